@@ -1,0 +1,45 @@
+#pragma once
+// One page request: a command name, its JSON arguments, the window it came from and a one-shot
+// answer. Answers may be given from any thread; they always reach the page on the main thread.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fw {
+
+class Replier {
+ public:
+  virtual ~Replier() = default;
+  virtual void resolve(const nlohmann::json& value) = 0;
+  virtual void reject(const std::string& text) = 0;
+};
+
+class Call {
+ public:
+  Call(std::string command, nlohmann::json args, std::string window_label, std::string origin,
+       std::shared_ptr<Replier> replier);
+  Call(Call&&) noexcept = default;
+  Call& operator=(Call&&) noexcept = default;
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  ~Call();
+
+  const std::string& command() const { return command_; }
+  const nlohmann::json& args() const { return args_; }
+  const std::string& window_label() const { return window_label_; }
+  const std::string& origin() const { return origin_; }
+  bool answered() const { return !replier_; }
+
+  void resolve(nlohmann::json value);
+  void reject(std::string text);
+
+ private:
+  std::string command_;
+  nlohmann::json args_;
+  std::string window_label_;
+  std::string origin_;
+  std::shared_ptr<Replier> replier_;
+};
+
+}  // namespace fw

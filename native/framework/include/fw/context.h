@@ -1,0 +1,56 @@
+#pragma once
+// The compiled configuration, built once on its own thread and then read-only.
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fw/assets.h"
+#include "fw/csp.h"
+#include "fw/window_options.h"
+
+namespace fw {
+
+class InstallationSettings;
+
+struct Identity {
+  std::string identifier;  // names the application's own folders
+  std::string product_name;
+  std::string version;
+};
+
+struct SemVer {
+  unsigned major = 0, minor = 0, patch = 0;
+  std::string text;
+};
+Result<SemVer> parse_semver(std::string_view text);
+
+struct PackageInfo {
+  std::string name;
+  SemVer version;
+  std::string authors;
+  std::string description;
+};
+
+// URI schemes the framework serves: pages, local files, and the binary bridge path.
+struct Schemes {
+  std::string page = "vtl";
+  std::string asset = "vtlasset";
+  std::string ipc = "vtlipc";
+};
+
+struct Context {
+  Identity identity;
+  PackageInfo package;
+  std::vector<WindowOptions> windows;
+  Csp csp;
+  std::vector<std::string> asset_scope;  // allow patterns, e.g. "$HOME/**"
+  nlohmann::json plugin_settings = nlohmann::json::object();
+  const AssetTable* assets = nullptr;
+  // Outside origins, service keys and other values that belong to the installation.
+  std::shared_ptr<const InstallationSettings> settings;
+  Schemes schemes;
+};
+
+}  // namespace fw

@@ -1,0 +1,32 @@
+#pragma once
+// The per-user folders of an application, resolved once at start from the environment the
+// desktop gives (XDG base directories) and the location of the running program.
+#include <filesystem>
+#include <string_view>
+
+#include "fw/result.h"
+
+namespace fw {
+
+struct Folders {
+  std::filesystem::path home;        // the user's home folder, symlinks resolved
+  std::filesystem::path data;        // $XDG_DATA_HOME, else ~/.local/share
+  std::filesystem::path app_data;    // data/<identifier>
+  std::filesystem::path app_config;  // ($XDG_CONFIG_HOME, else ~/.config)/<identifier>
+  std::filesystem::path app_cache;   // ($XDG_CACHE_HOME, else ~/.cache)/<identifier>
+  std::filesystem::path app_log;     // app_data/logs
+  std::filesystem::path temp;        // <system temp>/<identifier>-<uid>, private to the user
+  std::filesystem::path resource;    // the folder that holds the running program
+};
+
+// Resolves every folder for the application `identifier` (one path component). Only the
+// private temporary folder is created here; the others are created by whoever writes to them.
+Result<Folders> resolve_folders(std::string_view identifier);
+
+// Makes `path` a folder only the current user can reach: creates it with mode 0700 when
+// missing (its parent must exist). An existing entry is refused, never repaired, when it is a
+// symbolic link, not a folder, owned by another user, or open to group or others: in a shared
+// parent such as /tmp any of these means someone else may control what lands inside.
+Result<std::filesystem::path> ensure_private_dir(const std::filesystem::path& path);
+
+}  // namespace fw

@@ -1,0 +1,41 @@
+#pragma once
+// Owning handles for GLib-family objects, so every reference taken is released exactly once.
+#include <glib-object.h>
+
+#include <memory>
+
+namespace fw {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Takes over a reference the caller already owns (a "transfer full" return value).
+template <class T>
+GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
+// Takes a new reference of its own.
+template <class T>
+GObjectPtr<T> retain(T* object) {
+  if (object) g_object_ref(object);
+  return GObjectPtr<T>(object);
+}
+
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<char, GFree>;
+
+struct GErrorFree {
+  void operator()(GError* error) const {
+    if (error) g_error_free(error);
+  }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+}  // namespace fw

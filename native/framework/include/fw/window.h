@@ -1,0 +1,62 @@
+#pragma once
+// One window: a label, a GtkWindow, a WebKitWebView and the view's own content manager, so every
+// page call is known to come from this window and no other.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "fw/events.h"
+#include "fw/gobject.h"
+#include "fw/window_options.h"
+
+namespace fw {
+
+class Window {
+ public:
+  struct Hooks {
+    // A page message arrived through this window's own content manager.
+    std::function<void(Window&, JSCValue* message, WebKitScriptMessageReply* reply)> on_message;
+    std::function<void(Window&, const WindowEvent&)> on_event;
+  };
+
+  // `related` shares its web process with the new view; null for the first window, which then
+  // uses `context`.
+  Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* related,
+         const std::string& page_origin, const std::string& bridge_script, bool automation,
+         Hooks hooks);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& label() const { return options_.label; }
+  const WindowOptions& options() const { return options_; }
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  bool visible() const;
+
+  void load(const std::string& uri);
+  void show();
+  void hide();
+  void focus();
+  // Runs script in the page's main world; the result is ignored.
+  void evaluate(const std::string& script);
+  // The document's address, which decides whether the page may call commands at all.
+  std::string current_uri() const;
+
+ private:
+  void apply_options();
+  void connect_signals();
+
+  WindowOptions options_;
+  std::string page_origin_;
+  Hooks hooks_;
+  GtkWindow* window_ = nullptr;    // owned through gtk_widget_destroy
+  WebKitWebView* view_ = nullptr;  // owned by window_
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  std::vector<gulong> handler_ids_;
+};
+
+}  // namespace fw

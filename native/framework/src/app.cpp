@@ -1,0 +1,375 @@
+#include "fw/app.h"
+
+#include <fmt/format.h>
+#include <glib-unix.h>
+#include <openssl/rand.h>
+
+#include <csignal>
+#include <thread>
+
+#include "bridge_script.h"
+#include "fw/asset_protocol.h"
+#include "fw/log.h"
+#include "fw/main_thread.h"
+#include "fw/path_scope.h"
+#include "uri_scheme.h"
+#include "webkit_replier.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kTarget = "fw::app";
+
+std::string random_token() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    for (auto& byte : bytes) byte = static_cast<unsigned char>(g_random_int());
+  }
+  std::string hex;
+  for (auto byte : bytes) hex += fmt::format("{:02x}", byte);
+  return hex;
+}
+
+bool automation_requested() {
+#ifdef FW_AUTOMATION
+  // WebKitWebDriver starts the browser binary with this variable set.
+  return g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+struct App::Internals {
+  GtkApplication* application = nullptr;
+  GObjectPtr<WebKitWebContext> web_context;
+  WebKitWebView* first_view = nullptr;
+  std::map<const Window*, std::string> tokens;
+  SchemeHandler page_scheme;
+  SchemeHandler asset_scheme;
+  std::unique_ptr<PathScope> asset_scope;
+  bool automation = automation_requested();
+  int automation_windows = 0;
+};
+
+// ---------------------------------------------------------------- Builder
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  invoke_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::menu(MenuHook hook) {
+  menu_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventHook hook) {
+  window_event_ = std::move(hook);
+  return *this;
+}
+
+Result<std::unique_ptr<App>> Builder::build(Context context) {
+  auto folders = resolve_folders(context.identity.identifier);
+  if (!folders) return fail(folders.error());
+  std::unique_ptr<App> app(new App(std::move(context), std::move(*folders)));
+  app->invoke_ = std::move(invoke_);
+  app->setup_ = std::move(setup_);
+  app->window_event_ = std::move(window_event_);
+  app->plugins_ = std::move(plugins_);
+  if (menu_) {
+    if (auto made = menu_(*app); !made) return fail(made.error());
+  }
+  for (auto& plugin : app->plugins_) {
+    if (auto ready = plugin->setup(*app); !ready) {
+      return fail(fmt::format("plugin {}: {}", plugin->name(), ready.error()));
+    }
+  }
+  return app;
+}
+
+// ---------------------------------------------------------------- App
+
+App::App(Context context, Folders folders)
+    : context_(std::move(context)),
+      folders_(std::move(folders)),
+      workers_(std::thread::hardware_concurrency()),
+      internals_(std::make_unique<Internals>()) {
+  mark_main_thread();
+  events_.set_window_sink([this](const std::string& name, const nlohmann::json& payload) {
+    deliver_to_windows(name, payload);
+  });
+}
+
+App::~App() {
+  windows_.clear();
+  if (internals_->application) g_object_unref(internals_->application);
+}
+
+int App::run(RunEventHandler handler) {
+  run_handler_ = std::move(handler);
+  // Global shortcuts, window placement and tray geometry need X11 (XWayland on Wayland).
+  gdk_set_allowed_backends("x11");
+  auto flags = internals_->automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  internals_->application = gtk_application_new(context_.identity.identifier.c_str(), flags);
+  g_signal_connect_swapped(internals_->application, "activate",
+                           G_CALLBACK(+[](gpointer self) { static_cast<App*>(self)->activate(); }),
+                           this);
+  auto quit = +[](gpointer self) -> gboolean {
+    static_cast<App*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  g_unix_signal_add(SIGTERM, quit, this);
+  g_unix_signal_add(SIGINT, quit, this);
+
+  const int status = g_application_run(G_APPLICATION(internals_->application), 0, nullptr);
+  if (run_handler_) run_handler_(*this, run_event::Exit{});
+  windows_.clear();
+  return exit_status_ != 0 ? exit_status_ : status;
+}
+
+void App::exit(int status) {
+  exit_status_ = status;
+  if (run_handler_) run_handler_(*this, run_event::ExitRequested{});
+  if (internals_->application) g_application_quit(G_APPLICATION(internals_->application));
+}
+
+void App::activate() {
+  if (started_) {
+    if (run_handler_) run_handler_(*this, run_event::Reopen{has_visible_windows()});
+    return;
+  }
+  started_ = true;
+  g_application_hold(G_APPLICATION(internals_->application));
+
+  auto& in = *internals_;
+  const auto data_dir = (folders_.app_data / "webdata").string();
+  const auto cache_dir = (folders_.app_cache / "webcache").string();
+  auto data_manager = adopt(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  in.web_context = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  webkit_web_context_set_cache_model(in.web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  auto* security = webkit_web_context_get_security_manager(in.web_context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, context_.schemes.page.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              context_.schemes.page.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, context_.schemes.asset.c_str());
+
+  in.page_scheme.scheme = context_.schemes.page;
+  in.page_scheme.serve = [this](const SchemeRequest& request) {
+    return serve_embedded_asset(*context_.assets, &context_.csp, request.path);
+  };
+  register_scheme(in.web_context.get(), &in.page_scheme);
+
+  in.asset_scope =
+      std::make_unique<PathScope>(context_.asset_scope, std::vector<std::string>{},
+                                  std::map<std::string, std::filesystem::path>{
+                                      {"HOME", folders_.home}, {"TEMP", folders_.temp}});
+  in.asset_scheme.scheme = context_.schemes.asset;
+  in.asset_scheme.workers = &workers_;
+  in.asset_scheme.serve = [this](const SchemeRequest& request) {
+    std::string path = request.path.substr(0, request.path.find_first_of("?#"));
+    return serve_local_file(*internals_->asset_scope, path, request.range);
+  };
+  register_scheme(in.web_context.get(), &in.asset_scheme);
+
+#ifdef FW_AUTOMATION
+  if (in.automation) {
+    webkit_web_context_set_automation_allowed(in.web_context.get(), TRUE);
+    g_signal_connect(
+        in.web_context.get(), "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+          auto* app = static_cast<App*>(self);
+          auto* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, app->context_.package.name.c_str());
+          webkit_application_info_set_version(
+              info, static_cast<guint64>(app->context_.package.version.major),
+              static_cast<guint64>(app->context_.package.version.minor),
+              static_cast<guint64>(app->context_.package.version.patch));
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          g_signal_connect(
+              session, "create-web-view",
+              G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                auto* owner = static_cast<App*>(data);
+                WindowOptions options;
+                options.label =
+                    fmt::format("automation-{}", ++owner->internals_->automation_windows);
+                options.url = "about:blank";
+                options.title = options.label;
+                auto window = owner->create_window(std::move(options));
+                return window ? (*window)->web_view() : nullptr;
+              }),
+              app);
+        }),
+        this);
+  }
+#endif
+
+  for (const auto& options : context_.windows) {
+    if (!options.create) continue;
+    if (auto made = create_window(options); !made) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", made.error().c_str());
+      exit(101);
+      return;
+    }
+  }
+  if (setup_) {
+    if (auto done = setup_(*this); !done) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", done.error().c_str());
+      exit(101);
+      return;
+    }
+  }
+  if (run_handler_) run_handler_(*this, run_event::Ready{});
+}
+
+Result<Window*> App::create_window(WindowOptions options) {
+  if (windows_.contains(options.label)) {
+    return fail(fmt::format("a window with label `{}` already exists", options.label));
+  }
+  auto& in = *internals_;
+  const std::string origin = context_.schemes.page + "://localhost";
+  const auto token = random_token();
+  Window::Hooks hooks;
+  hooks.on_message = [this](Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
+    handle_message(window, message, reply);
+  };
+  hooks.on_event = [this](Window& window, const WindowEvent& event) {
+    if (window_event_) window_event_(*this, window, event);
+    if (std::holds_alternative<window_event::CloseRequested>(event)) {
+      // Destroyed after the signal that asked for it has returned.
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT,
+          +[](gpointer data) -> gboolean {
+            auto* pair = static_cast<std::pair<App*, std::string>*>(data);
+            auto& [app, label] = *pair;
+            if (auto it = app->windows_.find(label); it != app->windows_.end()) {
+              auto closing = std::move(it->second);
+              app->windows_.erase(it);
+              std::erase(app->window_order_, label);
+              app->internals_->tokens.erase(closing.get());
+              if (app->window_event_) app->window_event_(*app, *closing, window_event::Destroyed{});
+            }
+            return G_SOURCE_REMOVE;
+          },
+          new std::pair<App*, std::string>(this, window.label()),
+          [](gpointer data) { delete static_cast<std::pair<App*, std::string>*>(data); });
+    }
+  };
+  const bool visible = options.visible;
+  std::string url = options.url;
+  const auto script = bridge_script(options.label, token);
+  auto window = std::make_unique<Window>(std::move(options), in.web_context.get(), in.first_view,
+                                         origin, script, in.automation, std::move(hooks));
+  if (!in.first_view) in.first_view = window->web_view();
+  in.tokens[window.get()] = token;
+  auto* raw = window.get();
+  window_order_.push_back(raw->label());
+  windows_.emplace(raw->label(), std::move(window));
+  if (url.find("://") == std::string::npos && url != "about:blank") {
+    url = origin + "/" + (url.starts_with("/") ? url.substr(1) : url);
+  }
+  raw->load(url);
+  if (visible) raw->show();
+  return raw;
+}
+
+Window* App::window(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<Window*> App::windows() {
+  std::vector<Window*> all;
+  for (const auto& label : window_order_) all.push_back(windows_.at(label).get());
+  return all;
+}
+
+bool App::has_visible_windows() {
+  for (auto& [label, window] : windows_) {
+    if (window->visible()) return true;
+  }
+  return false;
+}
+
+void App::deliver_to_windows(const std::string& name, const nlohmann::json& payload) {
+  const auto script =
+      event_delivery_script(nlohmann::json(name).dump(-1, ' ', true),
+                            payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+  for (auto& [label, window] : windows_) window->evaluate(script);
+}
+
+#ifdef FW_AUTOMATION
+// Benchmarks of test builds read the arrival time of every page call on the native clock.
+static void record_call_time() {
+  static FILE* file = [] {
+    const char* path = g_getenv("FW_CALL_TIMES_FILE");
+    return path ? std::fopen(path, "a") : nullptr;
+  }();
+  if (!file) return;
+  std::fprintf(file, "%" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+  std::fflush(file);
+}
+#endif
+
+void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
+#ifdef FW_AUTOMATION
+  record_call_time();
+#endif
+  try {
+    GCharPtr text(jsc_value_to_json(message, 0));
+    auto body = text ? nlohmann::json::parse(text.get(), nullptr, false) : nlohmann::json();
+    std::string command = body.is_object() && body.contains("cmd") && body["cmd"].is_string()
+                              ? body["cmd"].get<std::string>()
+                              : std::string();
+    auto replier = std::make_shared<WebKitReplier>(reply, jsc_value_get_context(message), command);
+    const auto token = internals_->tokens.find(&window);
+    const bool genuine = body.is_object() && body.contains("token") &&
+                         token != internals_->tokens.end() && body["token"] == token->second;
+    const std::string origin = context_.schemes.page + "://localhost";
+    // Only our own pages, in the top frame that received the bridge, may call anything.
+    if (!genuine || !window.current_uri().starts_with(origin + "/")) {
+      replier->reject("Command " + command + " not allowed by ACL");
+      return;
+    }
+    dispatch(Call(command, body.value("args", nlohmann::json::object()), window.label(), origin,
+                  std::move(replier)));
+  } catch (const std::exception& error) {
+    log::error(kTarget, fmt::format("page call failed: {}", error.what()));
+  }
+}
+
+void App::dispatch(Call&& call) {
+  const auto& name = call.command();
+  if (name.starts_with("plugin:")) {
+    const auto bar = name.find('|');
+    const auto plugin = name.substr(7, bar == std::string::npos ? 0 : bar - 7);
+    const auto command = bar == std::string::npos ? std::string() : name.substr(bar + 1);
+    if (plugin == "event" && command == "emit") {
+      const auto& args = call.args();
+      if (!args.contains("event") || !args["event"].is_string()) {
+        call.reject("invalid args `event` for command `emit`: missing or not a string");
+        return;
+      }
+      events_.emit(args["event"].get<std::string>(), args.value("payload", nlohmann::json()));
+      call.resolve(nullptr);
+      return;
+    }
+    for (auto& candidate : plugins_) {
+      if (candidate->name() == plugin && candidate->handle(*this, command, call)) return;
+    }
+  } else if (invoke_ && invoke_(*this, std::move(call))) {
+    return;
+  }
+  call.reject("Command " + name + " not found");
+}
+
+}  // namespace fw

@@ -1,0 +1,81 @@
+#include "bridge_script.h"
+
+#include <nlohmann/json.hpp>
+
+namespace fw {
+namespace {
+
+constexpr std::string_view kTemplate = R"JS((() => {
+  "use strict";
+  if (window.__FW__) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.fw;
+  if (!handler) return;
+  const token = __TOKEN__;
+  const label = __LABEL__;
+  const listeners = new Map();
+  const invoke = (cmd, args) => {
+    let sent;
+    try {
+      sent = handler.postMessage({ token, cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject(String((e && e.message) || e));
+    }
+    return sent.then(
+      (reply) => {
+        if (reply && Object.prototype.hasOwnProperty.call(reply, "err")) throw String(reply.err);
+        return reply ? reply.ok : null;
+      },
+      (e) => {
+        throw String((e && e.message) || e);
+      },
+    );
+  };
+  const listen = (event, fn) => {
+    const name = String(event);
+    let set = listeners.get(name);
+    if (!set) listeners.set(name, (set = new Set()));
+    const entry = { fn };
+    set.add(entry);
+    return () => set.delete(entry);
+  };
+  const deliver = (event, payload) => {
+    const set = listeners.get(event);
+    if (!set) return;
+    for (const entry of [...set]) {
+      try {
+        entry.fn(payload);
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  const emit = (event, payload) =>
+    invoke("plugin:event|emit", { event: String(event), payload: payload === undefined ? null : payload });
+  Object.defineProperty(window, "__FW__", {
+    value: Object.freeze({ invoke, listen, emit, label, _deliver: deliver }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view needle, const std::string& value) {
+  text.replace(text.find(needle), needle.size(), value);
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view window_label, std::string_view token) {
+  std::string script(kTemplate);
+  // ensure_ascii keeps the literals valid JavaScript whatever the label holds.
+  replace(script, "__TOKEN__", nlohmann::json(token).dump(-1, ' ', true));
+  replace(script, "__LABEL__", nlohmann::json(window_label).dump(-1, ' ', true));
+  return script;
+}
+
+std::string event_delivery_script(const std::string& name_json, const std::string& payload_json) {
+  return "window.__FW__&&window.__FW__._deliver(" + name_json + "," + payload_json + ");";
+}
+
+}  // namespace fw

@@ -1,0 +1,31 @@
+#include "fw/call.h"
+
+#include "fw/main_thread.h"
+
+namespace fw {
+
+Call::Call(std::string command, nlohmann::json args, std::string window_label, std::string origin,
+           std::shared_ptr<Replier> replier)
+    : command_(std::move(command)),
+      args_(std::move(args)),
+      window_label_(std::move(window_label)),
+      origin_(std::move(origin)),
+      replier_(std::move(replier)) {}
+
+Call::~Call() {
+  // The replier's WebKit objects must be released on the main thread.
+  if (replier_) run_on_main([replier = std::move(replier_)]() mutable { replier.reset(); });
+}
+
+void Call::resolve(nlohmann::json value) {
+  if (!replier_) return;
+  run_on_main(
+      [replier = std::move(replier_), value = std::move(value)] { replier->resolve(value); });
+}
+
+void Call::reject(std::string text) {
+  if (!replier_) return;
+  run_on_main([replier = std::move(replier_), text = std::move(text)] { replier->reject(text); });
+}
+
+}  // namespace fw

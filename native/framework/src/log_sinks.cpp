@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "fw/log.h"
+
+namespace fw::log {
+
+namespace {
+
+class StdoutSink final : public Sink {
+ public:
+  void write(const Record&, std::string_view line) override {
+    std::string text(line);
+    text.push_back('\n');
+    // One stdio call per record: stdio's own lock keeps lines whole.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+class FileSink final : public Sink {
+ public:
+  FileSink(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~FileSink() override { ::close(fd_); }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  void write(const Record&, std::string_view line) override {
+    std::string text(line);
+    text.push_back('\n');
+    // A single write() on an O_APPEND descriptor lands as one piece, so lines of several
+    // writers (threads or processes) never interleave.
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd_, data, left);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        report_failure(errno);
+        return;
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  }
+
+ private:
+  // The log cannot report its own failure; say it once on standard error instead of losing
+  // every later record silently.
+  void report_failure(int error) {
+    if (failure_reported_.exchange(true)) return;
+    std::fprintf(stderr, "cannot write log file %s: %s\n", path_.c_str(), std::strerror(error));
+  }
+
+  std::filesystem::path path_;
+  int fd_;
+  std::atomic<bool> failure_reported_ = false;
+};
+
+class CallbackSink final : public Sink {
+ public:
+  explicit CallbackSink(std::function<void(const Record&)> callback)
+      : callback_(std::move(callback)) {}
+  void write(const Record& record, std::string_view) override { callback_(record); }
+
+ private:
+  std::function<void(const Record&)> callback_;
+};
+
+}  // namespace
+
+std::shared_ptr<Sink> make_stdout_sink() {
+  return std::make_shared<StdoutSink>();
+}
+
+Result<std::shared_ptr<Sink>> make_file_sink(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return fail("cannot open log file " + file.string() + ": " + std::strerror(errno));
+  }
+  return std::make_shared<FileSink>(file, fd);
+}
+
+std::shared_ptr<Sink> make_callback_sink(std::function<void(const Record&)> callback) {
+  return std::make_shared<CallbackSink>(std::move(callback));
+}
+
+}  // namespace fw::log

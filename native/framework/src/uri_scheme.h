@@ -1,0 +1,31 @@
+#pragma once
+// Glue between WebKit's custom URI schemes and the framework's pure response builders.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fw/http_response.h"
+#include "fw/worker_pool.h"
+
+namespace fw {
+
+struct SchemeRequest {
+  std::string path;  // everything after "<scheme>://<host>", query and fragment included
+  std::optional<std::string> range;
+};
+
+struct SchemeHandler {
+  std::string scheme;
+  std::string host = "localhost";
+  std::function<HttpResponse(const SchemeRequest&)> serve;
+  // Disk reads go to the workers; the answer is finished on the main thread.
+  WorkerPool* workers = nullptr;
+};
+
+// The handler must outlive the context.
+void register_scheme(WebKitWebContext* context, SchemeHandler* handler);
+
+}  // namespace fw

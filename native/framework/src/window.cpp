@@ -1,0 +1,235 @@
+#include "fw/window.h"
+
+#include <fmt/format.h>
+
+#include "bridge_script.h"
+#include "fw/log.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kTarget = "fw::window";
+
+// Stand-in for a platform "HUD" material: a dark translucent rounded backdrop behind the page.
+void apply_effect(GtkWindow* window, int radius) {
+  auto provider = adopt(gtk_css_provider_new());
+  const auto css = fmt::format(
+      "window.fw-effect {{ background-color: rgba(28, 28, 30, 0.86); border-radius: {}px; }}",
+      radius);
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+  auto* style = gtk_widget_get_style_context(GTK_WIDGET(window));
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_class(style, "fw-effect");
+}
+
+void make_transparent(GtkWindow* window, WebKitWebView* view) {
+  auto* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+  if (auto* visual = gdk_screen_get_rgba_visual(screen)) {
+    gtk_widget_set_visual(GTK_WIDGET(window), visual);
+  }
+  gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &clear);
+}
+
+void on_realize(GtkWidget* widget, gpointer data) {
+  const auto* options = static_cast<const WindowOptions*>(data);
+  auto functions = static_cast<int>(GDK_FUNC_MOVE);
+  if (options->resizable) functions |= GDK_FUNC_RESIZE;
+  if (options->minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (options->maximizable && options->resizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (options->closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const auto* origin = static_cast<const std::string*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  // Frames may load what the page's policy lets them; the top-level document stays ours.
+  if (!webkit_navigation_action_is_redirect(action) &&
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER) {
+    return FALSE;
+  }
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view target = uri ? uri : "";
+  if (target.starts_with(*origin + "/") || target == "about:blank") return FALSE;
+  log::warn(kTarget, fmt::format("blocked a navigation away from the application pages"));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* related,
+               const std::string& page_origin, const std::string& bridge_source, bool automation,
+               Hooks hooks)
+    : options_(std::move(options)), page_origin_(page_origin), hooks_(std::move(hooks)) {
+  content_manager_ = adopt(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_manager_.get(), kBridgeHandlerName, nullptr);
+  auto* script =
+      webkit_user_script_new(bridge_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  webkit_user_script_unref(script);
+
+  // One web process for every window keeps memory down; each view still has its own manager.
+  if (related) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                         "user-content-manager", content_manager_.get(),
+                                         "is-controlled-by-automation", automation, nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                         "user-content-manager", content_manager_.get(),
+                                         "is-controlled-by-automation", automation, nullptr));
+  }
+  auto* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  apply_options();
+  connect_signals();
+}
+
+Window::~Window() {
+  for (auto id : handler_ids_) {
+    if (g_signal_handler_is_connected(content_manager_.get(), id)) {
+      g_signal_handler_disconnect(content_manager_.get(), id);
+    }
+  }
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+void Window::apply_options() {
+  const auto& o = options_;
+  gtk_window_set_title(window_, o.title.c_str());
+  gtk_window_set_default_size(window_, o.width, o.height);
+  if (o.min_width || o.min_height || o.max_width || o.max_height) {
+    GdkGeometry geometry{};
+    int mask = 0;
+    if (o.min_width || o.min_height) {
+      geometry.min_width = o.min_width.value_or(1);
+      geometry.min_height = o.min_height.value_or(1);
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (o.max_width || o.max_height) {
+      geometry.max_width = o.max_width.value_or(G_MAXSHORT);
+      geometry.max_height = o.max_height.value_or(G_MAXSHORT);
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+  }
+  gtk_window_set_resizable(window_, o.resizable);
+  gtk_window_set_deletable(window_, o.closable);
+  gtk_window_set_decorated(window_, o.decorations);
+  gtk_window_set_focus_on_map(window_, o.focus);
+  gtk_window_set_keep_above(window_, o.always_on_top);
+  gtk_window_set_keep_below(window_, o.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window_, o.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window_, o.skip_taskbar);
+  if (o.visible_on_all_workspaces) gtk_window_stick(window_);
+  if (o.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  if (o.transparent) make_transparent(window_, view_);
+  if (o.effect_radius) apply_effect(window_, *o.effect_radius);
+  gtk_widget_set_name(GTK_WIDGET(window_), o.label.c_str());
+}
+
+void Window::connect_signals() {
+  handler_ids_.push_back(g_signal_connect(
+      content_manager_.get(),
+      (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                     gpointer self) -> gboolean {
+        auto* window = static_cast<Window*>(self);
+        if (window->hooks_.on_message) window->hooks_.on_message(*window, message, reply);
+        return TRUE;
+      }),
+      this));
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), &options_);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &page_origin_);
+  // Closing goes through the application, which may keep the window; GTK never destroys it.
+  auto request_close = +[](gpointer self) {
+    auto* window = static_cast<Window*>(self);
+    if (window->hooks_.on_event) window->hooks_.on_event(*window, window_event::CloseRequested{});
+  };
+  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](gpointer self) -> gboolean {
+                             auto* window = static_cast<Window*>(self);
+                             if (window->hooks_.on_event)
+                               window->hooks_.on_event(*window, window_event::CloseRequested{});
+                             return TRUE;
+                           }),
+                           this);
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(request_close), this);
+  g_signal_connect(window_, "focus-in-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* window = static_cast<Window*>(self);
+                     if (window->hooks_.on_event)
+                       window->hooks_.on_event(*window, window_event::Focused{true});
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "focus-out-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* window = static_cast<Window*>(self);
+                     if (window->hooks_.on_event)
+                       window->hooks_.on_event(*window, window_event::Focused{false});
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     auto* window = static_cast<Window*>(self);
+                     const char* uri = webkit_web_view_get_uri(view);
+                     log::debug(kTarget, fmt::format("window `{}` finished loading {}",
+                                                     window->label(), uri ? uri : ""));
+                   }),
+                   this);
+}
+
+bool Window::visible() const {
+  return gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+
+void Window::load(const std::string& uri) {
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void Window::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void Window::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void Window::focus() {
+  gtk_window_present(window_);
+}
+
+void Window::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string Window::current_uri() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri ? uri : "";
+}
+
+}  // namespace fw

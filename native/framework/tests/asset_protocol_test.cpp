@@ -1,0 +1,274 @@
+#include "fw/asset_protocol.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fw/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> header(const fw::HttpResponse& response, std::string_view name) {
+  for (const auto& [key, value] : response.headers) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+// A fake home and temp folder with the scope pages get: "$HOME/**" and "$TEMP/**".
+class AssetProtocolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "asset-protocol-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern);
+    for (const auto* folder : {"home/Pictures", "home/Videos", "home/.hidden", "tmp", "outside"}) {
+      fs::create_directories(root_ / folder);
+    }
+    write("home/Pictures/a b.png", "0123456789");
+    write("home/Pictures/empty.txt", "");
+    write("home/.hidden/x.png", "hidden");
+    write("tmp/thumb.jpg", "thumb");
+    write("outside/secret.png", "OUTSIDE-CONTENT");
+    fs::create_directory_symlink("Pictures", root_ / "home/into");
+    fs::create_directory_symlink("../outside", root_ / "home/escape");
+    scope_ = fw::PathScope({"$HOME/**", "$TEMP/**"}, {},
+                           {{"HOME", root_ / "home"}, {"TEMP", root_ / "tmp"}});
+
+    fw::log::Logger::global().reset();
+    fw::log::Logger::global().start({fw::log::make_callback_sink([this](const auto& record) {
+      std::lock_guard lock(records_mutex_);
+      records_.push_back(record);
+    })});
+  }
+
+  void TearDown() override {
+    fw::log::Logger::global().reset();
+    fs::remove_all(root_);
+  }
+
+  void write(const std::string& relative, const std::string& content) {
+    std::ofstream(root_ / relative, std::ios::binary) << content;
+  }
+
+  std::string at(const std::string& relative) const { return root_.string() + "/" + relative; }
+
+  std::vector<fw::log::Record> take_records() {
+    std::lock_guard lock(records_mutex_);
+    return std::exchange(records_, {});
+  }
+
+  fs::path root_;
+  fw::PathScope scope_;
+  std::mutex records_mutex_;
+  std::vector<fw::log::Record> records_;
+};
+
+struct ServeCase {
+  std::string path;  // encoded, below the root
+  std::optional<std::string> range;
+  int status;
+  std::string body;
+  std::optional<std::string> content_range;
+};
+
+TEST_F(AssetProtocolTest, ServesFilesAndRanges) {
+  const std::string png = "home/Pictures/a%20b.png";
+  const std::vector<ServeCase> cases = {
+      {png, std::nullopt, 200, "0123456789", std::nullopt},
+      {png, "bytes=2-5", 206, "2345", "bytes 2-5/10"},
+      {png, "bytes=0-0", 206, "0", "bytes 0-0/10"},
+      {png, "bytes=7-", 206, "789", "bytes 7-9/10"},
+      {png, "bytes=5-100", 206, "56789", "bytes 5-9/10"},
+      {png, "bytes=-3", 206, "789", "bytes 7-9/10"},
+      {png, "bytes=-30", 206, "0123456789", "bytes 0-9/10"},
+      {png, "bytes=9-9", 206, "9", "bytes 9-9/10"},
+      {png, " Bytes = 1 - 2 ", 206, "12", "bytes 1-2/10"},
+      {png, "bytes=0-99999999999999999999999", 206, "0123456789", "bytes 0-9/10"},
+      {png, "bytes=10-", 416, "", "bytes */10"},
+      {png, "bytes=10-20", 416, "", "bytes */10"},
+      {png, "bytes=99999999999999999999999-", 416, "", "bytes */10"},
+      {png, "bytes=-0", 416, "", "bytes */10"},
+      // Ranges we cannot honour exactly are ignored: the whole file goes out.
+      {png, "bytes=5-2", 200, "0123456789", std::nullopt},
+      {png, "bytes=0-1,4-5", 200, "0123456789", std::nullopt},
+      {png, "items=0-1", 200, "0123456789", std::nullopt},
+      {png, "bytes=x-", 200, "0123456789", std::nullopt},
+      {png, "bytes=-", 200, "0123456789", std::nullopt},
+      {png, "", 200, "0123456789", std::nullopt},
+      {"home/Pictures/empty.txt", std::nullopt, 200, "", std::nullopt},
+      {"home/Pictures/empty.txt", "bytes=0-", 416, "", "bytes */0"},
+      {"home/Pictures/empty.txt", "bytes=-5", 416, "", "bytes */0"},
+      {"home/into/a%20b.png", "bytes=0-1", 206, "01", "bytes 0-1/10"},
+      {"tmp/thumb.jpg", std::nullopt, 200, "thumb", std::nullopt},
+      {"home//Pictures/./a%20b.png", std::nullopt, 200, "0123456789", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string request = at(c.path);
+    SCOPED_TRACE(request + " Range: " + c.range.value_or("(none)"));
+    const auto response = fw::serve_local_file(
+        scope_, request, c.range ? std::optional<std::string_view>(*c.range) : std::nullopt);
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.body, c.body);
+    EXPECT_EQ(header(response, "Content-Range"), c.content_range);
+    EXPECT_EQ(header(response, "Accept-Ranges"), "bytes");
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::nullopt);
+  }
+  EXPECT_TRUE(take_records().empty());
+}
+
+TEST_F(AssetProtocolTest, TypesFollowTheRequestedName) {
+  const auto image = fw::serve_local_file(scope_, at("home/Pictures/a%20b.png"), std::nullopt);
+  EXPECT_EQ(image.content_type, "image/png");
+  const auto ranged = fw::serve_local_file(scope_, at("tmp/thumb.jpg"), "bytes=0-1");
+  EXPECT_EQ(ranged.content_type, "image/jpeg");
+}
+
+TEST_F(AssetProtocolTest, OpenEndedRangesOfLargeFilesComeInChunks) {
+  const std::size_t size = fw::kAssetRangeChunk + 1000;
+  std::string content(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
+  write("home/Videos/clip.mp4", content);
+  const std::string request = at("home/Videos/clip.mp4");
+  const std::string total = "/" + std::to_string(size);
+  const std::string chunk_end = std::to_string(fw::kAssetRangeChunk - 1);
+
+  const auto first = fw::serve_local_file(scope_, request, "bytes=0-");
+  EXPECT_EQ(first.status, 206);
+  EXPECT_EQ(first.content_type, "video/mp4");
+  EXPECT_EQ(header(first, "Content-Range"), "bytes 0-" + chunk_end + total);
+  EXPECT_TRUE(first.body == content.substr(0, fw::kAssetRangeChunk));
+
+  const auto rest =
+      fw::serve_local_file(scope_, request, "bytes=" + std::to_string(fw::kAssetRangeChunk) + "-");
+  EXPECT_EQ(rest.status, 206);
+  EXPECT_EQ(header(rest, "Content-Range"), "bytes " + std::to_string(fw::kAssetRangeChunk) + "-" +
+                                               std::to_string(size - 1) + total);
+  EXPECT_TRUE(rest.body == content.substr(fw::kAssetRangeChunk));
+
+  // A closed range is served as asked, even past the chunk size.
+  const auto closed = fw::serve_local_file(scope_, request, "bytes=10-" + std::to_string(size));
+  EXPECT_EQ(header(closed, "Content-Range"), "bytes 10-" + std::to_string(size - 1) + total);
+  EXPECT_EQ(closed.body.size(), size - 10);
+}
+
+TEST_F(AssetProtocolTest, MissingOrUnreadableFilesAreNotFound) {
+  write("home/Pictures/locked.png", "locked");
+  fs::permissions(at("home/Pictures/locked.png"), fs::perms::none);
+  const bool root_reads_anything = ::geteuid() == 0;
+
+  std::vector<std::string> paths = {"home/Pictures/missing.png", "home/Pictures",
+                                    "home/Pictures/a%20b.png/x"};
+  if (!root_reads_anything) paths.push_back("home/Pictures/locked.png");
+  for (const auto& relative : paths) {
+    const auto response = fw::serve_local_file(scope_, at(relative), std::nullopt);
+    EXPECT_EQ(response.status, 404) << relative;
+    EXPECT_EQ(response.body, "file not found: " + fw::percent_decode(at(relative))) << relative;
+  }
+  EXPECT_TRUE(take_records().empty());
+}
+
+TEST_F(AssetProtocolTest, PipeIsNotFoundInsteadOfStalling) {
+  // Opening a FIFO for reading waits for a writer; the handler must not wait with it.
+  const std::string pipe = at("home/Pictures/pipe.png");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto served = std::async(std::launch::async,
+                           [&] { return fw::serve_local_file(scope_, pipe, std::nullopt); });
+  if (served.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "serving a FIFO blocked";
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets the open return
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(served.get().status, 404);
+}
+
+struct RefusalCase {
+  std::string path;     // encoded, below the root
+  std::string message;  // the logged text, with {} standing for the decoded path
+};
+
+TEST_F(AssetProtocolTest, RefusalsAreForbiddenAndLogged) {
+  const std::string outside = "asset protocol not configured to allow the path: {}";
+  const std::string traversal =
+      "asset protocol path \"{}\" is not valid: cannot traverse directory, rewrite the path "
+      "without the use of `../`";
+  const std::vector<RefusalCase> cases = {
+      {"outside/secret.png", outside},
+      {"home/.hidden/x.png", outside},
+      {"home/%2Ehidden/x.png", outside},
+      {"home/escape/secret.png", outside},
+      {"home-elsewhere/a.png", outside},
+      {"home/Pictures/../Pictures/a%20b.png", traversal},
+      {"home/Pictures/%2E%2E/Pictures/a%20b.png", traversal},
+      {"tmp/../outside/secret.png", traversal},
+  };
+  for (const auto& c : cases) {
+    const std::string request = at(c.path);
+    const std::string decoded = fw::percent_decode(request);
+    SCOPED_TRACE(request);
+    std::string expected = c.message;
+    expected.replace(expected.find("{}"), 2, decoded);
+
+    const auto response = fw::serve_local_file(scope_, request, "bytes=0-");
+    EXPECT_EQ(response.status, 403);
+    EXPECT_EQ(response.body.find("OUTSIDE-CONTENT"), std::string::npos);
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::nullopt);
+    const auto records = take_records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, fw::log::Level::Error);
+    EXPECT_EQ(records[0].target, "fw::asset_protocol");
+    EXPECT_EQ(records[0].message, expected);
+  }
+}
+
+TEST(AssetProtocolDecode, PercentDecoding) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/u/a%20b.png", "/home/u/a b.png"},
+      {"%41%62", "Ab"},
+      {"a%2Fb%2fc", "a/b/c"},
+      {"%E2%82%AC", "\xE2\x82\xAC"},
+      {"100%", "100%"},
+      {"%4", "%4"},
+      {"%zz%4g", "%zz%4g"},
+      {"%%41", "%A"},
+      {"a+b", "a+b"},
+      {"%00", std::string(1, '\0')},
+  };
+  for (const auto& [encoded, decoded] : cases) {
+    EXPECT_EQ(fw::percent_decode(encoded), decoded) << encoded;
+  }
+}
+
+TEST(AssetProtocolTypes, ContentTypeFromExtension) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/a/b.png", "image/png"},
+      {"/a/B.PNG", "image/png"},
+      {"/a/clip.mp4", "video/mp4"},
+      {"/a/clip.webm", "video/webm"},
+      {"/a/clip.MOV", "video/quicktime"},
+      {"/a/p.jpeg", "image/jpeg"},
+      {"/a/s.svg", "image/svg+xml"},
+      {"/a/x.tar.webp", "image/webp"},
+      {"/a.png/noext", "application/octet-stream"},
+      {"/a/x.qqqqzz", "application/octet-stream"},
+  };
+  for (const auto& [name, type] : cases) {
+    EXPECT_EQ(fw::local_file_content_type(name), type) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include "fw/folders.h"
+
+#include <errno.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_temp_folder() {
+  std::string pattern = (fs::path(::testing::TempDir()) / "folders-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return fs::canonical(pattern);
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// Sets or unsets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Folders : public ::testing::Test {
+ protected:
+  ~Folders() override { fs::remove_all(root); }
+  fs::path root = make_temp_folder();
+  const std::string id = "org.example.folders-test-" + std::to_string(::getpid());
+};
+
+TEST_F(Folders, XdgVariablesAreHonoured) {
+  ScopedEnv data("XDG_DATA_HOME", (root / "data").string());
+  ScopedEnv config("XDG_CONFIG_HOME", (root / "config").string());
+  ScopedEnv cache("XDG_CACHE_HOME", (root / "cache").string());
+  const auto folders = fw::resolve_folders(id);
+  ASSERT_TRUE(folders) << folders.error();
+  fs::remove(folders->temp);
+
+  EXPECT_EQ(folders->data, root / "data");
+  EXPECT_EQ(folders->app_data, root / "data" / id);
+  EXPECT_EQ(folders->app_config, root / "config" / id);
+  EXPECT_EQ(folders->app_cache, root / "cache" / id);
+  EXPECT_EQ(folders->app_log, root / "data" / id / "logs");
+}
+
+TEST_F(Folders, UnsetEmptyOrRelativeXdgValuesFallBackToTheHomeFolder) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>{}, std::optional<std::string>{""},
+        std::optional<std::string>{"relative/share"}}) {
+    SCOPED_TRACE(value.value_or("<unset>"));
+    ScopedEnv data("XDG_DATA_HOME", value);
+    ScopedEnv config("XDG_CONFIG_HOME", value);
+    ScopedEnv cache("XDG_CACHE_HOME", value);
+    const auto folders = fw::resolve_folders(id);
+    ASSERT_TRUE(folders) << folders.error();
+    fs::remove(folders->temp);
+
+    const fs::path home = fs::weakly_canonical(g_get_home_dir());
+    EXPECT_EQ(folders->home, home);
+    EXPECT_EQ(folders->data, fs::weakly_canonical(home / ".local/share"));
+    EXPECT_EQ(folders->app_config, fs::weakly_canonical(home / ".config") / id);
+    EXPECT_EQ(folders->app_cache, fs::weakly_canonical(home / ".cache") / id);
+  }
+}
+
+TEST_F(Folders, SymlinkedDataFolderResolvesToItsTarget) {
+  fs::create_directory(root / "real");
+  fs::create_directory_symlink(root / "real", root / "link");
+  ScopedEnv data("XDG_DATA_HOME", (root / "link").string());
+  const auto folders = fw::resolve_folders(id);
+  ASSERT_TRUE(folders) << folders.error();
+  fs::remove(folders->temp);
+  EXPECT_EQ(folders->app_data, root / "real" / id);
+}
+
+TEST_F(Folders, ResourceIsTheFolderOfTheRunningProgram) {
+  const auto folders = fw::resolve_folders(id);
+  ASSERT_TRUE(folders) << folders.error();
+  fs::remove(folders->temp);
+  EXPECT_TRUE(fs::is_regular_file(folders->resource / program_invocation_short_name))
+      << folders->resource;
+}
+
+TEST_F(Folders, TempIsAPrivateFolderPerUserBelowTheSystemTemp) {
+  const auto folders = fw::resolve_folders(id);
+  ASSERT_TRUE(folders) << folders.error();
+  EXPECT_EQ(folders->temp,
+            fs::weakly_canonical(g_get_tmp_dir()) / (id + "-" + std::to_string(::geteuid())));
+  EXPECT_TRUE(fs::is_directory(folders->temp));
+  EXPECT_EQ(mode_of(folders->temp), 0700u);
+  // A second start finds it in place and accepts it.
+  EXPECT_TRUE(fw::resolve_folders(id));
+  fs::remove(folders->temp);
+}
+
+TEST_F(Folders, IdentifierMustBeOneFolderName) {
+  for (const char* bad : {"", ".", "..", "a/b", "/abs"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(fw::resolve_folders(bad));
+  }
+}
+
+TEST_F(Folders, PrivateFolderIsCreatedOrRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // builds what already lies at the path
+    const char* error;                             // nullptr: accepted
+  };
+  const auto good = root / "good";
+  fs::create_directory(good);
+  fs::permissions(good, fs::perms::owner_all, fs::perm_options::replace);
+
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, nullptr},
+      {"own 0700 folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+       },
+       nullptr},
+      {"group readable",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                         fs::perm_options::replace);
+       },
+       "mode 0750"},
+      {"world writable",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::all, fs::perm_options::replace);
+       },
+       "mode 0777"},
+      {"symlink to a private folder",
+       [&good](const fs::path& p) { fs::create_directory_symlink(good, p); }, "symbolic link"},
+      {"dangling symlink",
+       [this](const fs::path& p) { fs::create_directory_symlink(root / "nowhere", p); },
+       "symbolic link"},
+      {"regular file", [](const fs::path& p) { std::ofstream(p) << "x"; }, "not a folder"},
+      {"missing parent", [](const fs::path&) {}, "cannot create"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path =
+        std::string(c.name) == "missing parent" ? root / "no" / "such" : root / c.name;
+    c.prepare(path);
+    const auto old_mask = ::umask(0);  // creation must not depend on the caller's umask
+    const auto result = fw::ensure_private_dir(path);
+    ::umask(old_mask);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(*result, path);
+      EXPECT_EQ(mode_of(path), 0700u);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
+      EXPECT_NE(result.error().find(path.string()), std::string::npos) << result.error();
+    }
+  }
+}
+
+TEST_F(Folders, PrivateFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a folder to another user";
+  const auto path = root / "foreign";
+  fs::create_directory(path);
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  const auto result = fw::ensure_private_dir(path);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("owned by user 65534"), std::string::npos) << result.error();
+}
+
+}  // namespace

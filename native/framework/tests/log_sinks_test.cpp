@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fw/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::log::Level;
+using fw::log::Record;
+
+fs::path make_temp_folder() {
+  std::string pattern = (fs::path(::testing::TempDir()) / "log-sinks-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class LogSinks : public ::testing::Test {
+ protected:
+  ~LogSinks() override { fs::remove_all(folder); }
+  fs::path folder = make_temp_folder();
+  Record record{Level::Info, "t", "m", std::chrono::system_clock::time_point{}};
+};
+
+TEST_F(LogSinks, FileSinkAppendsOneLinePerRecordToWhatIsThere) {
+  const auto file = folder / "App.log";
+  std::ofstream(file) << "old line\n";
+  {
+    auto sink = fw::log::make_file_sink(file);
+    ASSERT_TRUE(sink) << sink.error();
+    (*sink)->write(record, "first");
+    (*sink)->write(record, "second");
+  }
+  EXPECT_EQ(read_lines(file), (std::vector<std::string>{"old line", "first", "second"}));
+}
+
+TEST_F(LogSinks, FileSinkCreatesTheFileReadableByOthers) {
+  const auto file = folder / "new.log";
+  const auto old_mask = ::umask(022);
+  auto sink = fw::log::make_file_sink(file);
+  ::umask(old_mask);
+  ASSERT_TRUE(sink) << sink.error();
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(LogSinks, FileSinkThatCannotOpenNamesThePath) {
+  const auto file = folder / "missing" / "App.log";
+  auto sink = fw::log::make_file_sink(file);
+  ASSERT_FALSE(sink);
+  EXPECT_NE(sink.error().find(file.string()), std::string::npos) << sink.error();
+}
+
+// Two sinks on one file stand for two writers (threads or processes) sharing the log: every
+// line must come out whole.
+TEST_F(LogSinks, ConcurrentWritersNeverInterleaveWithinALine) {
+  const auto file = folder / "shared.log";
+  auto first = fw::log::make_file_sink(file);
+  auto second = fw::log::make_file_sink(file);
+  ASSERT_TRUE(first && second);
+  constexpr int kThreads = 6;
+  constexpr int kRecords = 400;
+  {
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      auto sink = t % 2 == 0 ? *first : *second;
+      writers.emplace_back([sink, t] {
+        // Long lines make a torn write far more likely to show.
+        const std::string body(2000, static_cast<char>('a' + t));
+        for (int i = 0; i < kRecords; ++i) sink->write(Record{}, body);
+      });
+    }
+  }
+  const auto lines = read_lines(file);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kRecords));
+  for (const auto& line : lines) {
+    ASSERT_EQ(line.size(), 2000u);
+    ASSERT_EQ(line.find_first_not_of(line.front()), std::string::npos);
+  }
+}
+
+TEST_F(LogSinks, StdoutSinkWritesTheLineAndANewline) {
+  auto sink = fw::log::make_stdout_sink();
+  ::testing::internal::CaptureStdout();
+  sink->write(record, "[x] line one");
+  sink->write(record, "line two");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[x] line one\nline two\n");
+}
+
+TEST_F(LogSinks, CallbackSinkGetsTheRecord) {
+  std::vector<std::pair<Level, std::string>> seen;
+  auto sink =
+      fw::log::make_callback_sink([&](const Record& r) { seen.emplace_back(r.level, r.message); });
+  sink->write(Record{Level::Warn, "t", "careful", {}}, "ignored line");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, Level::Warn);
+  EXPECT_EQ(seen[0].second, "careful");
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+import { mountPage } from '../common/mountPage';
+import { Onboarding } from './Onboarding';
+
+mountPage(<Onboarding />);

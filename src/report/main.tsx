@@ -1,0 +1,4 @@
+import { mountPage } from '../common/mountPage';
+import { Report } from './Report';
+
+mountPage(<Report />);

@@ -1,0 +1,4 @@
+import { mountPage } from '../common/mountPage';
+import { Settings } from './Settings';
+
+mountPage(<Settings />);

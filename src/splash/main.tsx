@@ -1,0 +1,4 @@
+import { mountPage } from '../common/mountPage';
+import { Splash } from './Splash';
+
+mountPage(<Splash />);

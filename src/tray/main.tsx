@@ -1,0 +1,4 @@
+import { mountPage } from '../common/mountPage';
+import { Tray } from './Tray';
+
+mountPage(<Tray />);
