@@ -176,6 +176,9 @@ void App::activate() {
   in.asset_scheme.workers = &workers_;
   in.asset_scheme.serve = [this](const SchemeRequest& request) {
     std::string path = request.path.substr(0, request.path.find_first_of("?#"));
+    // Pages address a file as the origin, "/" and the percent-encoded absolute path: that "/"
+    // only separates the two and is no part of the path.
+    if (path.starts_with('/')) path.erase(0, 1);
     return serve_local_file(*internals_->asset_scope, path, request.range);
   };
   register_scheme(in.web_context.get(), &in.asset_scheme);
@@ -244,7 +247,8 @@ Result<Window*> App::create_window(WindowOptions options) {
   };
   hooks.on_event = [this](Window& window, const WindowEvent& event) {
     if (window_event_) window_event_(*this, window, event);
-    if (std::holds_alternative<window_event::CloseRequested>(event)) {
+    // A window configured as not closable stays, whoever asks.
+    if (std::holds_alternative<window_event::CloseRequested>(event) && window.options().closable) {
       // Destroyed after the signal that asked for it has returned.
       g_idle_add_full(
           G_PRIORITY_DEFAULT,

@@ -83,9 +83,9 @@ Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* 
 
   // One web process for every window keeps memory down; each view still has its own manager.
   if (related) {
+    // A related view takes its automation state from the view it is related to.
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                         "user-content-manager", content_manager_.get(),
-                                         "is-controlled-by-automation", automation, nullptr));
+                                         "user-content-manager", content_manager_.get(), nullptr));
   } else {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                          "user-content-manager", content_manager_.get(),

@@ -1,0 +1,71 @@
+// Starting a program straight from the benchmark (no WebDriver in between) and timing the
+// lines it prints, on the benchmark's own monotonic clock.
+
+import { spawn } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+import { createInterface } from 'node:readline';
+import { killTree, processTree } from '../tests/e2e/lib/processes.mjs';
+
+/**
+ * Runs `command` and resolves once a line matching each of `marks` (name -> RegExp) appeared,
+ * with the milliseconds from just before exec to each first match.
+ */
+export function launch(command, args, { env, marks, timeout = 60_000 }) {
+  const pending = new Map(Object.entries(marks));
+  const times = {};
+  const output = [];
+  const startedAt = performance.now();
+  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      fail(new Error(`no ${[...pending.keys()].join(', ')} within ${timeout} ms`));
+    }, timeout);
+    const fail = (error) => {
+      clearTimeout(timer);
+      stop(child).then(() => {
+        error.message += `\n${output.slice(-20).join('\n')}`;
+        reject(error);
+      });
+    };
+    const onLine = (line) => {
+      const now = performance.now();
+      output.push(line);
+      for (const [name, pattern] of pending) {
+        if (!pattern.test(line)) continue;
+        times[name] = now - startedAt;
+        pending.delete(name);
+      }
+      if (pending.size === 0) {
+        clearTimeout(timer);
+        resolve({ child, times, output });
+      }
+    };
+    createInterface({ input: child.stdout }).on('line', onLine);
+    createInterface({ input: child.stderr }).on('line', (line) => output.push(line));
+    child.on('error', fail);
+    child.on('exit', (code, signal) => {
+      if (pending.size > 0) fail(new Error(`${command} ended (${code ?? signal}) too early`));
+    });
+  });
+}
+
+/** Ends the program and the processes it started (by id) and waits until they are gone. */
+export async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  await killTree(processTree(child.pid));
+}
+
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+/** The value below which `p` percent of the values lie (nearest rank). */
+export function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const rank = Math.max(1, Math.ceil((p / 100) * sorted.length));
+  return sorted[rank - 1];
+}
+
+export const fixed = (value, digits = 1) => Number(value).toFixed(digits);

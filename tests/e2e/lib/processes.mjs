@@ -1,0 +1,87 @@
+// Process trees read from /proc: the program starts its web and network processes itself, so
+// cleaning up or measuring "the program" means the whole tree below the process we started.
+
+import { readdirSync, readFileSync } from 'node:fs';
+import { sleep } from './wait.mjs';
+
+function parentOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    // The command name (field 2) may hold spaces and parentheses; fields resume after the last ")".
+    const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(rest[1]);
+  } catch {
+    return undefined;
+  }
+}
+
+/** `root` and every live descendant of it, parents before children. */
+export function processTree(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const pid = Number(entry);
+    const parent = parentOf(pid);
+    if (parent === undefined) continue;
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(pid);
+  }
+  const tree = [];
+  const queue = [root];
+  while (queue.length > 0) {
+    const pid = queue.shift();
+    if (parentOf(pid) === undefined) continue;
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+export function isAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    const state = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/\) Z /.test(state);
+  } catch {
+    return false;
+  }
+}
+
+function signal(pid, name) {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
+}
+
+/** Asks every process of `pids` (by id) to stop, then forces the ones still running after a while. */
+export async function killTree(pids, { grace = 5_000 } = {}) {
+  for (const pid of [...pids].reverse()) signal(pid, 'SIGTERM');
+  const deadline = Date.now() + grace;
+  while (pids.some(isAlive) && Date.now() < deadline) await sleep(50);
+  for (const pid of pids) if (isAlive(pid)) signal(pid, 'SIGKILL');
+}
+
+function field(text, name) {
+  const match = text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'));
+  return match ? Number(match[1]) : 0;
+}
+
+/** Proportional and resident set size of each process of the tree below `root`, in KiB. */
+export function treeMemory(root) {
+  return processTree(root).map((pid) => {
+    let name = '?';
+    let pss = 0;
+    let rss = 0;
+    try {
+      name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      pss = field(rollup, 'Pss');
+      rss = field(rollup, 'Rss');
+    } catch {
+      // the process ended while we read it
+    }
+    return { pid, name, pssKiB: pss, rssKiB: rss };
+  });
+}

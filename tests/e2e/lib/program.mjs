@@ -1,0 +1,183 @@
+// Starting the real program under WebDriver with a profile of its own (home, XDG folders and
+// temporary folder), so no two runs share settings, logs or web data.
+
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { Driver, WebDriverError } from './webdriver.mjs';
+import { waitFor } from './wait.mjs';
+
+export const IDENTIFIER = 'com.app.vantorel';
+export const PAGE_ORIGIN = 'vtl://localhost';
+
+export function programPath() {
+  const path = process.env.VANTOREL_PROGRAM;
+  if (!path) throw new Error('VANTOREL_PROGRAM is not set; start the tests with tests/e2e/run.sh');
+  return resolve(path);
+}
+
+export class Profile {
+  constructor(name) {
+    const parent = process.env.E2E_TMP ?? tmpdir();
+    this.root = mkdtempSync(join(parent, `${name}-`));
+    this.home = join(this.root, 'home');
+    this.data = join(this.root, 'data');
+    this.config = join(this.root, 'config');
+    this.cache = join(this.root, 'cache');
+    this.tmp = join(this.root, 'tmp');
+    for (const dir of [this.home, this.data, this.config, this.cache, this.tmp]) {
+      mkdirSync(dir, { recursive: true, mode: 0o700 });
+    }
+    this.logDir = join(this.data, IDENTIFIER, 'logs');
+    this.logFile = join(this.logDir, 'Vantorel.log');
+    this.driverLog = join(this.root, 'driver.log');
+  }
+
+  env(extra = {}) {
+    const env = { ...process.env };
+    delete env.WEBKIT_INSPECTOR_SERVER;
+    return {
+      ...env,
+      HOME: this.home,
+      XDG_DATA_HOME: this.data,
+      XDG_CONFIG_HOME: this.config,
+      XDG_CACHE_HOME: this.cache,
+      TMPDIR: this.tmp,
+      NO_AT_BRIDGE: '1',
+      ...extra,
+    };
+  }
+
+  /** The user's installation settings file, merged over the one beside the program. */
+  writeInstallation(settings) {
+    const dir = join(this.config, IDENTIFIER);
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+    writeFileSync(join(dir, 'installation.json'), JSON.stringify(settings, null, 2), {
+      mode: 0o600,
+    });
+  }
+
+  readLog() {
+    return readFileSync(this.logFile, 'utf8');
+  }
+
+  /** What the program (and the driver) wrote to standard output and standard error. */
+  readOutput() {
+    return readFileSync(this.driverLog, 'utf8');
+  }
+
+  /** run.sh keeps every profile of a failed run and removes them all otherwise. */
+  remove() {
+    if (!process.env.E2E_TMP && !process.env.E2E_KEEP) {
+      rmSync(this.root, { recursive: true, force: true });
+    }
+  }
+}
+
+/** The program started by WebKitWebDriver, with its configured windows loaded. */
+export class Running {
+  static async start(profile, { env = {} } = {}) {
+    const driver = await Driver.start({ env: profile.env(env), logFile: profile.driverLog });
+    let session;
+    try {
+      session = await driver.newSession(programPath());
+    } catch (error) {
+      await driver.stop();
+      const output = lines(profile.readOutput()).filter((line) => !line.startsWith('dbus-daemon['));
+      throw new Error(
+        `the program did not start under WebDriver (${error.message}); its output ended with:\n` +
+          output.slice(-15).join('\n'),
+      );
+    }
+    const running = new Running(profile, driver, session);
+    for (const label of ['tray', 'splash']) await running.waitUntilReady(label);
+    return running;
+  }
+
+  constructor(profile, driver, session) {
+    this.profile = profile;
+    this.driver = driver;
+    this.session = session;
+    this.labels = new Map(); // handle -> window label
+  }
+
+  /** Window label of every handle the session sees (a handle of a closed window is skipped). */
+  async windows() {
+    const found = new Map();
+    for (const handle of await this.session.handles()) {
+      try {
+        await this.session.switchTo(handle);
+        const label = await this.session.execute(
+          'return window.__FW__ ? window.__FW__.label : null',
+        );
+        if (label) this.labels.set(handle, label);
+        found.set(handle, this.labels.get(handle) ?? null);
+      } catch (error) {
+        if (!(error instanceof WebDriverError)) throw error;
+        this.session.current = undefined;
+      }
+    }
+    return found;
+  }
+
+  async handleOf(label) {
+    return waitFor(
+      async () => {
+        for (const [handle, known] of this.labels) if (known === label) return handle;
+        for (const [handle, found] of await this.windows()) if (found === label) return handle;
+        return undefined;
+      },
+      { what: `a window handle labelled ${label}` },
+    );
+  }
+
+  async execute(label, script, args = []) {
+    await this.session.switchTo(await this.handleOf(label));
+    return this.session.execute(script, args);
+  }
+
+  async executeAsync(label, script, args = []) {
+    await this.session.switchTo(await this.handleOf(label));
+    return this.session.executeAsync(script, args);
+  }
+
+  async waitUntilReady(label) {
+    await waitFor(() => this.execute(label, 'return document.body?.dataset.ready === "1"'), {
+      what: `the page of window ${label} to report ready`,
+    });
+  }
+
+  /**
+   * Calls a command through the page bridge of window `label`. Leaving `args` out sends no
+   * arguments at all. Gives { ok: value } or { err: rejection, type: typeof rejection }.
+   */
+  invoke(label, command, ...args) {
+    return this.executeAsync(
+      label,
+      `const [command, hasArgs, args, done] = arguments;
+       const call = hasArgs ? window.__FW__.invoke(command, args) : window.__FW__.invoke(command);
+       call.then((ok) => done({ ok }), (err) => done({ err, type: typeof err }));`,
+      [command, args.length > 0, args[0] ?? null],
+    );
+  }
+
+  /** The window WebDriver opened for the session (about:blank until a test navigates it). */
+  async driverWindow() {
+    const windows = await this.windows();
+    for (const label of windows.values()) if (label?.startsWith('automation-')) return label;
+    throw new Error(`no driver-created window among ${JSON.stringify([...windows.values()])}`);
+  }
+
+  async stop() {
+    try {
+      await this.session.close();
+    } catch {
+      // the program may already be gone; the driver is stopped below either way
+    }
+    await this.driver.stop();
+  }
+}
+
+export function lines(text) {
+  return text.split('\n').filter((line) => line.length > 0);
+}

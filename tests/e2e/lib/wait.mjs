@@ -1,0 +1,30 @@
+// Waiting on conditions: every end-to-end check polls for the state it needs instead of
+// sleeping for a fixed time, so slow CI machines only make a run longer, never red.
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Calls `probe` until it returns a value other than undefined/false/null and returns that value.
+ * Errors thrown by `probe` count as "not yet"; the last one is reported when time runs out.
+ */
+export async function waitFor(
+  probe,
+  { timeout = 30_000, interval = 100, what = 'condition' } = {},
+) {
+  const deadline = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== false && value !== null) return value;
+      lastError = undefined;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() >= deadline) {
+      const cause = lastError ? `: ${lastError.message ?? lastError}` : '';
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}${cause}`);
+    }
+    await sleep(interval);
+  }
+}
