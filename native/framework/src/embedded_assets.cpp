@@ -5,38 +5,13 @@
 #include "fw/assets.h"
 #include "fw/content_type.h"
 #include "fw/log.h"
+#include "fw/percent_decode.h"
 
 namespace fw {
 namespace {
 
 constexpr std::string_view kTarget = "fw::assets";
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a "%" without two hex digits stays as it is.
-std::string percent_decode(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size()) {
-      const int hi = hex_value(in[i + 1]);
-      const int lo = hex_value(in[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += in[i];
-  }
-  return out;
-}
 
 // Valid UTF-8 is copied; each maximal ill-formed subsequence becomes one U+FFFD, the way
 // browsers decode, so a key that holds the replacement character is found as the page sees it.

@@ -163,34 +163,24 @@ void Window::connect_signals() {
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), &options_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &page_origin_);
   // Closing goes through the application, which may keep the window; GTK never destroys it.
-  auto request_close = +[](gpointer self) {
-    auto* window = static_cast<Window*>(self);
-    if (window->hooks_.on_event) window->hooks_.on_event(*window, window_event::CloseRequested{});
-  };
-  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](gpointer self) -> gboolean {
-                             auto* window = static_cast<Window*>(self);
-                             if (window->hooks_.on_event)
-                               window->hooks_.on_event(*window, window_event::CloseRequested{});
+  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](Window* self) -> gboolean {
+                             self->notify(window_event::CloseRequested{});
                              return TRUE;
                            }),
                            this);
-  g_signal_connect_swapped(view_, "close", G_CALLBACK(request_close), this);
-  g_signal_connect(window_, "focus-in-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     auto* window = static_cast<Window*>(self);
-                     if (window->hooks_.on_event)
-                       window->hooks_.on_event(*window, window_event::Focused{true});
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(window_, "focus-out-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     auto* window = static_cast<Window*>(self);
-                     if (window->hooks_.on_event)
-                       window->hooks_.on_event(*window, window_event::Focused{false});
-                     return FALSE;
-                   }),
-                   this);
+  g_signal_connect_swapped(
+      view_, "close",
+      G_CALLBACK(+[](Window* self) { self->notify(window_event::CloseRequested{}); }), this);
+  g_signal_connect_swapped(window_, "focus-in-event", G_CALLBACK(+[](Window* self) -> gboolean {
+                             self->notify(window_event::Focused{true});
+                             return FALSE;
+                           }),
+                           this);
+  g_signal_connect_swapped(window_, "focus-out-event", G_CALLBACK(+[](Window* self) -> gboolean {
+                             self->notify(window_event::Focused{false});
+                             return FALSE;
+                           }),
+                           this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      if (event != WEBKIT_LOAD_FINISHED) return;
@@ -200,6 +190,10 @@ void Window::connect_signals() {
                                                      window->label(), uri ? uri : ""));
                    }),
                    this);
+}
+
+void Window::notify(const WindowEvent& event) {
+  if (hooks_.on_event) hooks_.on_event(*this, event);
 }
 
 bool Window::visible() const {

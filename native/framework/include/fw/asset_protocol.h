@@ -9,6 +9,7 @@
 
 #include "fw/http_response.h"
 #include "fw/path_scope.h"
+#include "fw/percent_decode.h"
 
 namespace fw {
 
@@ -26,9 +27,6 @@ inline constexpr std::size_t kAssetRangeChunk = 8 * 1024 * 1024;
 // frame must not read local files.
 HttpResponse serve_local_file(const PathScope& scope, std::string_view request_path,
                               std::optional<std::string_view> range_header);
-
-// "%41b%20c" -> "Ab c". A "%" that is not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text);
 
 // The Content-Type for a file name, from its extension; "application/octet-stream" when the
 // type is not known.

@@ -48,6 +48,7 @@ class Window {
 
  private:
   void apply_options();
+  void notify(const WindowEvent& event);
   void connect_signals();
 
   WindowOptions options_;
