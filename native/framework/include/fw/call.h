@@ -5,8 +5,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace fw {
+
+// What the grants that let a plugin command through allow it to reach: entries of the plugin's
+// own kinds (path entries, address entries, named commands), the plugin's global scope included.
+struct CommandScope {
+  std::vector<nlohmann::json> allow;
+  std::vector<nlohmann::json> deny;
+};
 
 class Replier {
  public:
@@ -30,6 +38,8 @@ class Call {
   const std::string& window_label() const { return window_label_; }
   const std::string& origin() const { return origin_; }
   bool answered() const { return !replier_; }
+  const CommandScope& scope() const { return scope_; }
+  void set_scope(CommandScope scope) { scope_ = std::move(scope); }
 
   void resolve(nlohmann::json value);
   void reject(std::string text);
@@ -40,6 +50,7 @@ class Call {
   std::string window_label_;
   std::string origin_;
   std::shared_ptr<Replier> replier_;
+  CommandScope scope_;
 };
 
 }  // namespace fw
