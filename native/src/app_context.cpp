@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "embedded_config.h"
+#include "fw/acl.h"
 #include "fw/csp_template.h"
 #include "fw/folders.h"
 #include "fw/installation_settings.h"
+#include "vantorel_acl.h"
 
 const fw::AssetTableData& vantorel_asset_table();
 
@@ -45,6 +47,12 @@ fw::Result<fw::Context> create_app_context() {
   context.csp = std::move(*csp);
   context.asset_scope = security.at("assetScope").get<std::vector<std::string>>();
   context.plugin_settings = config.at("plugins");
+
+  // Resolved when the program was built; only the addresses that belong to the installation
+  // are filled in here.
+  auto acl = fw::parse_acl_tables(vantorel_acl_table(), *context.settings);
+  if (!acl) return fw::fail(acl.error());
+  context.acl = std::make_shared<const fw::AclTables>(std::move(*acl));
 
   // The table stays in the program's read-only data; only this wrapper is built.
   static const fw::AssetTable assets(vantorel_asset_table());

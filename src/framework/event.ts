@@ -1,4 +1,4 @@
-import { bridge } from './core';
+import { bridge, invoke } from './core';
 
 /** One delivered event: its name and its JSON payload. */
 export interface FwEvent<T> {
@@ -48,4 +48,12 @@ export async function once<T = unknown>(
 /** Broadcasts `name` with `payload` to every window and every native listener. */
 export async function emit(name: string, payload?: unknown): Promise<void> {
   await bridge().emit(name, payload);
+}
+
+/**
+ * Delivers `name` with `payload` to the pages of the window labelled `target` only; no other
+ * window and no native listener hears it. A target that is not open hears nothing.
+ */
+export async function emitTo(target: string, name: string, payload?: unknown): Promise<void> {
+  await invoke('plugin:event|emit_to', { target, event: name, payload: payload ?? null });
 }

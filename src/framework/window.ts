@@ -1,6 +1,131 @@
-import { bridge } from './core';
+// The window command group: every window is addressed by its label; without one, a command
+// acts on the window the page runs in.
+import { bridge, invoke } from './core';
+import { emit, listen, once } from './event';
+import type { EventCallback, UnlistenFn } from './event';
 
 /** Label of the window this page runs in, as the native side knows it. */
 export function currentLabel(): string {
   return bridge().label;
+}
+
+/** A size in logical points: what pages lay out in, independent of the screen's density. */
+export interface LogicalSize {
+  readonly width: number;
+  readonly height: number;
+}
+
+/** A size in device pixels; divide by the window's scale factor for logical points. */
+export interface PhysicalSize {
+  readonly width: number;
+  readonly height: number;
+}
+
+/** Converts device pixels to logical points. */
+export function toLogical(size: PhysicalSize, scaleFactor: number): LogicalSize {
+  return { width: size.width / scaleFactor, height: size.height / scaleFactor };
+}
+
+/**
+ * Window materials. Linux draws one material for all of them: a dark translucent backdrop
+ * with rounded corners; an empty list removes it.
+ */
+export interface Effects {
+  readonly effects: readonly string[];
+  /** Corner radius in logical points. */
+  readonly radius?: number;
+}
+
+const command = (name: string): string => `plugin:window|${name}`;
+
+/** A handle on the window with `label`; it does not check that the window exists. */
+export class Window {
+  constructor(readonly label: string) {}
+
+  private call<T = void>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+    return invoke<T>(command(name), { label: this.label, ...args });
+  }
+
+  show(): Promise<void> {
+    return this.call('show');
+  }
+  hide(): Promise<void> {
+    return this.call('hide');
+  }
+  setFocus(): Promise<void> {
+    return this.call('set_focus');
+  }
+  /** Closes the window as its close button would; a window that may not close refuses. */
+  close(): Promise<void> {
+    return this.call('close');
+  }
+  center(): Promise<void> {
+    return this.call('center');
+  }
+  toggleMaximize(): Promise<void> {
+    return this.call('toggle_maximize');
+  }
+  /** The double click on a drag region: maximizes only a window that may grow. */
+  internalToggleMaximize(): Promise<void> {
+    return this.call('internal_toggle_maximize');
+  }
+  /** Moves the window with the pointer; call it while the primary button is down. */
+  startDragging(): Promise<void> {
+    return this.call('start_dragging');
+  }
+  isVisible(): Promise<boolean> {
+    return this.call<boolean>('is_visible');
+  }
+  /** The size with the window's frame, in device pixels. */
+  outerSize(): Promise<PhysicalSize> {
+    return this.call<PhysicalSize>('outer_size');
+  }
+  scaleFactor(): Promise<number> {
+    return this.call<number>('scale_factor');
+  }
+  title(): Promise<string> {
+    return this.call<string>('title');
+  }
+  setTitle(title: string): Promise<void> {
+    return this.call('set_title', { value: title });
+  }
+  setAlwaysOnTop(onTop: boolean): Promise<void> {
+    return this.call('set_always_on_top', { value: onTop });
+  }
+  /** Sets the size of the page area in logical points. */
+  setSize(size: LogicalSize): Promise<void> {
+    return this.call('set_size', { width: size.width, height: size.height });
+  }
+  setEffects(effects: Effects): Promise<void> {
+    return this.call('set_effects', { effects: effects.effects, radius: effects.radius ?? 0 });
+  }
+
+  // Events are broadcasts: listening through a window object hears every window's emits,
+  // and emitting through one reaches every window.
+  listen<T = unknown>(name: string, handler: EventCallback<T>): Promise<UnlistenFn> {
+    return listen<T>(name, handler);
+  }
+  once<T = unknown>(name: string, handler: EventCallback<T>): Promise<UnlistenFn> {
+    return once<T>(name, handler);
+  }
+  emit(name: string, payload?: unknown): Promise<void> {
+    return emit(name, payload);
+  }
+}
+
+/** The window this page runs in. */
+export function getCurrentWindow(): Window {
+  return new Window(currentLabel());
+}
+
+/** Every open window, in the order they were created. */
+export async function getAllWindows(): Promise<Window[]> {
+  const labels = await invoke<string[]>(command('get_all_windows'));
+  return labels.map((label) => new Window(label));
+}
+
+/** The open window with `label`, or null when there is none. */
+export async function getWindow(label: string): Promise<Window | null> {
+  const labels = await invoke<string[]>(command('get_all_windows'));
+  return labels.includes(label) ? new Window(label) : null;
 }

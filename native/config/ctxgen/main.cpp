@@ -4,12 +4,18 @@
 //                 [--quality 0-11] [--threads N] [--listing]
 //
 // turns a web build folder into the embedded asset table (see asset_emit.h for the outputs).
+//
+//   ctxgen acl --config DIR --out-dir DIR --name NAME --function [NS::]NAME [--dump FILE]
+//
+// resolves the capability, permission and scope sources into the command gate's tables (see
+// acl_command.h).
 #include <charconv>
 #include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "acl_command.h"
 #include "asset_build.h"
 #include "asset_emit.h"
 
@@ -17,7 +23,9 @@ namespace {
 
 int usage() {
   std::cerr << "usage: ctxgen assets --dist DIR --out-dir DIR --name NAME --function [NS::]NAME\n"
-               "                     [--quality 0-11] [--threads N] [--listing]\n";
+               "                     [--quality 0-11] [--threads N] [--listing]\n"
+               "       ctxgen acl --config DIR --out-dir DIR --name NAME --function [NS::]NAME\n"
+               "                  [--dump FILE]\n";
   return 2;
 }
 
@@ -75,6 +83,7 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   try {
     if (command == "assets") return run_assets(argc, argv);
+    if (command == "acl") return ctxgen::acl::run_command(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "ctxgen: " << e.what() << "\n";
     return 1;

@@ -9,9 +9,11 @@
 
 #include "bridge_script.h"
 #include "fw/asset_protocol.h"
+#include "fw/gate.h"
 #include "fw/log.h"
 #include "fw/main_thread.h"
 #include "fw/path_scope.h"
+#include "fw/single_instance.h"
 #include "uri_scheme.h"
 #include "webkit_replier.h"
 
@@ -51,6 +53,9 @@ struct App::Internals {
   std::unique_ptr<PathScope> asset_scope;
   bool automation = automation_requested();
   int automation_windows = 0;
+  OpenHandler open_handler;
+  // This process runs the loop (it is not a later launch handing over to a running one).
+  bool primary = false;
 };
 
 // ---------------------------------------------------------------- Builder
@@ -117,11 +122,33 @@ int App::run(RunEventHandler handler) {
   run_handler_ = std::move(handler);
   // Global shortcuts, window placement and tray geometry need X11 (XWayland on Wayland).
   gdk_set_allowed_backends("x11");
-  auto flags = internals_->automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-  internals_->application = gtk_application_new(context_.identity.identifier.c_str(), flags);
+  // Automated instances run side by side on one session bus; a test that checks the hand-over
+  // between launches asks for the single instance explicitly.
+  internals_->application = gtk_application_new(context_.identity.identifier.c_str(),
+                                                application_flags(instances_shared()));
   g_signal_connect_swapped(internals_->application, "activate",
                            G_CALLBACK(+[](gpointer self) { static_cast<App*>(self)->activate(); }),
                            this);
+  g_signal_connect(internals_->application, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+                     try {
+                       static_cast<App*>(self)->open(uris_of(files, count));
+                     } catch (const std::exception& error) {
+                       log::error(kTarget,
+                                  fmt::format("opening addresses failed: {}", error.what()));
+                     }
+                   }),
+                   this);
+  g_signal_connect(
+      internals_->application, "startup", G_CALLBACK(+[](GApplication* application, gpointer self) {
+        auto* app = static_cast<App*>(self);
+        app->internals_->primary = true;
+        const bool unique = !(g_application_get_flags(application) & G_APPLICATION_NON_UNIQUE);
+        if (unique && !g_application_get_dbus_connection(application)) {
+          log::warn(kTarget, "no session bus: later launches cannot hand over to this one");
+        }
+      }),
+      this);
   auto quit = +[](gpointer self) -> gboolean {
     static_cast<App*>(self)->exit(0);
     return G_SOURCE_CONTINUE;
@@ -129,8 +156,18 @@ int App::run(RunEventHandler handler) {
   g_unix_signal_add(SIGTERM, quit, this);
   g_unix_signal_add(SIGINT, quit, this);
 
-  const int status = g_application_run(G_APPLICATION(internals_->application), 0, nullptr);
-  if (run_handler_) run_handler_(*this, run_event::Exit{});
+  auto launch = launch_arguments(own_command_line());
+  if (launch.dropped_options > 0) {
+    log::warn(kTarget, fmt::format("ignored {} command-line option(s)", launch.dropped_options));
+  }
+  std::vector<char*> argv;
+  for (auto& argument : launch.argv) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // A later launch hands its addresses (or a reopen) to the running instance here and returns.
+  const int status = g_application_run(G_APPLICATION(internals_->application),
+                                       static_cast<int>(launch.argv.size()), argv.data());
+  // Only the instance that ran the loop has a loop ending.
+  if (internals_->primary && run_handler_) run_handler_(*this, run_event::Exit{});
   windows_.clear();
   return exit_status_ != 0 ? exit_status_ : status;
 }
@@ -234,6 +271,30 @@ void App::activate() {
   if (run_handler_) run_handler_(*this, run_event::Ready{});
 }
 
+void App::open(const std::vector<std::string>& uris) {
+  std::vector<std::string> accepted;
+  if (internals_->open_handler) {
+    accepted = internals_->open_handler(*this, uris);
+  } else if (!uris.empty()) {
+    log::warn(kTarget, fmt::format("ignored {} address(es): nothing opens them", uris.size()));
+  }
+  // A launch with addresses brings "open" in place of "activate".
+  if (!started_) activate();
+  if (!accepted.empty() && run_handler_) run_handler_(*this, run_event::Opened{accepted});
+}
+
+void App::set_open_handler(OpenHandler handler) {
+  internals_->open_handler = std::move(handler);
+}
+
+Status App::add_plugin(std::unique_ptr<Plugin> plugin) {
+  if (auto ready = plugin->setup(*this); !ready) {
+    return fail(fmt::format("plugin {}: {}", plugin->name(), ready.error()));
+  }
+  plugins_.push_back(std::move(plugin));
+  return {};
+}
+
 Result<Window*> App::create_window(WindowOptions options) {
   if (windows_.contains(options.label)) {
     return fail(fmt::format("a window with label `{}` already exists", options.label));
@@ -247,25 +308,9 @@ Result<Window*> App::create_window(WindowOptions options) {
   };
   hooks.on_event = [this](Window& window, const WindowEvent& event) {
     if (window_event_) window_event_(*this, window, event);
-    // A window configured as not closable stays, whoever asks.
+    // A window configured as not closable stays when the user asks; pages close it explicitly.
     if (std::holds_alternative<window_event::CloseRequested>(event) && window.options().closable) {
-      // Destroyed after the signal that asked for it has returned.
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer data) -> gboolean {
-            auto* pair = static_cast<std::pair<App*, std::string>*>(data);
-            auto& [app, label] = *pair;
-            if (auto it = app->windows_.find(label); it != app->windows_.end()) {
-              auto closing = std::move(it->second);
-              app->windows_.erase(it);
-              std::erase(app->window_order_, label);
-              app->internals_->tokens.erase(closing.get());
-              if (app->window_event_) app->window_event_(*app, *closing, window_event::Destroyed{});
-            }
-            return G_SOURCE_REMOVE;
-          },
-          new std::pair<App*, std::string>(this, window.label()),
-          [](gpointer data) { delete static_cast<std::pair<App*, std::string>*>(data); });
+      destroy_later(window.label());
     }
   };
   const bool visible = options.visible;
@@ -284,6 +329,34 @@ Result<Window*> App::create_window(WindowOptions options) {
   raw->load(url);
   if (visible) raw->show();
   return raw;
+}
+
+void App::destroy_later(const std::string& label) {
+  // Destroyed after the signal or command that asked for it has returned.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        auto* pair = static_cast<std::pair<App*, std::string>*>(data);
+        auto& [app, closing_label] = *pair;
+        if (auto it = app->windows_.find(closing_label); it != app->windows_.end()) {
+          auto closing = std::move(it->second);
+          app->windows_.erase(it);
+          std::erase(app->window_order_, closing_label);
+          app->internals_->tokens.erase(closing.get());
+          if (app->window_event_) app->window_event_(*app, *closing, window_event::Destroyed{});
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::pair<App*, std::string>(this, label),
+      [](gpointer data) { delete static_cast<std::pair<App*, std::string>*>(data); });
+}
+
+Status App::close_window(const std::string& label) {
+  auto* target = window(label);
+  if (!target) return fail(fmt::format("window `{}` not found", label));
+  if (window_event_) window_event_(*this, *target, window_event::CloseRequested{});
+  destroy_later(label);
+  return {};
 }
 
 Window* App::window(const std::string& label) {
@@ -354,6 +427,15 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
 void App::dispatch(Call&& call) {
   const auto& name = call.command();
   if (name.starts_with("plugin:")) {
+    // Every plugin command passes the gate first, the built-in ones below included; the
+    // program's own commands (no "plugin:" prefix) are never checked.
+    const bool local = call.origin() == context_.schemes.page + "://localhost";
+    auto scope = Gate(context_.acl).decide(name, call.window_label(), local);
+    if (!scope) {
+      call.reject(scope.error());
+      return;
+    }
+    call.set_scope(std::move(*scope));
     const auto bar = name.find('|');
     const auto plugin = name.substr(7, bar == std::string::npos ? 0 : bar - 7);
     const auto command = bar == std::string::npos ? std::string() : name.substr(bar + 1);

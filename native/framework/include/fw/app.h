@@ -27,6 +27,9 @@ using MenuHook = std::function<Status(App&)>;
 using SetupHook = std::function<Status(App&)>;
 using WindowEventHook = std::function<void(App&, Window&, const WindowEvent&)>;
 using RunEventHandler = std::function<void(App&, const RunEvent&)>;
+// Takes the addresses a launch asked the program to open and answers those it accepts.
+using OpenHandler =
+    std::function<std::vector<std::string>(App&, const std::vector<std::string>& uris)>;
 
 class Builder {
  public:
@@ -66,7 +69,17 @@ class App {
   Window* window(const std::string& label);
   std::vector<Window*> windows();
   Result<Window*> create_window(WindowOptions options);
+  // Closes a window on a page's request, also one the user cannot close.
+  Status close_window(const std::string& label);
   bool has_visible_windows();
+
+  // Addresses this launch was started with, and those later launches hand over (a later launch
+  // without any is a Reopen), go to `handler`; what it accepts reaches the run handler as
+  // run_event::Opened. Without a handler every address is ignored.
+  void set_open_handler(OpenHandler handler);
+  // Adds a plugin while the application runs (main thread): it is set up at once and answers
+  // commands from then on.
+  Status add_plugin(std::unique_ptr<Plugin> plugin);
 
  private:
   friend class Builder;
@@ -76,6 +89,8 @@ class App {
   void handle_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
   void dispatch(Call&& call);
   void activate();
+  void open(const std::vector<std::string>& uris);
+  void destroy_later(const std::string& label);
   void deliver_to_windows(const std::string& name, const nlohmann::json& payload);
 
   Context context_;

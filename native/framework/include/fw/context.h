@@ -13,6 +13,7 @@
 namespace fw {
 
 class InstallationSettings;
+struct AclTables;
 
 struct Identity {
   std::string identifier;  // names the application's own folders
@@ -51,6 +52,9 @@ struct Context {
   // Outside origins, service keys and other values that belong to the installation.
   std::shared_ptr<const InstallationSettings> settings;
   Schemes schemes;
+  // Which windows may call which plugin commands, and with what scopes (fw/acl.h). Without
+  // tables the command gate refuses every plugin command.
+  std::shared_ptr<const AclTables> acl;
 };
 
 }  // namespace fw

@@ -6,13 +6,20 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "fw/events.h"
 #include "fw/gobject.h"
+#include "fw/result.h"
 #include "fw/window_options.h"
 
 namespace fw {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
 
 class Window {
  public:
@@ -45,6 +52,25 @@ class Window {
   void evaluate(const std::string& script);
   // The document's address, which decides whether the page may call commands at all.
   std::string current_uri() const;
+
+  // What pages may ask of their windows (window_ops.cpp). Sizes given are logical points.
+  void set_size(int width, int height);
+  // The size with the window manager's frame, in device pixels.
+  PixelSize outer_size() const;
+  int scale_factor() const;
+  std::string title() const;
+  void set_title(const std::string& title);
+  void set_always_on_top(bool on_top);
+  bool maximized() const;
+  void toggle_maximize();
+  // Moves the window to the middle of the work area of its monitor.
+  void center();
+  // Hands the window to the window manager to follow the pointer until the button is released.
+  Status start_dragging();
+  // The dark translucent backdrop with rounded corners; nullopt removes it.
+  void set_effect(std::optional<int> radius);
+  // Asks to close the window as its close button would; the application decides.
+  void request_close();
 
  private:
   void apply_options();

@@ -1,0 +1,65 @@
+#pragma once
+// The file-system plugin: files, folders, open file handles and folder watches for pages.
+//
+// Every path a page names (joined to a base directory when the page names one) must lie in the
+// call's scope: the path entries of the grants that let the call through plus the plugin's
+// global scope, as the command gate hands them over (Call::scope). A call with no allow entry
+// reaches nothing. A refused path fails with "forbidden path: " and the path.
+//
+// Bytes cross the bridge as base64 text in an object {"base64": "..."}; text as JSON strings.
+// Open files and watches are resources of the window that made them, named by number, and
+// end when that window goes. Disk work runs on worker threads; watch events are emitted as
+// "fs://watch/<id>" on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "fw/plugin.h"
+#include "fw/plugins/path_plugin.h"
+
+namespace fw {
+
+namespace fs_detail {
+struct State;
+}
+
+// What the plugin needs of its surroundings; the application supplies it at set-up, tests
+// supply their own.
+struct FsHost {
+  BaseDirectories directories;
+  // Runs blocking work off the main thread.
+  std::function<void(std::move_only_function<void()>)> post;
+  // Sends an event to every window; called on the main thread.
+  std::function<void(std::string, nlohmann::json)> emit;
+};
+
+// The event name of the watch `id`.
+std::string fs_watch_event(std::uint64_t id);
+
+class FsPlugin : public Plugin {
+ public:
+  FsPlugin();  // takes its host from the application at set-up
+  explicit FsPlugin(FsHost host);
+  ~FsPlugin() override;
+
+  std::string_view name() const override { return "fs"; }
+  Status setup(App& app) override;
+  // Runs the command and, for commands that make resources, ties them to the window.
+  bool handle(App& app, std::string_view command, Call& call) override;
+
+  // Answers a command without an application; false for an unknown command. Call on the
+  // main thread.
+  bool run(std::string_view command, Call& call);
+  // Closes every file handle and watch of the window `label`.
+  void window_closed(const std::string& label);
+  // Closes one resource of the window `label`; false when it has none of that id.
+  bool close(const std::string& label, std::uint64_t rid);
+
+ private:
+  std::shared_ptr<fs_detail::State> state_;
+};
+
+}  // namespace fw

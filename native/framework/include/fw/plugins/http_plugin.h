@@ -1,0 +1,48 @@
+#pragma once
+// The HTTP plugin: pages fetch addresses that their call's scope allows, over http or https.
+//
+// A request takes four calls: `fetch` {clientConfig: {method, url, headers, data,
+// connectTimeout, maxRedirections}} checks the address and answers a request id; `fetch_send`
+// {rid} performs it on a worker thread and answers {status, statusText, url, headers, rid};
+// `fetch_read_body` {rid} answers the body as {base64} and forgets the request; `fetch_cancel`
+// {rid} stops it wherever it is.
+//
+// Address entries are {url: pattern} (or the pattern as a text). In a pattern "*" stands for
+// any run of characters; every other character stands for itself, so a pattern without "*"
+// allows exactly one address, character for character.
+#include <memory>
+#include <string_view>
+
+#include "fw/call.h"
+#include "fw/plugin.h"
+#include "fw/result.h"
+
+namespace fw {
+
+class WorkerPool;
+
+bool url_pattern_matches(std::string_view pattern, std::string_view url);
+// Some allow entry matches and no deny entry does.
+bool url_allowed(const CommandScope& scope, std::string_view url);
+
+class HttpPlugin : public Plugin {
+ public:
+  HttpPlugin();
+  ~HttpPlugin() override;
+  HttpPlugin(const HttpPlugin&) = delete;
+  HttpPlugin& operator=(const HttpPlugin&) = delete;
+
+  std::string_view name() const override { return "http"; }
+  Status setup(App& app) override;
+  bool handle(App& app, std::string_view command, Call& call) override;
+
+  // The same commands without an application: transfers run on `workers`.
+  void attach(WorkerPool& workers);
+  bool handle(std::string_view command, Call& call);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace fw

@@ -1,0 +1,71 @@
+#pragma once
+// Menus built by pages: an in-memory model of menus and their items, addressed by resource ids.
+// Nothing here shows a menu on this desktop, so the commands that would show or attach one
+// (popup, application and window menus, icons, accelerators, the default menu) fail with
+// "not supported on this platform: " and the command key, never a silent success.
+//
+// Commands (every item and menu is a resource id, `rid`):
+// - `new` {kind, options: {id?, text?, enabled?, checked?, items?}} -> [rid, id]; kind is "Menu",
+//   "Submenu", "MenuItem", "Check" or "Predefined" (options.item: "Separator", ...);
+//   `items` are created with it, each {kind, ...options} or the rid of an existing item
+// - `append` / `prepend` {rid, items}, `insert` {rid, items, position}
+// - `remove` {rid, item: rid}, `remove_at` {rid, position} -> [rid, kind, id] of the removed item
+//   or null
+// - `items` {rid} -> [[rid, kind, id], ...]; `get` {rid, id} -> [rid, kind, id] or null
+// - `text` / `set_text` {rid, text}, `is_enabled` / `set_enabled` {rid, enabled},
+//   `is_checked` / `set_checked` {rid, checked} (Check items only)
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fw/plugin.h"
+#include "fw/result.h"
+
+namespace fw {
+
+class MenuModel {
+ public:
+  enum class Kind { Menu, Submenu, MenuItem, Check, Predefined };
+
+  struct Node {
+    Kind kind = Kind::MenuItem;
+    std::string id;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    std::vector<std::uint64_t> children;  // menus and submenus only
+  };
+
+  // Answers the command's JSON result, or the error text for the page.
+  Result<nlohmann::json> run(std::string_view command, const nlohmann::json& args);
+
+  const Node* node(std::uint64_t rid) const;
+
+ private:
+  Result<std::uint64_t> create(Kind kind, const nlohmann::json& options);
+  Result<std::vector<std::uint64_t>> items_of(const nlohmann::json& list);
+  Result<Node*> container(const nlohmann::json& args, std::string_view command);
+  Result<Node*> any(const nlohmann::json& args, std::string_view command);
+  nlohmann::json handle_of(std::uint64_t rid) const;
+
+  std::map<std::uint64_t, Node> nodes_;
+  std::uint64_t next_rid_ = 1;
+  std::uint64_t next_id_ = 1;
+};
+
+class MenuPlugin : public Plugin {
+ public:
+  std::string_view name() const override { return "menu"; }
+  bool handle(App& app, std::string_view command, Call& call) override;
+  // The same commands; they need nothing of the application.
+  bool handle(std::string_view command, Call& call);
+
+ private:
+  MenuModel model_;
+};
+
+}  // namespace fw

@@ -1,0 +1,83 @@
+#pragma once
+// The shell plugin: pages start programs only through named commands of their call's scope,
+// each page value one argument of a fixed program (no shell ever), either to their end
+// (`execute`) or as a running child with streamed output (`spawn`, `stdin_write`, `kill`); and
+// `open` hands a web, mail or phone address to the desktop's default handler.
+//
+// A named command is a scope entry {name, cmd, args}:
+// - cmd: the program, an absolute path or one that begins with a folder variable
+//   ("$APPDATA/lib/tool/tool", "$RESOURCE/bin/helper"); never looked up on PATH;
+// - args true: every value the page passes is one argument, in order;
+// - args false or absent: the program gets no arguments;
+// - args a list of positions: a text is a literal argument (the page's value at that place
+//   is ignored); {validator, raw} takes the page's value at that place, which must match the
+//   regular expression (raw true: anywhere in the value; raw false: the whole value); a
+//   missing or rejected value refuses the call before any process starts. Values beyond the
+//   last position are dropped.
+//
+// Spawned children report through the event "shell://child/<channel>" (the channel the page
+// chose), payload {channel, kind, data}: kind "stdout"/"stderr" with one piece of output (up to
+// and including a line feed, else a carriage return; the rest at the end), "error" with a text
+// (a piece that is not UTF-8), and last "terminated" with {code, signal}.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fw/call.h"
+#include "fw/folders.h"
+#include "fw/plugin.h"
+#include "fw/result.h"
+
+namespace fw {
+
+class EventBus;
+
+inline constexpr std::string_view kShellChildEventPrefix = "shell://child/";
+
+// What a named command starts: the resolved program and its argument list (argv[1..]).
+struct ProgramCall {
+  std::filesystem::path program;
+  std::vector<std::string> args;
+};
+
+// Looks `name` up among the named commands of `scope` and builds its argument list from the
+// page's `values` (a JSON list of texts, or null for none). Error texts never hold a value.
+Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_view name,
+                                       const nlohmann::json& values, const Folders& folders);
+
+// Whether `open` may hand `address` to the default handler: mailto:, tel:, http and https
+// addresses only.
+bool open_address_allowed(std::string_view address);
+
+struct ShellSettings {
+  // Hands an allowed address to the desktop's default handler and reports the outcome on the
+  // main thread. Empty: GIO's default handler for the address's scheme.
+  std::function<void(const std::string& address, std::function<void(Status)> done)> open_address;
+};
+
+class ShellPlugin : public Plugin {
+ public:
+  explicit ShellPlugin(ShellSettings settings = {});
+  ~ShellPlugin() override;
+  ShellPlugin(const ShellPlugin&) = delete;
+  ShellPlugin& operator=(const ShellPlugin&) = delete;
+
+  std::string_view name() const override { return "shell"; }
+  Status setup(App& app) override;
+  bool handle(App& app, std::string_view command, Call& call) override;
+
+  // The same commands without an application: children report on `events`, and program
+  // paths resolve against `folders`. Every command runs on the main thread.
+  void attach(EventBus& events, Folders folders);
+  bool handle(std::string_view command, Call& call);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace fw

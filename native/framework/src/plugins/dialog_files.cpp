@@ -1,0 +1,160 @@
+// open and save: the desktop's file chooser (a portal where the desktop has one).
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog_internal.h"
+#include "fw/app.h"
+#include "fw/gobject.h"
+#include "fw/plugins/dialog_plugin.h"
+#include "window_args.h"
+
+namespace fw::dialog {
+namespace {
+
+struct Filter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+struct ChooserRequest {
+  std::string title;
+  bool directory = false;
+  bool multiple = false;
+  std::vector<Filter> filters;
+  std::string default_path;
+};
+
+Result<std::vector<Filter>> parse_filters(const nlohmann::json& a, std::string_view command) {
+  std::vector<Filter> filters;
+  const auto list = a.is_object() ? a.find("filters") : a.end();
+  if (list == a.end() || list->is_null()) return filters;
+  const auto invalid = fail(fmt::format(
+      "invalid args `filters` for command `{}`: a list of {{name, extensions}} is expected",
+      command));
+  if (!list->is_array()) return invalid;
+  for (const auto& entry : *list) {
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+        !entry.contains("extensions") || !entry["extensions"].is_array()) {
+      return invalid;
+    }
+    Filter filter{entry["name"].get<std::string>(), {}};
+    for (const auto& extension : entry["extensions"]) {
+      if (!extension.is_string()) return invalid;
+      filter.extensions.push_back(extension.get<std::string>());
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+Result<ChooserRequest> parse_chooser(const nlohmann::json& a, std::string_view command) {
+  ChooserRequest r;
+  auto title = args::or_default<std::string>(a, "title", command, {});
+  if (!title) return fail(title.error());
+  r.title = std::move(*title);
+  auto default_path = args::or_default<std::string>(a, "defaultPath", command, {});
+  if (!default_path) return fail(default_path.error());
+  r.default_path = std::move(*default_path);
+  auto filters = parse_filters(a, command);
+  if (!filters) return fail(filters.error());
+  r.filters = std::move(*filters);
+  if (command == "open") {
+    auto directory = args::or_default<bool>(a, "directory", command, false);
+    if (!directory) return fail(directory.error());
+    r.directory = *directory;
+    auto multiple = args::or_default<bool>(a, "multiple", command, false);
+    if (!multiple) return fail(multiple.error());
+    r.multiple = *multiple;
+  }
+  return r;
+}
+
+void start_at(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
+  if (default_path.empty()) return;
+  std::error_code error;
+  const std::filesystem::path path(default_path);
+  if (std::filesystem::is_directory(path, error)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    return;
+  }
+  if (path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), error)) {
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+  }
+  if (saving) {
+    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+  } else if (std::filesystem::exists(path, error)) {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+}
+
+nlohmann::json chosen_paths(GtkFileChooser* chooser, bool multiple) {
+  nlohmann::json paths = nlohmann::json::array();
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* item = files; item; item = item->next) {
+    // A place without a local path (a remote share) cannot be handed to a page as a path.
+    if (GCharPtr path{g_file_get_path(G_FILE(item->data))}) paths.push_back(path.get());
+  }
+  g_slist_free_full(files, g_object_unref);
+  if (paths.empty()) return nullptr;
+  return multiple ? paths : paths.front();
+}
+
+struct Pending {
+  Call call;
+  GObjectPtr<GtkFileChooserNative> chooser;
+  bool multiple;
+};
+
+}  // namespace
+
+void show_file_chooser(App& app, std::string_view command, Call& call) {
+  auto request = parse_chooser(call.args(), command);
+  if (!request) {
+    call.reject(request.error());
+    return;
+  }
+  const auto& r = *request;
+  const bool saving = command == "save";
+  const auto action = saving        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                      : r.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
+  auto chooser =
+      adopt(gtk_file_chooser_native_new(r.title.empty() ? nullptr : r.title.c_str(),
+                                        parent_window(app, call), action, nullptr, nullptr));
+  auto* as_chooser = GTK_FILE_CHOOSER(chooser.get());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  gtk_file_chooser_set_local_only(as_chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(as_chooser, !saving && r.multiple);
+  if (saving) gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
+  for (const auto& filter : r.filters) {
+    auto* gtk_filter = gtk_file_filter_new();  // floating: the chooser takes it
+    gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+    for (const auto& extension : filter.extensions) {
+      gtk_file_filter_add_pattern(gtk_filter, extension_pattern(extension).c_str());
+    }
+    gtk_file_chooser_add_filter(as_chooser, gtk_filter);
+  }
+  start_at(as_chooser, r.default_path, saving);
+
+  auto* native = GTK_NATIVE_DIALOG(chooser.get());
+  auto* pending = new Pending{std::move(call), std::move(chooser), !saving && r.multiple};
+  g_signal_connect(native, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
+                     std::unique_ptr<Pending> done(static_cast<Pending*>(data));
+                     g_signal_handlers_disconnect_by_data(self, data);
+                     done->call.resolve(response == GTK_RESPONSE_ACCEPT
+                                            ? chosen_paths(GTK_FILE_CHOOSER(self), done->multiple)
+                                            : nlohmann::json(nullptr));
+                     // Dropping the last reference here is safe: the signal holds its own
+                     // until the handler returns.
+                   }),
+                   pending);
+  gtk_native_dialog_show(native);
+}
+
+}  // namespace fw::dialog

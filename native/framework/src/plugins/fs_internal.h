@@ -1,0 +1,183 @@
+#pragma once
+// Pieces shared by the file-system plugin's source files; not part of the framework's API.
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "fw/call.h"
+#include "fw/path_scope.h"
+#include "fw/plugins/fs_plugin.h"
+#include "fw/result.h"
+
+namespace fw::fs_detail {
+
+using json = nlohmann::json;
+
+// ------------------------------------------------------------------ small helpers
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string base64_encode(std::string_view bytes);
+// Strict: only the standard alphabet, whole groups of four, "=" padding at the end only.
+std::optional<std::string> base64_decode(std::string_view text);
+
+// "failed to <action> <path>: <system error text>" for the current errno.
+std::string os_error(std::string_view action, std::string_view path);
+std::string os_error(std::string_view action, std::string_view path, int error);
+
+// Whole-buffer I/O that retries short transfers and interruptions.
+Status write_all(int fd, std::string_view bytes, std::string_view path);
+Result<std::string> read_all(int fd, std::string_view path);
+
+// The metadata object pages get from stat, lstat and fstat.
+Result<json> file_info(int dir_fd, const char* path, bool follow, std::string_view shown);
+
+// ------------------------------------------------------------------ arguments
+
+// Reads the arguments of one call; every failure text names the argument and the command.
+// Refers to the call's arguments: keep them alive while it is in use.
+class Args {
+ public:
+  Args(std::string_view command, const json& args);
+  Args(std::string_view command, json&& args) = delete;
+
+  std::string invalid(std::string_view name, std::string_view why) const;
+  Result<std::string> text(const char* name) const;
+  Result<std::uint64_t> rid() const;
+  // An integer at the top level, or nothing when absent or null.
+  Result<std::optional<std::int64_t>> integer(const char* name) const;
+  // Options are optional; a present option must have the right type.
+  Result<bool> flag(const char* name, bool fallback) const;
+  Result<std::optional<std::int64_t>> option_integer(const char* name) const;
+  // Bytes given as {"base64": "..."}.
+  Result<std::string> bytes(const char* name) const;
+  // The path argument `name`, put below the base directory named by the option `base_option`
+  // when there is one and the path is relative: the path as refusals and errors show it.
+  Result<std::string> path(const char* name, const char* base_option,
+                           const BaseDirectories& directories) const;
+  // The same for a path text taken from elsewhere in the arguments.
+  Result<std::string> place(std::string given, const char* base_option,
+                            const BaseDirectories& directories) const;
+  const json& raw() const { return args_; }
+
+ private:
+  std::string command_;
+  const json& args_;
+  const json& options_;
+};
+
+// ------------------------------------------------------------------ scope
+
+// The scope of a call: its allow and deny entries (path entries {"path": pattern} or plain
+// pattern texts), with variables mapped to folders.
+PathScope call_scope(const CommandScope& scope, const PathScope::Variables& variables);
+
+// The file the operation acts on, for `shown` (a path as the page gave it); fails with
+// "forbidden path: " and `shown`. Every symbolic link is followed.
+Result<std::filesystem::path> allowed(const PathScope& scope, const std::string& shown);
+// For operations on an entry itself (lstat, remove, rename): the entry's location with the
+// links of its folders resolved but not the entry's own, which must lie in the scope too.
+Result<std::filesystem::path> allowed_entry(const PathScope& scope, const std::string& shown);
+// A lexical test of an already resolved path against the patterns: no disk access.
+bool matches(const PathScope& scope, std::string_view resolved);
+
+// ------------------------------------------------------------------ resources
+
+struct OpenFile {
+  OpenFile(UniqueFd file, std::string path) : fd(std::move(file)), shown(std::move(path)) {}
+  std::mutex mutex;  // one operation at a time: reads, writes and seeks share the offset
+  UniqueFd fd;
+  std::string shown;
+};
+
+struct LineReader {
+  LineReader(UniqueFd file, std::string path) : fd(std::move(file)), shown(std::move(path)) {}
+  std::mutex mutex;
+  UniqueFd fd;
+  std::string shown;
+  std::string pending;  // read but not yet handed out
+  bool at_end = false;
+};
+
+using FileResource = std::variant<std::shared_ptr<OpenFile>, std::shared_ptr<LineReader>>;
+
+// The resources of one window. Once the window is gone, nothing more is added to it.
+struct Owner {
+  bool alive = true;
+  std::map<std::uint64_t, FileResource> files;
+};
+
+class Watch;  // fs_watch.cpp; lives on the main thread only
+
+struct State : std::enable_shared_from_this<State> {
+  explicit State(FsHost h);
+
+  FsHost host;
+  PathScope::Variables variables;
+
+  std::mutex mutex;  // guards next_id, owners and the owners' files
+  std::uint64_t next_id = 1;
+  std::map<std::string, std::shared_ptr<Owner>> owners;
+
+  // Main thread only.
+  std::map<std::string, std::map<std::uint64_t, std::shared_ptr<Watch>>> watches;
+  std::map<std::string, void*> tied_windows;  // label -> the GtkWindow whose end closes them
+
+  std::uint64_t new_id();
+  std::shared_ptr<Owner> owner(const std::string& label);
+  // Adds a file to a window that is still there; nothing when it is gone.
+  std::optional<std::uint64_t> add(const std::shared_ptr<Owner>& owner, FileResource file);
+  std::optional<FileResource> find(const std::string& label, std::uint64_t rid);
+  bool remove(const std::string& label, std::uint64_t rid);
+  void drop_window(const std::string& label);
+};
+
+// Runs `body` on a worker thread and answers the call with its result. A thrown exception
+// becomes the rejection text, so none escapes into the pool.
+using Body = std::move_only_function<Result<json>(State&, const Call&)>;
+void on_worker(const std::shared_ptr<State>& state, Call&& call, Body body);
+
+// Command families; each answers the call (always) and returns false for a name not its own.
+bool run_path_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
+bool run_handle_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
+bool run_watch_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
+// Ends the watches of a window, or one of them (false when the window has no such watch).
+void drop_watches(State& state, const std::string& label);
+bool drop_watch(State& state, const std::string& label, std::uint64_t rid);
+
+}  // namespace fw::fs_detail

@@ -1,0 +1,253 @@
+#include "http_transfer.h"
+
+#include <curl/curl.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace fw::http {
+namespace {
+
+using nlohmann::json;
+
+// A transfer that moves less than this many bytes per second for kStallSeconds is given up:
+// without it a server that accepts and never answers would hold a worker thread for good.
+constexpr long kStallBytesPerSecond = 1;
+constexpr long kStallSeconds = 60;
+
+bool is_token(std::string_view text) {
+  static constexpr std::string_view kExtra = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::ranges::all_of(text, [](char c) {
+    return g_ascii_isalnum(c) || kExtra.find(c) != std::string_view::npos;
+  });
+}
+
+bool is_header_value(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string upper_if_standard(std::string method) {
+  std::string upper = method;
+  std::ranges::transform(upper, upper.begin(), [](char c) { return g_ascii_toupper(c); });
+  for (const char* standard : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT", "PATCH"}) {
+    if (upper == standard) return upper;
+  }
+  return method;
+}
+
+Result<HeaderList> parse_headers(const json& given) {
+  HeaderList headers;
+  auto add = [&](const json& name, const json& value) -> Status {
+    if (!name.is_string() || !value.is_string() || !is_token(name.get<std::string>()) ||
+        !is_header_value(value.get<std::string>())) {
+      return fail("invalid args `headers`: a header name or value is not allowed");
+    }
+    headers.emplace_back(name.get<std::string>(), value.get<std::string>());
+    return {};
+  };
+  if (given.is_null()) return headers;
+  if (given.is_object()) {
+    for (const auto& [name, value] : given.items()) {
+      if (auto added = add(name, value); !added) return fail(added.error());
+    }
+    return headers;
+  }
+  if (given.is_array()) {
+    for (const auto& pair : given) {
+      if (!pair.is_array() || pair.size() != 2) {
+        return fail("invalid args `headers`: expected [name, value] pairs");
+      }
+      if (auto added = add(pair[0], pair[1]); !added) return fail(added.error());
+    }
+    return headers;
+  }
+  return fail("invalid args `headers`: expected [name, value] pairs");
+}
+
+Result<std::optional<std::string>> parse_body(const json& given) {
+  if (given.is_null()) return std::optional<std::string>();
+  if (given.is_string()) return std::optional<std::string>(given.get<std::string>());
+  if (given.is_object() && given.contains("base64") && given["base64"].is_string()) {
+    const auto& text = given["base64"].get_ref<const std::string&>();
+    gsize size = 0;
+    std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(text.c_str(), &size), g_free);
+    return std::optional<std::string>(
+        std::string(reinterpret_cast<const char*>(bytes.get()), size));
+  }
+  return fail("invalid args `data`: expected a text or {base64}");
+}
+
+struct Collector {
+  Response* response;
+  const std::atomic<bool>* canceled;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<Collector*>(user)->response->body.append(data, size * count);
+  return size * count;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& response = *static_cast<Collector*>(user)->response;
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new response begins (after a redirect or an interim 1xx): only the last one counts.
+    response.headers.clear();
+    response.status_text.clear();
+    const auto code_start = line.find(' ');
+    const auto text_start =
+        code_start == std::string_view::npos ? code_start : line.find(' ', code_start + 1);
+    if (text_start != std::string_view::npos) response.status_text = line.substr(text_start + 1);
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+  return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Collector*>(user)->canceled->load() ? 1 : 0;
+}
+
+struct EasyFree {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
+Result<Request> parse_request(const json& config) {
+  if (!config.is_object()) return fail("invalid args `clientConfig`: expected an object");
+  Request request;
+  auto url = config.find("url");
+  if (url == config.end() || !url->is_string()) return fail("invalid args `url`: expected a text");
+  request.url = url->get<std::string>();
+  if (auto method = config.find("method"); method != config.end() && !method->is_null()) {
+    if (!method->is_string() || !is_token(method->get<std::string>())) {
+      return fail("invalid args `method`: expected an HTTP method");
+    }
+    request.method = upper_if_standard(method->get<std::string>());
+  }
+  auto headers = parse_headers(config.value("headers", json()));
+  if (!headers) return fail(headers.error());
+  request.headers = std::move(*headers);
+  auto body = parse_body(config.value("data", json()));
+  if (!body) return fail(body.error());
+  request.body = std::move(*body);
+  if (request.body && (request.method == "GET" || request.method == "HEAD")) {
+    return fail("invalid args `data`: a GET or HEAD request has no body");
+  }
+  if (auto timeout = config.find("connectTimeout");
+      timeout != config.end() && !timeout->is_null()) {
+    if (!timeout->is_number() || timeout->get<double>() < 0) {
+      return fail("invalid args `connectTimeout`: expected milliseconds");
+    }
+    request.connect_timeout_ms = static_cast<long>(timeout->get<double>());
+  }
+  if (auto redirects = config.find("maxRedirections");
+      redirects != config.end() && !redirects->is_null()) {
+    if (!redirects->is_number_integer() || redirects->get<long>() < 0) {
+      return fail("invalid args `maxRedirections`: expected a count");
+    }
+    request.max_redirections = redirects->get<long>();
+  }
+  return request;
+}
+
+std::optional<std::string> url_scheme(const std::string& url) {
+  std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* scheme = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return std::nullopt;
+  std::string result(scheme);
+  curl_free(scheme);
+  return result;
+}
+
+Result<Response> perform(const Request& request, const std::atomic<bool>& canceled) {
+  if (canceled) return fail(kCanceled);
+  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+  if (!easy) return fail("error sending request: cannot create a transfer");
+  CURL* e = easy.get();
+  Response response;
+  Collector collector{&response, &canceled};
+  char error[CURL_ERROR_SIZE] = {};
+
+  std::unique_ptr<curl_slist, ListFree> headers;
+  auto add_header = [&](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  bool has_content_type = false;
+  const bool sends_body = request.body.has_value() || request.method == "POST";
+  for (const auto& [name, value] : request.headers) {
+    has_content_type = has_content_type || g_ascii_strcasecmp(name.c_str(), "content-type") == 0;
+    // "Name;" is how libcurl is told to send a header with an empty value.
+    add_header(value.empty() ? name + ";" : name + ": " + value);
+  }
+  // libcurl would otherwise label every body a form and wait for "100 Continue" on big ones.
+  if (sends_body && !has_content_type) add_header("Content-Type:");
+  add_header("Expect:");
+
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.max_redirections > 0 ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, request.max_redirections);
+  if (request.connect_timeout_ms) {
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, *request.connect_timeout_ms);
+  }
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+
+  if (request.method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (sends_body) {
+    const std::string& body = request.body ? *request.body : std::string();
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.data());
+    if (request.method != "POST") {
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+  } else {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &collector);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &collector);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &collector);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+  const CURLcode done = curl_easy_perform(e);
+  if (done == CURLE_ABORTED_BY_CALLBACK || canceled) return fail(kCanceled);
+  if (done != CURLE_OK) {
+    return fail(std::string("error sending request: ") +
+                (error[0] != '\0' ? error : curl_easy_strerror(done)));
+  }
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &response.status);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    response.url = effective;
+  }
+  return response;
+}
+
+}  // namespace fw::http

@@ -1,0 +1,278 @@
+// The page-built menus as data: creation, order of items, and the item states.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "fw/plugins/menu_plugin.h"
+
+namespace fw {
+namespace {
+
+// A whole number of zero or more, whichever way the JSON value holds it.
+bool is_count(const nlohmann::json& value) {
+  return value.is_number_unsigned() ||
+         (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+using Kind = MenuModel::Kind;
+using json = nlohmann::json;
+
+constexpr std::array<std::pair<Kind, std::string_view>, 5> kKinds{{
+    {Kind::Menu, "Menu"},
+    {Kind::Submenu, "Submenu"},
+    {Kind::MenuItem, "MenuItem"},
+    {Kind::Check, "Check"},
+    {Kind::Predefined, "Predefined"},
+}};
+
+std::string_view kind_name(Kind kind) {
+  for (const auto& [value, name] : kKinds) {
+    if (value == kind) return name;
+  }
+  return "MenuItem";
+}
+
+std::optional<Kind> kind_of(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  for (const auto& [kind, name] : kKinds) {
+    if (name == value.get_ref<const std::string&>()) return kind;
+  }
+  return std::nullopt;
+}
+
+bool holds_items(Kind kind) {
+  return kind == Kind::Menu || kind == Kind::Submenu;
+}
+
+std::string invalid(std::string_view name, std::string_view command, std::string_view why) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", name, command, why);
+}
+
+const json* member(const json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const MenuModel::Node* MenuModel::node(std::uint64_t rid) const {
+  auto found = nodes_.find(rid);
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+json MenuModel::handle_of(std::uint64_t rid) const {
+  const auto& node = nodes_.at(rid);
+  return json::array({rid, kind_name(node.kind), node.id});
+}
+
+Result<std::uint64_t> MenuModel::create(Kind kind, const json& options) {
+  if (!options.is_null() && !options.is_object()) return fail("menu options are not an object");
+  Node node;
+  node.kind = kind;
+  if (const auto* id = member(options, "id")) {
+    if (!id->is_string()) return fail("a menu id is not a text");
+    node.id = id->get<std::string>();
+  } else {
+    node.id = fmt::format("{}", next_id_++);
+  }
+  if (const auto* text = member(options, "text")) {
+    if (!text->is_string()) return fail("a menu text is not a text");
+    node.text = text->get<std::string>();
+  }
+  if (const auto* enabled = member(options, "enabled")) {
+    if (!enabled->is_boolean()) return fail("`enabled` is not a boolean");
+    node.enabled = enabled->get<bool>();
+  }
+  if (const auto* checked = member(options, "checked")) {
+    if (!checked->is_boolean()) return fail("`checked` is not a boolean");
+    node.checked = checked->get<bool>();
+  }
+  if (kind == Kind::Predefined) {
+    const auto* item = member(options, "item");
+    if (!item || !item->is_string()) return fail("a predefined item needs its `item` name");
+    if (node.text.empty()) node.text = item->get<std::string>();
+  }
+  if (const auto* items = member(options, "items")) {
+    if (!holds_items(kind)) return fail("only menus and submenus hold items");
+    auto children = items_of(*items);
+    if (!children) return fail(children.error());
+    node.children = std::move(*children);
+  }
+  const auto rid = next_rid_++;
+  nodes_.emplace(rid, std::move(node));
+  return rid;
+}
+
+Result<std::vector<std::uint64_t>> MenuModel::items_of(const json& list) {
+  if (!list.is_array()) return fail("`items` is not an array");
+  std::vector<std::uint64_t> rids;
+  for (const auto& item : list) {
+    if (is_count(item)) {
+      const auto rid = item.get<std::uint64_t>();
+      const auto* known = node(rid);
+      if (!known) return fail(fmt::format("no menu item with resource id {}", rid));
+      if (known->kind == Kind::Menu) return fail("a menu cannot be an item of another menu");
+      rids.push_back(rid);
+      continue;
+    }
+    const auto kind = kind_of(item.is_object() ? item.value("kind", json()) : json());
+    if (!kind || *kind == Kind::Menu) {
+      return fail("an item is neither a resource id nor {kind, ...} of an item kind");
+    }
+    auto created = create(*kind, item);
+    if (!created) return fail(created.error());
+    rids.push_back(*created);
+  }
+  return rids;
+}
+
+Result<MenuModel::Node*> MenuModel::any(const json& args, std::string_view command) {
+  const auto* rid = member(args, "rid");
+  if (!rid || !is_count(*rid)) {
+    return fail(invalid("rid", command, "missing or not a resource id"));
+  }
+  auto found = nodes_.find(rid->get<std::uint64_t>());
+  if (found == nodes_.end()) {
+    return fail(fmt::format("no menu or menu item with resource id {}", rid->get<std::uint64_t>()));
+  }
+  return &found->second;
+}
+
+Result<MenuModel::Node*> MenuModel::container(const json& args, std::string_view command) {
+  auto target = any(args, command);
+  if (!target) return target;
+  if (!holds_items((*target)->kind)) {
+    return fail(fmt::format("`{}` needs a menu or a submenu", command));
+  }
+  return target;
+}
+
+Result<json> MenuModel::run(std::string_view command, const json& args) {
+  if (command == "new") {
+    const auto kind = kind_of(member(args, "kind") ? *member(args, "kind") : json());
+    if (!kind) return fail(invalid("kind", command, "not a menu kind"));
+    const auto* options = member(args, "options");
+    auto rid = create(*kind, options ? *options : json());
+    if (!rid) return fail(rid.error());
+    return json::array({*rid, nodes_.at(*rid).id});
+  }
+
+  if (command == "append" || command == "prepend" || command == "insert") {
+    auto target = container(args, command);
+    if (!target) return fail(target.error());
+    const auto* list = member(args, "items");
+    if (!list) return fail(invalid("items", command, "missing"));
+    std::size_t position = command == "prepend" ? 0 : (*target)->children.size();
+    if (command == "insert") {
+      const auto* at = member(args, "position");
+      if (!at || !is_count(*at) || at->get<std::uint64_t>() > position) {
+        return fail(invalid("position", command, "missing or out of range"));
+      }
+      position = at->get<std::size_t>();
+    }
+    const auto self = member(args, "rid")->get<std::uint64_t>();
+    auto items = items_of(*list);
+    if (!items) return fail(items.error());
+    // A submenu may not end up inside itself, however deep.
+    std::function<bool(std::uint64_t)> reaches = [&](std::uint64_t rid) {
+      if (rid == self) return true;
+      const auto& children = nodes_.at(rid).children;
+      return std::any_of(children.begin(), children.end(), reaches);
+    };
+    if (std::any_of(items->begin(), items->end(), reaches)) {
+      return fail("a submenu cannot be an item of itself");
+    }
+    // Nodes of a std::map stay where they are while items are created.
+    auto& children = (*target)->children;
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), items->begin(),
+                    items->end());
+    return json();
+  }
+
+  if (command == "remove" || command == "remove_at") {
+    auto target = container(args, command);
+    if (!target) return fail(target.error());
+    auto& children = (*target)->children;
+    auto it = children.end();
+    if (command == "remove") {
+      const auto* item = member(args, "item");
+      if (!item || !is_count(*item)) {
+        return fail(invalid("item", command, "missing or not a resource id"));
+      }
+      it = std::find(children.begin(), children.end(), item->get<std::uint64_t>());
+    } else {
+      const auto* at = member(args, "position");
+      if (!at || !is_count(*at)) {
+        return fail(invalid("position", command, "missing or not a position"));
+      }
+      if (at->get<std::uint64_t>() < children.size()) {
+        it = children.begin() + static_cast<std::ptrdiff_t>(at->get<std::uint64_t>());
+      }
+    }
+    if (it == children.end()) return json();
+    const auto removed = *it;
+    children.erase(it);
+    return handle_of(removed);
+  }
+
+  if (command == "items") {
+    auto target = container(args, command);
+    if (!target) return fail(target.error());
+    json list = json::array();
+    for (auto rid : (*target)->children) list.push_back(handle_of(rid));
+    return list;
+  }
+
+  if (command == "get") {
+    auto target = container(args, command);
+    if (!target) return fail(target.error());
+    const auto* id = member(args, "id");
+    if (!id || !id->is_string()) return fail(invalid("id", command, "missing or not a text"));
+    // Depth first, in menu order, through submenus.
+    std::function<std::optional<std::uint64_t>(const Node&)> find =
+        [&](const Node& menu) -> std::optional<std::uint64_t> {
+      for (auto rid : menu.children) {
+        const auto& child = nodes_.at(rid);
+        if (child.id == id->get_ref<const std::string&>()) return rid;
+        if (auto deeper = find(child)) return deeper;
+      }
+      return std::nullopt;
+    };
+    auto found = find(**target);
+    return found ? handle_of(*found) : json();
+  }
+
+  const bool text = command == "text" || command == "set_text";
+  const bool enabled = command == "is_enabled" || command == "set_enabled";
+  const bool checked = command == "is_checked" || command == "set_checked";
+  if (!text && !enabled && !checked) return fail(fmt::format("unknown menu command `{}`", command));
+  auto target = any(args, command);
+  if (!target) return fail(target.error());
+  auto& item = **target;
+  if (item.kind == Kind::Menu || (checked && item.kind != Kind::Check) ||
+      (enabled && item.kind == Kind::Predefined)) {
+    return fail(fmt::format("`{}` does not apply to a {}", command, kind_name(item.kind)));
+  }
+  const bool set = command.starts_with("set_");
+  const char* name = text ? "text" : (enabled ? "enabled" : "checked");
+  if (!set) {
+    if (text) return json(item.text);
+    return json(enabled ? item.enabled : item.checked);
+  }
+  const auto* value = member(args, name);
+  if (!value || (text ? !value->is_string() : !value->is_boolean())) {
+    return fail(
+        invalid(name, command, text ? "missing or not a text" : "missing or not a boolean"));
+  }
+  if (text) {
+    item.text = value->get<std::string>();
+  } else {
+    (enabled ? item.enabled : item.checked) = value->get<bool>();
+  }
+  return json();
+}
+
+}  // namespace fw

@@ -1,0 +1,399 @@
+// The shell plugin's commands. Every command runs on the main thread; children are driven by
+// the main loop (shell_child.h), so no window waits while a program runs and no worker thread
+// is held for a child's whole life.
+#include "fw/plugins/shell_plugin.h"
+
+#include <fmt/format.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <limits>
+#include <map>
+
+#include "fw/app.h"
+#include "fw/event_bus.h"
+#include "fw/log.h"
+#include "shell_child.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using shell::Child;
+using shell::ChildHandlers;
+using shell::ChildSpec;
+using shell::ExitStatus;
+using shell::PieceSplitter;
+using shell::Stream;
+
+constexpr const char* kTarget = "fw::shell";
+// How many ended children `kill` still recognises, so a kill racing the end does nothing.
+constexpr std::size_t kRememberedEnds = 256;
+
+json exit_json(const ExitStatus& status) {
+  return {{"code", status.code ? json(*status.code) : json(nullptr)},
+          {"signal", status.signal ? json(*status.signal) : json(nullptr)}};
+}
+
+// Byte offset of the first invalid UTF-8 sequence, if any.
+std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
+  const gchar* end = nullptr;
+  if (g_utf8_validate_len(text.data(), text.size(), &end)) return std::nullopt;
+  return static_cast<std::size_t>(end - text.data());
+}
+
+// The page's options of execute and spawn: a working folder, and nothing that reaches into
+// the child's environment.
+struct RunOptions {
+  std::optional<fs::path> cwd;
+};
+
+Result<RunOptions> parse_options(const json& args) {
+  RunOptions options;
+  auto found = args.find("options");
+  if (found == args.end() || found->is_null()) return options;
+  if (!found->is_object()) return fail("invalid args `options`: expected an object");
+  const auto& given = *found;
+
+  if (auto env = given.find("env"); env != given.end() && !env->is_null()) {
+    // An environment chosen by a page (LD_PRELOAD, PATH, ...) would decide what the program
+    // loads and runs; children get this program's environment, unchanged.
+    if (!env->is_object() || !env->empty()) {
+      return fail("invalid args `options`: a program's environment cannot be set");
+    }
+  }
+  if (auto encoding = given.find("encoding"); encoding != given.end() && !encoding->is_null()) {
+    std::string name = encoding->is_string() ? encoding->get<std::string>() : std::string();
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name != "utf-8" && name != "utf8") {
+      return fail("invalid args `options`: the only output encoding is utf-8");
+    }
+  }
+  if (auto cwd = given.find("cwd"); cwd != given.end() && !cwd->is_null()) {
+    const std::string text = cwd->is_string() ? cwd->get<std::string>() : std::string();
+    struct stat info {};
+    if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos ||
+        ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return fail("invalid args `options`: the working folder must be an existing absolute folder");
+    }
+    options.cwd = fs::path(text);
+  }
+  return options;
+}
+
+Result<std::string> program_name(const json& args) {
+  auto found = args.find("program");
+  if (found == args.end() || !found->is_string()) {
+    return fail("invalid args `program`: expected the name of a command");
+  }
+  return found->get<std::string>();
+}
+
+Result<int> pid_argument(const json& args) {
+  auto found = args.find("pid");
+  if (found == args.end() || !found->is_number_integer()) {
+    return fail("invalid args `pid`: expected a process id");
+  }
+  const auto value = found->get<std::int64_t>();
+  if (value <= 0 || value > std::numeric_limits<int>::max()) {
+    return fail("invalid args `pid`: expected a process id");
+  }
+  return static_cast<int>(value);
+}
+
+bool valid_channel(const std::string& channel) {
+  return !channel.empty() && channel.size() <= 64 &&
+         std::ranges::all_of(channel, [](unsigned char c) {
+           return g_ascii_isalnum(static_cast<gchar>(c)) || c == '-' || c == '_';
+         });
+}
+
+// Text or a list of byte values.
+Result<std::string> input_bytes(const json& args) {
+  auto found = args.find("buffer");
+  if (found != args.end() && found->is_string()) return found->get<std::string>();
+  if (found != args.end() && found->is_array()) {
+    std::string bytes;
+    bytes.reserve(found->size());
+    for (const auto& value : *found) {
+      if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+          value.get<std::int64_t>() > 255) {
+        return fail("invalid args `buffer`: expected a text or a list of bytes");
+      }
+      bytes.push_back(static_cast<char>(value.get<int>()));
+    }
+    return bytes;
+  }
+  return fail("invalid args `buffer`: expected a text or a list of bytes");
+}
+
+void open_with_default_handler(const std::string& address, std::function<void(Status)> done) {
+  auto* pending = new std::function<void(Status)>(std::move(done));
+  g_app_info_launch_default_for_uri_async(
+      address.c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Status)>> finish(
+            static_cast<std::function<void(Status)>*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+          (*finish)({});
+        } else {
+          std::string cause = error ? error->message : "no handler";
+          if (error) g_error_free(error);
+          (*finish)(fail("cannot open the address: " + cause));
+        }
+      },
+      pending);
+}
+
+}  // namespace
+
+struct ShellPlugin::State {
+  struct Spawned {
+    std::string name;
+    std::string channel;
+    std::unique_ptr<Child> child;
+    PieceSplitter out;
+    PieceSplitter err;
+  };
+
+  ShellSettings settings;
+  EventBus* events = nullptr;
+  Folders folders;
+  std::map<std::uint64_t, std::unique_ptr<Child>> executing;
+  std::map<int, std::unique_ptr<Spawned>> spawned;
+  std::deque<int> ended;
+  std::uint64_t next_execute = 1;
+
+  void execute(Call& call);
+  void spawn(Call& call);
+  void kill(Call& call);
+  void stdin_write(Call& call);
+  void open(Call& call);
+
+  void emit(const Spawned& spawned, std::string_view kind, json data);
+  void emit_piece(const Spawned& spawned, Stream stream, const std::string& piece);
+  void remember_end(int pid);
+  bool recently_ended(int pid) const { return std::ranges::find(ended, pid) != ended.end(); }
+};
+
+ShellPlugin::ShellPlugin(ShellSettings settings) : state_(std::make_unique<State>()) {
+  state_->settings = std::move(settings);
+  if (!state_->settings.open_address) state_->settings.open_address = open_with_default_handler;
+}
+
+ShellPlugin::~ShellPlugin() = default;
+
+Status ShellPlugin::setup(App& app) {
+  attach(app.events(), app.folders());
+  return {};
+}
+
+bool ShellPlugin::handle(App& app, std::string_view command, Call& call) {
+  (void)app;
+  return handle(command, call);
+}
+
+void ShellPlugin::attach(EventBus& events, Folders folders) {
+  state_->events = &events;
+  state_->folders = std::move(folders);
+}
+
+bool ShellPlugin::handle(std::string_view command, Call& call) {
+  auto& state = *state_;
+  if (command == "execute") {
+    state.execute(call);
+  } else if (command == "spawn") {
+    state.spawn(call);
+  } else if (command == "kill") {
+    state.kill(call);
+  } else if (command == "stdin_write") {
+    state.stdin_write(call);
+  } else if (command == "open") {
+    state.open(call);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ShellPlugin::State::execute(Call& call) {
+  const auto& args = call.args();
+  auto name = program_name(args);
+  if (!name) return call.reject(name.error());
+  auto options = parse_options(args);
+  if (!options) return call.reject(options.error());
+  auto program = build_program_call(call.scope(), *name, args.value("args", json()), folders);
+  if (!program) return call.reject(program.error());
+
+  struct Collected {
+    std::string out;
+    std::string err;
+  };
+  auto collected = std::make_shared<Collected>();
+  auto answer = std::make_shared<Call>(std::move(call));
+  const auto id = next_execute++;
+  ChildHandlers handlers;
+  handlers.on_output = [collected](Stream stream, std::string_view bytes) {
+    (stream == Stream::Stdout ? collected->out : collected->err).append(bytes);
+  };
+  handlers.on_exit = [this, id, collected, answer, name = *name](ExitStatus status) {
+    log::debug(kTarget, fmt::format("`{}` ended", name));
+    for (auto [text, stream] : {std::pair{&collected->out, "standard output"},
+                                std::pair{&collected->err, "error output"}}) {
+      if (auto bad = invalid_utf8_at(*text)) {
+        answer->reject(
+            fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
+        executing.erase(id);
+        return;
+      }
+    }
+    json result = exit_json(status);
+    result["stdout"] = std::move(collected->out);
+    result["stderr"] = std::move(collected->err);
+    answer->resolve(std::move(result));
+    executing.erase(id);
+  };
+  auto child = Child::start(ChildSpec{std::move(program->program), std::move(program->args),
+                                      std::move(options->cwd), false},
+                            std::move(handlers));
+  if (!child) {
+    return answer->reject(fmt::format("failed to start `{}`: {}", *name, child.error()));
+  }
+  log::debug(kTarget, fmt::format("executing `{}` as process {}", *name, (*child)->pid()));
+  executing.emplace(id, std::move(*child));
+}
+
+void ShellPlugin::State::spawn(Call& call) {
+  const auto& args = call.args();
+  auto name = program_name(args);
+  if (!name) return call.reject(name.error());
+  auto channel = args.find("onEvent");
+  if (channel == args.end() || !channel->is_string() ||
+      !valid_channel(channel->get<std::string>())) {
+    return call.reject(
+        "invalid args `onEvent`: expected a channel id of letters, digits, '-' and '_'");
+  }
+  auto options = parse_options(args);
+  if (!options) return call.reject(options.error());
+  auto program = build_program_call(call.scope(), *name, args.value("args", json()), folders);
+  if (!program) return call.reject(program.error());
+
+  auto record = std::make_unique<Spawned>();
+  record->name = *name;
+  record->channel = channel->get<std::string>();
+  Spawned* raw = record.get();
+  ChildHandlers handlers;
+  handlers.on_output = [this, raw](Stream stream, std::string_view bytes) {
+    auto& splitter = stream == Stream::Stdout ? raw->out : raw->err;
+    for (const auto& piece : splitter.push(bytes)) emit_piece(*raw, stream, piece);
+  };
+  handlers.on_exit = [this, raw](ExitStatus status) {
+    for (auto stream : {Stream::Stdout, Stream::Stderr}) {
+      auto rest = (stream == Stream::Stdout ? raw->out : raw->err).finish();
+      if (!rest.empty()) emit_piece(*raw, stream, rest);
+    }
+    log::debug(kTarget, fmt::format("`{}` (process {}) ended", raw->name, raw->child->pid()));
+    emit(*raw, "terminated", exit_json(status));
+    const int pid = raw->child->pid();
+    remember_end(pid);
+    spawned.erase(pid);
+  };
+  auto child = Child::start(ChildSpec{std::move(program->program), std::move(program->args),
+                                      std::move(options->cwd), true},
+                            std::move(handlers));
+  if (!child) return call.reject(fmt::format("failed to start `{}`: {}", *name, child.error()));
+  const int pid = (*child)->pid();
+  record->child = std::move(*child);
+  log::debug(kTarget, fmt::format("spawned `{}` as process {}", *name, pid));
+  // A pid that ended earlier and came back for this child is no longer "ended".
+  std::erase(ended, pid);
+  spawned[pid] = std::move(record);
+  call.resolve(pid);
+}
+
+void ShellPlugin::State::kill(Call& call) {
+  auto pid = pid_argument(call.args());
+  if (!pid) return call.reject(pid.error());
+  if (auto found = spawned.find(*pid); found != spawned.end()) {
+    if (auto done = found->second->child->kill(); !done) return call.reject(done.error());
+    return call.resolve(nullptr);
+  }
+  // Ending a child of ours that has just ended does nothing.
+  if (recently_ended(*pid)) return call.resolve(nullptr);
+  call.reject(fmt::format("refused to end process {}: it was not started by spawn", *pid));
+}
+
+void ShellPlugin::State::stdin_write(Call& call) {
+  auto pid = pid_argument(call.args());
+  if (!pid) return call.reject(pid.error());
+  auto bytes = input_bytes(call.args());
+  if (!bytes) return call.reject(bytes.error());
+  auto found = spawned.find(*pid);
+  if (found == spawned.end()) {
+    return call.reject(recently_ended(*pid)
+                           ? fmt::format("cannot write to process {}: it has ended", *pid)
+                           : fmt::format("refused to write to process {}: it was not started "
+                                         "by spawn",
+                                         *pid));
+  }
+  auto answer = std::make_shared<Call>(std::move(call));
+  found->second->child->write_input(std::move(*bytes), [answer](Status written) {
+    if (written) {
+      answer->resolve(nullptr);
+    } else {
+      answer->reject(written.error());
+    }
+  });
+}
+
+void ShellPlugin::State::open(Call& call) {
+  const auto& args = call.args();
+  if (auto with = args.find("with"); with != args.end() && !with->is_null()) {
+    return call.reject("invalid args `with`: addresses open only with the default handler");
+  }
+  auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) {
+    return call.reject("invalid args `path`: expected an address");
+  }
+  const auto address = path->get<std::string>();
+  if (!open_address_allowed(address)) {
+    return call.reject(
+        "refused to open the address: only mailto:, tel:, http and https addresses are opened");
+  }
+  auto answer = std::make_shared<Call>(std::move(call));
+  settings.open_address(address, [answer](Status opened) {
+    if (opened) {
+      answer->resolve(nullptr);
+    } else {
+      answer->reject(opened.error());
+    }
+  });
+}
+
+void ShellPlugin::State::emit(const Spawned& child, std::string_view kind, json data) {
+  if (events == nullptr) return;
+  events->emit(std::string(kShellChildEventPrefix) + child.channel,
+               {{"channel", child.channel}, {"kind", kind}, {"data", std::move(data)}});
+}
+
+void ShellPlugin::State::emit_piece(const Spawned& child, Stream stream, const std::string& piece) {
+  if (auto bad = invalid_utf8_at(piece)) {
+    emit(child, "error",
+         fmt::format("invalid utf-8 in the {} at byte {} of a piece",
+                     stream == Stream::Stdout ? "standard output" : "error output", *bad));
+    return;
+  }
+  emit(child, stream == Stream::Stdout ? "stdout" : "stderr", piece);
+}
+
+void ShellPlugin::State::remember_end(int pid) {
+  ended.push_back(pid);
+  while (ended.size() > kRememberedEnds) ended.pop_front();
+}
+
+}  // namespace fw

@@ -1,0 +1,109 @@
+#include "fw/plugins/webview_plugin.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "fw/app.h"
+#include "window_events.h"
+
+namespace fw {
+namespace {
+
+// Options of a macOS window frame that have no counterpart in a GTK window: checked, dropped.
+Status drop_frame_only_options(nlohmann::json& options) {
+  if (auto style = options.find("titleBarStyle"); style != options.end()) {
+    static constexpr std::array<std::string_view, 3> kStyles = {"visible", "transparent",
+                                                                "overlay"};
+    if (!style->is_string() ||
+        std::ranges::find(kStyles, style->get<std::string>()) == kStyles.end()) {
+      return fail(fmt::format("window option `titleBarStyle`: unknown style {}", style->dump()));
+    }
+    options.erase(style);
+  }
+  if (auto hidden = options.find("hiddenTitle"); hidden != options.end()) {
+    if (!hidden->is_boolean()) return fail("window option `hiddenTitle`: not a boolean");
+    options.erase(hidden);
+  }
+  return {};
+}
+
+bool valid_label(std::string_view label) {
+  return !label.empty() && std::ranges::all_of(label, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
+  });
+}
+
+// A page may open only the application's own pages: a remote or script address would get a
+// window of the application without being one of its pages.
+bool own_page(std::string_view url, std::string_view page_origin) {
+  if (url.starts_with(std::string(page_origin) + "/")) return true;
+  if (url.empty() || url.starts_with("//")) return false;
+  const auto first = url.find_first_of(":/?#");
+  return first == std::string_view::npos || url[first] != ':';
+}
+
+std::string label_of(const nlohmann::json& options) {
+  const auto label = options.is_object() ? options.find("label") : options.end();
+  return label != options.end() && label->is_string() ? label->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string webview_created_event(std::string_view label) {
+  return fmt::format("fw:webview-created:{}", label);
+}
+
+std::string webview_error_event(std::string_view label) {
+  return fmt::format("fw:webview-error:{}", label);
+}
+
+Result<WindowOptions> page_window_options(const nlohmann::json& options,
+                                          std::string_view page_origin) {
+  if (!options.is_object()) return fail("window options must be an object");
+  // Only the configuration decides what is created at start and how its backdrop looks.
+  for (const char* key : {"create", "effectRadius"}) {
+    if (options.contains(key)) return fail(fmt::format("unknown window option `{}`", key));
+  }
+  auto copy = options;
+  if (auto dropped = drop_frame_only_options(copy); !dropped) return fail(dropped.error());
+  auto parsed = parse_window_options(copy);
+  if (!parsed) return parsed;
+  if (!valid_label(parsed->label)) {
+    return fail(
+        fmt::format("window label `{}` may only hold letters, digits and the characters - / : _",
+                    parsed->label));
+  }
+  if (!own_page(parsed->url, page_origin)) {
+    return fail(fmt::format("window `{}`: `{}` is not a page of the application", parsed->label,
+                            parsed->url));
+  }
+  return parsed;
+}
+
+bool WebviewPlugin::handle(App& app, std::string_view command, Call& call) {
+  if (command != "create_webview_window") return false;
+  const auto& a = call.args();
+  const auto options = a.is_object() ? a.find("options") : a.end();
+  if (options == a.end() || !options->is_object()) {
+    call.reject(
+        "invalid args `options` for command `create_webview_window`: missing or not an object");
+    return true;
+  }
+  const auto label = label_of(*options);
+  auto* caller = app.window(call.window_label());
+  auto parsed = page_window_options(*options, app.context().schemes.page + "://localhost");
+  auto created = parsed ? app.create_window(std::move(*parsed)) : fail(parsed.error());
+  if (!created) {
+    if (caller) deliver_to_window(*caller, webview_error_event(label), created.error());
+    call.reject(std::move(created.error()));
+    return true;
+  }
+  if (caller) deliver_to_window(*caller, webview_created_event(label), nullptr);
+  call.resolve({{"label", label}});
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,108 @@
+#pragma once
+// Key pairs and signatures made by the real minisign tool, for the verification and updater
+// tests. Every helper works in a temporary folder of its own.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fw::testing {
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string to_base64(std::string_view bytes) {
+  char* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
+}
+
+// Runs a program (no shell); true when it exits 0.
+inline bool run_program(const std::vector<std::string>& argv) {
+  std::vector<char*> raw;
+  for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
+  raw.push_back(nullptr);
+  gint status = 0;
+  GError* error = nullptr;
+  const gboolean started =
+      g_spawn_sync(nullptr, raw.data(), nullptr,
+                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                   nullptr, nullptr, nullptr, nullptr, &status, &error);
+  if (error) g_error_free(error);
+  return started && g_spawn_check_wait_status(status, nullptr);
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char* made = g_dir_make_tmp("fw-test-XXXXXX", nullptr);
+    path_ = made;
+    g_free(made);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct MinisignKeys {
+  std::filesystem::path public_file;
+  std::filesystem::path secret_file;
+
+  // The public-key file text, Base64-encoded: the form settings carry.
+  std::string public_base64() const { return to_base64(read_text(public_file)); }
+
+  // Signs `file` and answers the signature file's text.
+  std::string sign(const std::filesystem::path& file, bool legacy = false,
+                   const std::string& trusted_comment = "timestamp:1 file:package") const {
+    const auto signature = file.string() + ".minisig";
+    std::vector<std::string> argv = {"minisign", "-S",           "-s", secret_file.string(),
+                                     "-m",       file.string(),  "-x", signature,
+                                     "-t",       trusted_comment};
+    if (legacy) argv.push_back("-l");
+    EXPECT_TRUE(run_program(argv)) << "minisign -S failed";
+    return read_text(signature);
+  }
+};
+
+inline bool have_minisign() {
+  gchar* found = g_find_program_in_path("minisign");
+  g_free(found);
+  return found != nullptr;
+}
+
+// A fresh key pair without a password, in `folder` under `name`.
+inline MinisignKeys make_minisign_keys(const std::filesystem::path& folder,
+                                       const std::string& name) {
+  MinisignKeys keys{folder / (name + ".pub"), folder / (name + ".key")};
+  EXPECT_TRUE(run_program({"minisign", "-G", "-W", "-f", "-p", keys.public_file.string(), "-s",
+                           keys.secret_file.string()}))
+      << "minisign -G failed";
+  return keys;
+}
+
+#define FW_REQUIRE_MINISIGN()                                                        \
+  if (!::fw::testing::have_minisign()) {                                             \
+    GTEST_SKIP() << "the minisign tool is not installed (apt-get install minisign)"; \
+  }
+
+}  // namespace fw::testing

@@ -1,0 +1,198 @@
+#include "fw/plugins/path_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "fw/main_thread.h"
+
+namespace fw {
+namespace {
+
+using json = nlohmann::json;
+
+struct Lexical {
+  const char* function;
+  std::vector<std::string> input;
+  std::optional<std::string> ext;
+  // The expected text, or the expected failure after "!".
+  std::string expected;
+};
+
+Result<std::string> apply(const Lexical& row) {
+  const std::string_view name = row.function;
+  const auto& first = row.input.front();
+  if (name == "normalize") return paths::normalize(first);
+  if (name == "join") return paths::join(row.input);
+  if (name == "resolve") return paths::resolve(row.input, "/work/dir");
+  if (name == "basename") {
+    return paths::basename(first,
+                           row.ext ? std::optional<std::string_view>(*row.ext) : std::nullopt);
+  }
+  if (name == "dirname") return paths::dirname(first);
+  if (name == "extname") return paths::extname(first);
+  return fail("no such function");
+}
+
+TEST(PathFunctions, Table) {
+  const Lexical rows[] = {
+      {"normalize", {"/a//b/./c/"}, {}, "/a/b/c"},
+      {"normalize", {"/a/b/../../../c"}, {}, "/c"},
+      {"normalize", {"a/../../b"}, {}, "../b"},
+      {"normalize", {""}, {}, "."},
+      {"normalize", {"/"}, {}, "/"},
+      {"normalize", {"./"}, {}, "."},
+      {"join", {"/home/u", "lib", "ffmpeg/ffmpeg"}, {}, "/home/u/lib/ffmpeg/ffmpeg"},
+      {"join", {"/tmp/", "/abs", "x"}, {}, "/abs/x"},
+      {"join", {"a", "", "b/"}, {}, "a/b"},
+      {"join", {"/tmp", "x/../y"}, {}, "/tmp/y"},
+      {"resolve", {"x", "y"}, {}, "/work/dir/x/y"},
+      {"resolve", {"x", "/etc", "y"}, {}, "/etc/y"},
+      {"basename", {"/a/b/clip.mov"}, {}, "clip.mov"},
+      {"basename", {"/a/b/"}, {}, "b"},
+      {"basename", {"/a/b/clip.mov"}, ".mov", "clip"},
+      {"basename", {"/a/.mov"}, ".mov", ".mov"},
+      {"basename", {"/"}, {}, "!path has no last component"},
+      {"basename", {""}, {}, "!path has no last component"},
+      {"dirname", {"/a/b/c.txt"}, {}, "/a/b"},
+      {"dirname", {"/a"}, {}, "/"},
+      {"dirname", {"/a//b//"}, {}, "/a"},
+      {"dirname", {"name"}, {}, "."},
+      {"dirname", {"/"}, {}, "!path has no parent"},
+      {"extname", {"/x/archive.tar.gz"}, {}, "gz"},
+      {"extname", {"/x/IMG_1.JPG"}, {}, "JPG"},
+      {"extname", {"/x/name."}, {}, ""},
+      {"extname", {"/x/README"}, {}, "!path does not have an extension"},
+      {"extname", {"/x/.profile"}, {}, "!path does not have an extension"},
+      {"extname", {"/x.d/file"}, {}, "!path does not have an extension"},
+  };
+  for (const auto& row : rows) {
+    const auto result = apply(row);
+    const auto shown = result ? *result : "!" + result.error();
+    EXPECT_EQ(shown, row.expected) << row.function << "(" << json(row.input).dump() << ")";
+  }
+  EXPECT_TRUE(paths::is_absolute("/x"));
+  EXPECT_FALSE(paths::is_absolute("x/y"));
+}
+
+// ------------------------------------------------------------------ commands
+
+struct Reply {
+  std::optional<json> value;
+  std::optional<std::string> error;
+};
+
+class ReplyInto : public Replier {
+ public:
+  explicit ReplyInto(Reply& reply) : reply_(reply) {}
+  void resolve(const json& value) override { reply_.value = value; }
+  void reject(const std::string& text) override { reply_.error = text; }
+
+ private:
+  Reply& reply_;
+};
+
+class PathPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override { mark_main_thread(); }
+
+  Reply run(const std::string& command, json args) {
+    Reply reply;
+    Call call("plugin:path|" + command, std::move(args), "main", "vtl://localhost",
+              std::make_shared<ReplyInto>(reply));
+    EXPECT_TRUE(plugin.run(command, call)) << command;
+    return reply;
+  }
+
+  static BaseDirectories table() {
+    return {{BaseDirectory::Home, "/home/u"},
+            {BaseDirectory::AppData, "/home/u/.local/share/app.test"},
+            {BaseDirectory::AppLog, "/home/u/.local/share/app.test/logs"},
+            {BaseDirectory::Temp, "/tmp/app.test-1000"},
+            {BaseDirectory::Resource, "/opt/app"},
+            {BaseDirectory::Desktop, "/home/u/Desktop"}};
+  }
+
+  PathPlugin plugin{table()};
+};
+
+TEST_F(PathPluginTest, CommandsAnswerWithTheLexicalFunctions) {
+  EXPECT_EQ(run("join", {{"paths", {"/a", "b", "../c"}}}).value, json("/a/c"));
+  EXPECT_EQ(run("basename", {{"path", "/a/b.txt"}, {"ext", ".txt"}}).value, json("b"));
+  EXPECT_EQ(run("dirname", {{"path", "/a/b.txt"}}).value, json("/a"));
+  EXPECT_EQ(run("extname", {{"path", "/a/b.txt"}}).value, json("txt"));
+  EXPECT_EQ(run("extname", {{"path", "/a/README"}}).error, "path does not have an extension");
+  EXPECT_EQ(run("normalize", {{"path", "/a/./b/"}}).value, json("/a/b"));
+  EXPECT_EQ(run("is_absolute", {{"path", "rel"}}).value, json(false));
+  const auto resolved = run("resolve", {{"paths", {"x"}}}).value;
+  ASSERT_TRUE(resolved);
+  EXPECT_TRUE(resolved->get<std::string>().starts_with('/'));
+  EXPECT_TRUE(resolved->get<std::string>().ends_with("/x"));
+}
+
+TEST_F(PathPluginTest, BadArgumentsAreRefusedWithTheirName) {
+  EXPECT_EQ(run("basename", json::object()).error,
+            "invalid args `path` for command `basename`: missing or not a string");
+  EXPECT_EQ(run("join", {{"paths", {"a", 1}}}).error,
+            "invalid args `paths` for command `join`: missing or not a list of strings");
+  EXPECT_EQ(run("resolve_directory", {{"directory", "14"}}).error,
+            "invalid args `directory` for command `resolve_directory`: missing or not an integer");
+  Reply reply;
+  Call call("plugin:path|nope", json::object(), "main", "", std::make_shared<ReplyInto>(reply));
+  EXPECT_FALSE(plugin.run("nope", call));
+}
+
+TEST_F(PathPluginTest, ResolveDirectoryMapsThePageNumbersToFolders) {
+  const struct {
+    json args;
+    std::string expected;  // "!" for a failure
+  } rows[] = {
+      {{{"directory", 14}}, "/home/u/.local/share/app.test"},
+      {{{"directory", 17}}, "/home/u/.local/share/app.test/logs"},
+      {{{"directory", 12}}, "/tmp/app.test-1000"},
+      {{{"directory", 21}}, "/home/u"},
+      {{{"directory", 11}, {"path", "bin/helper"}}, "/opt/app/bin/helper"},
+      {{{"directory", 18}, {"path", "app-temp"}}, "/home/u/Desktop/app-temp"},
+      {{{"directory", 0}}, "!unknown base directory 0"},
+      {{{"directory", 24}}, "!unknown base directory 24"},
+      {{{"directory", 4294967310LL}}, "!unknown base directory 4294967310"},
+      {{{"directory", 22}}, "!base directory 22 is not available on this system"},
+  };
+  for (const auto& row : rows) {
+    const auto reply = run("resolve_directory", row.args);
+    const auto shown = reply.value ? reply.value->get<std::string>() : "!" + *reply.error;
+    EXPECT_EQ(shown, row.expected) << row.args.dump();
+  }
+}
+
+TEST(PathDirectories, ApplicationFoldersAndScopeVariablesComeFromTheFolders) {
+  Folders folders;
+  folders.home = "/h";
+  folders.data = "/h/.local/share";
+  folders.app_data = "/h/.local/share/id";
+  folders.app_config = "/h/.config/id";
+  folders.app_cache = "/h/.cache/id";
+  folders.app_log = "/h/.local/share/id/logs";
+  folders.temp = "/t/id-1";
+  folders.resource = "/opt/id";
+  const auto table = base_directories(folders);
+  EXPECT_EQ(table.at(BaseDirectory::Config), "/h/.config");
+  EXPECT_EQ(table.at(BaseDirectory::Cache), "/h/.cache");
+  EXPECT_EQ(table.at(BaseDirectory::AppLocalData), folders.app_data);
+  for (auto kind : {BaseDirectory::Desktop, BaseDirectory::Document, BaseDirectory::Download}) {
+    EXPECT_TRUE(table.at(kind).is_absolute());
+  }
+
+  const auto variables = scope_variables(table);
+  const std::map<std::string, std::filesystem::path> expected{
+      {"APPDATA", folders.app_data}, {"APPLOG", folders.app_log},    {"DATA", folders.data},
+      {"HOME", folders.home},        {"RESOURCE", folders.resource}, {"TEMP", folders.temp}};
+  for (const auto& [name, folder] : expected) {
+    ASSERT_TRUE(variables.contains(name)) << name;
+    EXPECT_EQ(variables.at(name), folder) << name;
+  }
+}
+
+}  // namespace
+}  // namespace fw

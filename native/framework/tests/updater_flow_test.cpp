@@ -1,0 +1,362 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "fw/installation_settings.h"
+#include "fw/plugins/updater_plugin.h"
+#include "minisign_test_keys.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::make_minisign_keys;
+using testing::read_text;
+using testing::TempFolder;
+using testing::to_base64;
+using testing::write_text;
+
+// A one-request-per-connection HTTP server on a loopback port, answering GETs from a table.
+class LoopbackServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::string body;
+  };
+  struct Request {
+    std::string path;
+    std::string accept;
+  };
+
+  LoopbackServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback socket";
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LoopbackServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void route(const std::string& path, Response response) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(response);
+  }
+  std::vector<Request> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      answer(client);
+      ::close(client);
+    }
+  }
+
+  void answer(int client) {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const auto got = ::recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      head.append(buffer, static_cast<std::size_t>(got));
+    }
+    Request request;
+    const auto first_space = head.find(' ');
+    request.path = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
+    if (const auto at = head.find("\r\nAccept: "); at != std::string::npos) {
+      const auto start = at + 10;
+      request.accept = head.substr(start, head.find("\r\n", start) - start);
+    }
+    Response response{404, "not here"};
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+      if (auto found = routes_.find(request.path); found != routes_.end()) response = found->second;
+    }
+    const auto reply = "HTTP/1.1 " + std::to_string(response.status) +
+                       " X\r\nContent-Length: " + std::to_string(response.body.size()) +
+                       "\r\nConnection: close\r\n\r\n" + response.body;
+    for (std::size_t sent = 0; sent < reply.size();) {
+      const auto put = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (put <= 0) return;
+      sent += static_cast<std::size_t>(put);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::map<std::string, Response> routes_;
+  std::vector<Request> requests_;
+};
+
+TEST(UpdaterSettings, EndpointsAndKeyComeFromTheInstallation) {
+  const InstallationSettings installation(
+      json{{"endpoints",
+            {{"content_server", "https://cdn.example.com"}, {"plain", "http://cdn.example.com"}}},
+           {"updater", {{"pubkey", "S0VZ"}}},
+           {"keys", {{"other", "T1RIRVI="}}}});
+  const struct {
+    std::string_view name;
+    json settings;
+    Result<UpdaterSettings> want;
+  } cases[] = {
+      {"token resolved",
+       {{"endpoints", {"{setting:endpoints.content_server}/releases/latest.json"}}},
+       UpdaterSettings{{"https://cdn.example.com/releases/latest.json"}, "S0VZ"}},
+      {"missing setting leaves the endpoint out",
+       {{"endpoints", {"{setting:endpoints.nowhere}/latest.json"}}},
+       UpdaterSettings{{}, "S0VZ"}},
+      {"no settings at all", json(), UpdaterSettings{{}, "S0VZ"}},
+      {"key from a token", {{"pubkey", "{setting:keys.other}"}}, UpdaterSettings{{}, "T1RIRVI="}},
+      {"key from a missing setting", {{"pubkey", "{setting:keys.none}"}}, UpdaterSettings{{}, {}}},
+      {"http endpoint refused",
+       {{"endpoints", {"{setting:endpoints.plain}/latest.json"}}},
+       fail("invalid updater settings: the endpoint `http://cdn.example.com/latest.json` does not "
+            "use https")},
+      {"relative endpoint refused",
+       {{"endpoints", {"/latest.json"}}},
+       fail("invalid updater settings: the endpoint `/latest.json` does not use https")},
+      {"unterminated token",
+       {{"endpoints", {"{setting:endpoints.content_server/latest.json"}}},
+       fail("invalid updater settings: an updater endpoint holds an unterminated `{setting:` "
+            "token")},
+      {"endpoints not an array",
+       {{"endpoints", "https://x"}},
+       fail("invalid updater settings: `endpoints` is not an array")},
+      {"key not a text", {{"pubkey", 5}}, fail("invalid updater settings: `pubkey` is not a text")},
+  };
+  for (const auto& c : cases) {
+    auto got = read_updater_settings(c.settings, installation);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name << ": " << (got ? "" : got.error());
+    if (!got) {
+      EXPECT_EQ(got.error(), c.want.error()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(got->endpoints, c.want->endpoints) << c.name;
+    EXPECT_EQ(got->pubkey, c.want->pubkey) << c.name;
+  }
+}
+
+TEST(UpdaterSettings, OnlyHttpsLeavesTheMachine) {
+  EXPECT_TRUE(update_address_allowed("https://cdn.example.com/latest.json"));
+  EXPECT_FALSE(update_address_allowed("http://cdn.example.com/latest.json"));
+  EXPECT_FALSE(update_address_allowed("ftp://cdn.example.com/latest.json"));
+  EXPECT_FALSE(update_address_allowed("file:///etc/passwd"));
+  EXPECT_FALSE(update_address_allowed("https://user:pw@cdn.example.com/x"));
+  EXPECT_FALSE(update_address_allowed("latest.json"));
+#ifdef FW_AUTOMATION
+  EXPECT_TRUE(update_address_allowed("http://127.0.0.1:8080/latest.json"));
+  EXPECT_TRUE(update_address_allowed("http://[::1]:8080/latest.json"));
+#else
+  EXPECT_FALSE(update_address_allowed("http://127.0.0.1:8080/latest.json"));
+#endif
+  EXPECT_FALSE(update_address_allowed("http://127.0.0.2.example.com/latest.json"));
+}
+
+class UpdaterFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef FW_AUTOMATION
+    GTEST_SKIP() << "loopback update servers are reachable in test builds only";
+#endif
+    FW_REQUIRE_MINISIGN();
+    keys_ = make_minisign_keys(folder_.path(), "release");
+    package_ = folder_.path() / "Program-0.0.320.tar.gz";
+    write_text(package_, std::string(200'000, 'p'));
+    server_.route("/pkg/Program-0.0.320.tar.gz", {200, read_text(package_)});
+  }
+
+  Updater updater(std::vector<std::string> endpoints, std::optional<std::string> pubkey) {
+    Updater::Options options;
+    options.settings = {std::move(endpoints), std::move(pubkey)};
+    options.current = parse_release_version("0.0.319").value();
+    options.target = "linux-x86_64";
+    options.staging = folder_.path() / "updates";
+    return Updater(std::move(options));
+  }
+
+  void publish(const std::string& version, const std::string& signature) {
+    server_.route("/latest.json",
+                  {200, json{{"version", version},
+                             {"notes", "notes"},
+                             {"platforms",
+                              {{"linux-x86_64",
+                                {{"url", server_.origin() + "/pkg/Program-0.0.320.tar.gz"},
+                                 {"signature", to_base64(signature)}}}}}}
+                            .dump()});
+  }
+
+  // What is staged: everything in the staging folder but the download folder.
+  std::vector<std::string> staged() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(folder_.path() / "updates", ignored), end;
+         !ignored && it != end; it.increment(ignored)) {
+      if (it->path().filename() == ".partial") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      names.push_back(fs::relative(it->path(), folder_.path() / "updates").string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_;
+  LoopbackServer server_;
+  testing::MinisignKeys keys_;
+  fs::path package_;
+};
+
+TEST_F(UpdaterFlow, ChecksAskForJsonAndOfferOnlyAGreaterVersion) {
+  EXPECT_EQ(updater({}, keys_.public_base64()).check().error(),
+            "Updater does not have any endpoints set.");
+
+  const auto manifest = server_.origin() + "/latest.json";
+  publish("0.0.319", keys_.sign(package_));
+  auto none = updater({manifest}, keys_.public_base64()).check();
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(*none);
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests()[0].accept, "application/json");
+
+  publish("v0.0.320", keys_.sign(package_));
+  auto offer = updater({manifest}, keys_.public_base64()).check();
+  ASSERT_TRUE(offer && *offer) << (offer ? "no offer" : offer.error());
+  EXPECT_EQ((*offer)->version, "0.0.320");
+  EXPECT_EQ((*offer)->notes, "notes");
+}
+
+TEST_F(UpdaterFlow, UnreadableManifestsFailTheCheckAfterEveryEndpoint) {
+  server_.route("/broken.json", {200, "{not json"});
+  server_.route("/gone.json", {500, "{}"});
+  auto failed = updater({server_.origin() + "/broken.json", server_.origin() + "/gone.json"},
+                        keys_.public_base64())
+                    .check();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(server_.requests().size(), 2u);
+
+  // A later endpoint answers when an earlier one does not.
+  publish("0.0.320", keys_.sign(package_));
+  auto offer = updater({server_.origin() + "/gone.json", server_.origin() + "/latest.json"},
+                       keys_.public_base64())
+                   .check();
+  ASSERT_TRUE(offer && *offer);
+}
+
+TEST_F(UpdaterFlow, AVerifiedPackageIsStagedAndRecorded) {
+  publish("0.0.320", keys_.sign(package_));
+  const auto updates = updater({server_.origin() + "/latest.json"}, keys_.public_base64());
+  const auto offer = updates.check().value().value();
+
+  std::optional<std::uint64_t> announced;
+  std::uint64_t received = 0;
+  int finished = 0;
+  auto file = updates.download(offer, [&](const DownloadEvent& event) {
+    switch (event.kind) {
+      case DownloadEvent::Kind::Started:
+        announced = event.content_length;
+        break;
+      case DownloadEvent::Kind::Progress:
+        received += event.chunk_length;
+        break;
+      case DownloadEvent::Kind::Finished:
+        ++finished;
+        break;
+    }
+  });
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(announced, 200'000u);
+  EXPECT_EQ(received, 200'000u);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(server_.requests().back().accept, "application/octet-stream");
+  EXPECT_EQ(staged(), std::vector<std::string>{}) << "downloaded is not installed";
+
+  ASSERT_TRUE(updates.install(offer, *file));
+  EXPECT_EQ(staged(), (std::vector<std::string>{"0.0.320", "0.0.320/Program-0.0.320.tar.gz",
+                                                "pending.json"}));
+  EXPECT_EQ(read_text(folder_.path() / "updates/0.0.320/Program-0.0.320.tar.gz"),
+            read_text(package_));
+  const auto record = json::parse(read_text(folder_.path() / "updates/pending.json"));
+  EXPECT_EQ(record["version"], "0.0.320");
+  EXPECT_EQ(record["package"],
+            (folder_.path() / "updates/0.0.320/Program-0.0.320.tar.gz").string());
+}
+
+TEST_F(UpdaterFlow, NothingIsInstalledFromAPackageThatDoesNotVerify) {
+  const auto other = make_minisign_keys(folder_.path(), "other");
+  const auto manifest = server_.origin() + "/latest.json";
+  const struct {
+    std::string_view name;
+    std::string signature;
+    std::optional<std::string> pubkey;
+    std::string error;
+  } cases[] = {
+      {"signed with another key", other.sign(package_), keys_.public_base64(),
+       "the update package failed verification: the signature was made with another key"},
+      {"no key set", keys_.sign(package_), std::nullopt, "the updater has no public key set"},
+      {"a key that is no key file", keys_.sign(package_), to_base64(std::string(114, 'k')),
+       "the updater's public key is not valid: a public key is a comment line and a key line"},
+      {"a signature that is no signature", "garbage", keys_.public_base64(),
+       "the update's signature is not valid: a signature is a comment line, a signature line, a "
+       "trusted comment line and a global signature line"},
+  };
+  for (const auto& c : cases) {
+    publish("0.0.320", c.signature);
+    const auto updates = updater({manifest}, c.pubkey);
+    const auto offer = updates.check().value().value();
+    auto file = updates.download(offer, {});
+    ASSERT_FALSE(file) << c.name;
+    EXPECT_EQ(file.error(), c.error) << c.name;
+    EXPECT_EQ(staged(), std::vector<std::string>{}) << c.name;
+    EXPECT_TRUE(fs::is_empty(folder_.path() / "updates/.partial")) << c.name;
+  }
+}
+
+TEST_F(UpdaterFlow, FailedOrForbiddenDownloadsLeaveNothing) {
+  publish("0.0.320", keys_.sign(package_));
+  const auto updates = updater({server_.origin() + "/latest.json"}, keys_.public_base64());
+  auto offer = updates.check().value().value();
+
+  offer.url = server_.origin() + "/pkg/missing.tar.gz";
+  auto missing = updates.download(offer, {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Download request failed with status: 404");
+
+  const auto before = server_.requests().size();
+  offer.url = "http://example.com/Program-0.0.320.tar.gz";
+  auto plain = updates.download(offer, {});
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error(), "the update package's address does not use https");
+  EXPECT_EQ(server_.requests().size(), before);
+  EXPECT_EQ(staged(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,80 @@
+// Launches of the program beside the one under WebDriver: a first launch given arguments (as
+// the desktop passes a link), later launches that hand over to the running instance, and a
+// private session bus so the hand-over reaches only the instance of this test.
+
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { Driver } from './webdriver.mjs';
+import { programPath, Running } from './program.mjs';
+
+/** Like Running.start, with command-line arguments for the program. */
+export async function startWithArguments(profile, args, { env = {} } = {}) {
+  const driver = await Driver.start({ env: profile.env(env), logFile: profile.driverLog });
+  let session;
+  try {
+    session = await driver.newSession(programPath(), args);
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+  const running = new Running(profile, driver, session);
+  for (const label of ['tray', 'splash']) await running.waitUntilReady(label);
+  return running;
+}
+
+/** A session bus of its own, so no other test's program can own or answer our name. */
+export class SessionBus {
+  static async start() {
+    const child = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const address = await new Promise((resolve, reject) => {
+      const lines = createInterface({ input: child.stdout });
+      lines.once('line', (line) => resolve(line.trim()));
+      child.once('error', reject);
+      child.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+    });
+    return new SessionBus(child, address);
+  }
+
+  constructor(child, address) {
+    this.child = child;
+    this.address = address;
+  }
+
+  async stop() {
+    if (this.child.exitCode !== null) return;
+    const ended = new Promise((resolve) => this.child.once('exit', resolve));
+    this.child.kill('SIGTERM');
+    await ended;
+  }
+}
+
+/**
+ * Runs the program once more, outside WebDriver, and waits for it to end. Gives its exit code,
+ * its output and how long it ran; a launch that does not end in time is killed and fails.
+ */
+export function launchAgain(profile, args, { env = {}, timeout = 30_000 } = {}) {
+  return new Promise((resolve, reject) => {
+    const started = Date.now();
+    const child = spawn(programPath(), args, {
+      env: profile.env(env),
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (chunk) => (output += chunk));
+    child.stderr.on('data', (chunk) => (output += chunk));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`the launch did not end within ${timeout} ms; output:\n${output}`));
+    }, timeout);
+    child.once('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, output, ms: Date.now() - started });
+    });
+  });
+}

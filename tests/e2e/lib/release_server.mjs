@@ -1,0 +1,79 @@
+// A loopback stand-in for the content server's release files: the update manifest and the
+// packages it points at, each path answered from a table the test fills. Packages are signed
+// with keys the real minisign tool makes.
+
+import { spawnSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import { join } from 'node:path';
+
+export class ReleaseServer {
+  static async start() {
+    const server = new ReleaseServer();
+    await new Promise((resolve, reject) => {
+      server.http.once('error', reject);
+      server.http.listen(0, '127.0.0.1', resolve);
+    });
+    server.origin = `http://127.0.0.1:${server.http.address().port}`;
+    return server;
+  }
+
+  constructor() {
+    this.routes = new Map();
+    this.requests = [];
+    this.http = http.createServer((request, response) => {
+      this.requests.push({ url: request.url, accept: request.headers.accept });
+      const route = this.routes.get(request.url);
+      if (!route) {
+        response.writeHead(404).end('not here');
+        return;
+      }
+      response.writeHead(route.status ?? 200, { 'content-length': route.body.length });
+      response.end(route.body);
+    });
+  }
+
+  /** Answers `path` with `body` (a string, an object as JSON, or a Buffer). */
+  route(path, body, status = 200) {
+    const bytes = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
+    this.routes.set(path, { status, body: Buffer.from(bytes) });
+  }
+
+  async stop() {
+    this.http.closeAllConnections();
+    await new Promise((resolve) => this.http.close(resolve));
+  }
+}
+
+function minisign(args) {
+  const result = spawnSync('minisign', args, { encoding: 'utf8' });
+  if (result.status !== 0) {
+    throw new Error(`minisign ${args[0]} failed: ${result.stderr || result.error?.message}`);
+  }
+}
+
+/** A minisign key pair without a password, in `folder`. */
+export class SigningKey {
+  constructor(folder, name) {
+    this.publicFile = join(folder, `${name}.pub`);
+    this.secretFile = join(folder, `${name}.key`);
+    minisign(['-G', '-W', '-f', '-p', this.publicFile, '-s', this.secretFile]);
+  }
+
+  /** The public-key file text in Base64: the form of the installation setting. */
+  publicBase64() {
+    return readFileSync(this.publicFile).toString('base64');
+  }
+
+  /** The signature of `file` (file text in Base64), as a manifest carries it. */
+  sign(file) {
+    const signature = `${file}.minisig`;
+    minisign(['-S', '-s', this.secretFile, '-m', file, '-x', signature, '-t', 'e2e package']);
+    return readFileSync(signature).toString('base64');
+  }
+}
+
+export function writePackage(path, bytes) {
+  writeFileSync(path, bytes);
+  return path;
+}
