@@ -6,26 +6,12 @@
 #include <sstream>
 
 #include "asset_emit.h"
+#include "file_output.h"
 
 namespace ctxgen::acl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Written beside the target and renamed over it, so an interrupted build leaves no half file.
-Result<void> write_file(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return std::unexpected("cannot write " + temp.string());
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) return std::unexpected("cannot write " + path.string() + ": " + ec.message());
-  return {};
-}
 
 Json grants_json(const std::vector<Grant>& grants) {
   Json list = Json::array();
@@ -128,16 +114,19 @@ Result<void> emit(const Tables& tables, const EmitOptions& options) {
   if (ec) return std::unexpected("cannot create " + options.out_dir.string() + ": " + ec.message());
   const auto document = to_json(tables);
   const auto base = options.out_dir / options.name;
-  if (auto r = write_file(base.string() + ".json", document.dump(1) + "\n"); !r) return r;
-  if (auto r = write_file(base.string() + ".h", emit_header(split_function(options.function)));
+  if (auto r = write_file_atomically(base.string() + ".json", document.dump(1) + "\n"); !r)
+    return r;
+  if (auto r = write_file_atomically(base.string() + ".h",
+                                     emit_header(split_function(options.function)));
       !r) {
     return r;
   }
-  if (auto r = write_file(base.string() + ".cpp", emit_source(document.dump(), options)); !r) {
+  if (auto r = write_file_atomically(base.string() + ".cpp", emit_source(document.dump(), options));
+      !r) {
     return r;
   }
   if (!options.dump.empty()) {
-    if (auto r = write_file(options.dump, dump_text(tables)); !r) return r;
+    if (auto r = write_file_atomically(options.dump, dump_text(tables)); !r) return r;
   }
   return {};
 }

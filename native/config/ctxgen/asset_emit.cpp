@@ -3,25 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_output.h"
+
 namespace ctxgen {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Written beside the target and renamed over it, so an interrupted build leaves no half file.
-std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return std::unexpected("cannot write " + temp.string());
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) return std::unexpected("cannot write " + path.string() + ": " + ec.message());
-  return {};
-}
 
 std::string symbol_for(std::string_view name) {
   std::string symbol = "fw_asset_streams_";
@@ -194,16 +181,21 @@ std::expected<void, std::string> emit_asset_table(const BuiltTable& table,
   const fs::path base = options.out_dir / options.name;
   const fs::path blob_path = fs::absolute(base.string() + ".bin");
 
-  if (auto r = write_file(blob_path, blob); !r) return r;
-  if (auto r = write_file(base.string() + ".S", emit_assembly(symbol, blob_path, blob.size())); !r)
+  if (auto r = write_file_atomically(blob_path, blob); !r) return r;
+  if (auto r = write_file_atomically(base.string() + ".S",
+                                     emit_assembly(symbol, blob_path, blob.size()));
+      !r)
     return r;
-  if (auto r = write_file(base.string() + ".h", emit_header(split_function(options.function))); !r)
+  if (auto r = write_file_atomically(base.string() + ".h",
+                                     emit_header(split_function(options.function)));
+      !r)
     return r;
-  if (auto r = write_file(base.string() + ".cpp", emit_source(table, options, symbol, blob.size()));
+  if (auto r = write_file_atomically(base.string() + ".cpp",
+                                     emit_source(table, options, symbol, blob.size()));
       !r)
     return r;
   if (options.listing) {
-    if (auto r = write_file(base.string() + ".txt", emit_listing(table)); !r) return r;
+    if (auto r = write_file_atomically(base.string() + ".txt", emit_listing(table)); !r) return r;
   }
   return {};
 }
