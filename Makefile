@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps web build run test test-build unit e2e bench format clean
+.PHONY: deps web build run install test test-build unit e2e fuzz bench format clean
 
 deps:
 	bash scripts/install-deps.sh test
@@ -23,6 +23,10 @@ build: web
 run: build
 	./build/bin/Vantorel
 
+# Puts the program, its resources, the desktop entry and the file-manager actions in place.
+install: build
+	bash scripts/install.sh build/bin
+
 # Test builds carry the automation switch that WebDriver needs; release builds never do.
 build/test/build.ninja: CMakeLists.txt
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVANTOREL_TESTS=ON -DVANTOREL_AUTOMATION=ON
@@ -37,6 +41,10 @@ unit: test-build
 
 e2e: test-build
 	bash tests/e2e/run.sh build/test/bin/Vantorel
+
+# Each fuzz target for a bounded time (FUZZ_SECONDS); CI runs them briefly.
+fuzz:
+	bash scripts/fuzz.sh
 
 test: unit e2e
 

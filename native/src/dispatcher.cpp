@@ -4,6 +4,15 @@
 
 #include "command_args.h"
 #include "commands/constants.h"
+#include "commands/decompress.h"
+#include "commands/device_model.h"
+#include "commands/fetch_image.h"
+#include "commands/hotkey.h"
+#include "commands/locale.h"
+#include "commands/movable.h"
+#include "commands/reveal.h"
+#include "commands/run_bin.h"
+#include "commands/video_info.h"
 
 namespace vantorel {
 namespace {
@@ -28,9 +37,18 @@ fw::Result<nlohmann::json> constant_value(fw::App& app, const CommandArgs& args)
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+// Window and shortcut bodies touch GTK and stay on the main thread; the rest never do.
 constexpr std::array kCommands = {
-    Command{"get_system_architecture", false, system_architecture},
+    Command{"run_bin", true, run_bin},
+    Command{"decompress", true, decompress},
+    Command{"get_locale", false, get_locale},
+    Command{"register_hotkey", false, register_hotkey_command},
     Command{"get_constant_value", false, constant_value},
+    Command{"get_mac_device_model", true, get_mac_device_model},
+    Command{"fetch_image_as_base64", true, fetch_image_as_base64},
+    Command{"get_system_architecture", false, system_architecture},
+    Command{"highlight_files_in_finder", true, highlight_files_in_finder},
+    Command{"make_movable_by_background", false, make_movable_by_background},
 };
 
 void answer(fw::Call& call, fw::Result<nlohmann::json> result) {
@@ -45,6 +63,10 @@ void answer(fw::Call& call, fw::Result<nlohmann::json> result) {
 
 bool dispatch_command(fw::App& app, fw::Call&& call) {
   // Names are compared whole and byte for byte: no trimming, no case folding.
+  if (call.command() == "get_video_info") {
+    get_video_info(app, std::move(call));
+    return true;
+  }
   const Command* command = nullptr;
   for (const auto& candidate : kCommands) {
     if (candidate.name == call.command()) command = &candidate;
