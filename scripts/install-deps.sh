@@ -12,7 +12,7 @@ run_pkgs=(
 )
 test_pkgs=(
   libgtest-dev googletest xvfb xauth dbus webkit2gtk-driver python3 xdotool minisign
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev libx11-dev
 )
 pkgs=("${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

@@ -34,6 +34,8 @@
 #include "log_target.h"
 #include "run_events.h"
 #include "setup.h"
+#include "shell/app_menu.h"
+#include "shell/window_events.h"
 
 namespace vantorel {
 namespace {
@@ -82,7 +84,10 @@ void run() {
       .plugin(std::make_unique<fw::MenuPlugin>())
       .plugin(std::make_unique<fw::TrayPlugin>())
       .plugin(std::make_unique<fw::GlobalShortcutPlugin>());
-  builder.invoke_handler(dispatch_command).setup(setup_app);
+  builder.invoke_handler(dispatch_command)
+      .menu(create_menu)
+      .setup(setup_app)
+      .on_window_event(window_event_handler);
 
   auto context = build_context_on_thread(create_app_context);
   if (!context) stop(context.error());

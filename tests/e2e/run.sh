@@ -49,6 +49,16 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
   dbus-run-session -- \
   node --test --test-concurrency="$jobs" --test-timeout=300000 "${files[@]}" || status=$?
 
+# Each start of the program leaves its file-manager host running, as on a desktop; the ones
+# started from this build or from a test's copy of it end with the run.
+program_dir="$(dirname "$program")"
+for pid in $(pgrep -x VantorelSync || true); do
+  exe="$(readlink "/proc/$pid/exe" 2>/dev/null || true)"
+  case "$exe" in
+    "$program_dir"/* | "$E2E_TMP"/*) kill "$pid" 2>/dev/null || true ;;
+  esac
+done
+
 if [ "$status" -ne 0 ]; then
   # What the program printed tells most failures apart; show the end of every run's output.
   for log in "$E2E_TMP"/*/driver.log; do

@@ -35,7 +35,11 @@ describe('store shared by the windows', () => {
     mkdirSync(appData(profile), { recursive: true, mode: 0o700 });
     writeFileSync(
       join(appData(profile), 'data.bin'),
-      JSON.stringify({ uid: 'V1StGXR8_Z5jdHi6B-myT', settings: { tempFolder: '' } }, null, 2),
+      JSON.stringify(
+        { uid: 'V1StGXR8_Z5jdHi6B-myT', settings: { tempFolder: '', enableHotkey: false } },
+        null,
+        2,
+      ),
     );
     app = await Running.start(profile);
   });
@@ -81,7 +85,12 @@ describe('store shared by the windows', () => {
     const { uid, settings, name, languages } = written;
     assert.deepEqual(
       { uid, settings, name, languages },
-      { uid: 'V1StGXR8_Z5jdHi6B-myT', settings: { tempFolder: '' }, name: 'Ann', languages: [] },
+      {
+        uid: 'V1StGXR8_Z5jdHi6B-myT',
+        settings: { tempFolder: '', enableHotkey: false },
+        name: 'Ann',
+        languages: [],
+      },
     );
   });
 

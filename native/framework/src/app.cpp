@@ -56,6 +56,8 @@ struct App::Internals {
   OpenHandler open_handler;
   // This process runs the loop (it is not a later launch handing over to a running one).
   bool primary = false;
+  std::vector<TrayListener> tray_listeners;
+  std::unique_ptr<TrayIcon> tray_icon;
 };
 
 // ---------------------------------------------------------------- Builder
@@ -263,7 +265,8 @@ void App::activate() {
   }
   if (setup_) {
     if (auto done = setup_(*this); !done) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", done.error().c_str());
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                   done.error().c_str());
       exit(101);
       return;
     }
@@ -285,6 +288,29 @@ void App::open(const std::vector<std::string>& uris) {
 
 void App::set_open_handler(OpenHandler handler) {
   internals_->open_handler = std::move(handler);
+}
+
+Status App::set_tray_icon(const TrayIconOptions& options) {
+  auto resolved = options;
+  if (resolved.icon.is_relative()) resolved.icon = folders_.resource / resolved.icon;
+  auto icon = TrayIcon::create(resolved, nullptr, [this](const TrayEvent& event) {
+    // A copy: a listener may add another while this event is delivered.
+    const auto listeners = internals_->tray_listeners;
+    for (const auto& listener : listeners) {
+      try {
+        listener(*this, event);
+      } catch (const std::exception& error) {
+        log::error(kTarget, fmt::format("tray icon listener failed: {}", error.what()));
+      }
+    }
+  });
+  if (!icon) return fail(icon.error());
+  internals_->tray_icon = std::move(*icon);
+  return {};
+}
+
+void App::on_tray_event(TrayListener listener) {
+  internals_->tray_listeners.push_back(std::move(listener));
 }
 
 Status App::add_plugin(std::unique_ptr<Plugin> plugin) {
@@ -319,6 +345,8 @@ Result<Window*> App::create_window(WindowOptions options) {
   auto window = std::make_unique<Window>(std::move(options), in.web_context.get(), in.first_view,
                                          origin, script, in.automation, std::move(hooks));
   if (!in.first_view) in.first_view = window->web_view();
+  attach_menu_accelerators(*window);
+  apply_activation_policy(*window);
   in.tokens[window.get()] = token;
   auto* raw = window.get();
   window_order_.push_back(raw->label());

@@ -131,3 +131,18 @@ void Window::request_close() {
 }
 
 }  // namespace fw
+
+namespace fw {
+
+void Window::set_in_taskbar(bool in_taskbar) {
+  const bool skip = !in_taskbar || options_.skip_taskbar || pinned_off_taskbar_;
+  gtk_window_set_skip_taskbar_hint(window_, skip);
+  gtk_window_set_skip_pager_hint(window_, skip);
+}
+
+void Window::pin_off_taskbar() {
+  pinned_off_taskbar_ = true;
+  set_in_taskbar(false);
+}
+
+}  // namespace fw

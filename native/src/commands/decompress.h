@@ -8,6 +8,7 @@
 
 namespace vantorel {
 
+// `dst` must lie inside <app data>/lib (created when missing); see commands/archive_unpacker.h.
 fw::Result<nlohmann::json> decompress(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

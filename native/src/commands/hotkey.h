@@ -1,6 +1,9 @@
 #pragma once
 // The global shortcut that toggles the tray panel.
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "command_args.h"
 #include "fw/app.h"
@@ -8,6 +11,12 @@
 
 namespace vantorel {
 
+// Releases `old_hotkey` (when it is a shortcut registered before), then registers `hotkey` with
+// a press handler that toggles the tray panel. Main thread.
+fw::Status register_hotkey(fw::App& app, std::string_view hotkey,
+                           std::optional<std::string> old_hotkey);
+
+// {hotkey: text, oldHotkey: text | null | absent} -> null.
 fw::Result<nlohmann::json> register_hotkey_command(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

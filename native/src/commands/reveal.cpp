@@ -1,9 +1,70 @@
 #include "commands/reveal.h"
 
-namespace vantorel {
+#include <gio/gio.h>
+#include <sys/stat.h>
 
-fw::Result<nlohmann::json> highlight_files_in_finder(fw::App&, const CommandArgs&) {
-  return fw::fail("not built yet");
+#include "fw/gobject.h"
+
+namespace vantorel {
+namespace {
+
+constexpr const char* kCannotRun = "Error executing osascript: ";
+constexpr const char* kRefused = "Failed to highlight files in Finder: ";
+
+}  // namespace
+
+fw::Result<std::vector<std::string>> reveal_uris(const std::vector<std::string>& paths) {
+  std::vector<std::string> uris;
+  for (const auto& path : paths) {
+    GError* raw = nullptr;
+    fw::GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, &raw));
+    fw::GErrorPtr error(raw);
+    if (!uri) return fw::fail(error->message);
+    // The entry itself must be there; a link whose target is gone can still be shown.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return fw::fail("No such file: " + path);
+    uris.emplace_back(uri.get());
+  }
+  return uris;
+}
+
+fw::Status reveal_files(const std::vector<std::string>& paths,
+                        const std::optional<std::string>& bus_address) {
+  // Nothing to show: the file manager is not disturbed.
+  if (paths.empty()) return {};
+  auto uris = reveal_uris(paths);
+  if (!uris) return fw::fail(kRefused + uris.error());
+
+  GError* raw = nullptr;
+  auto bus = fw::adopt(bus_address ? g_dbus_connection_new_for_address_sync(
+                                         bus_address->c_str(),
+                                         static_cast<GDBusConnectionFlags>(
+                                             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                         nullptr, nullptr, &raw)
+                                   : g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  fw::GErrorPtr bus_error(raw);
+  if (!bus) return fw::fail(kCannotRun + std::string(bus_error->message));
+
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+  for (const auto& uri : *uris) g_variant_builder_add(&list, "s", uri.c_str());
+  raw = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &list, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+  fw::GErrorPtr call_error(raw);
+  if (!reply) return fw::fail(kRefused + std::string(call_error->message));
+  g_variant_unref(reply);
+  return {};
+}
+
+fw::Result<nlohmann::json> highlight_files_in_finder(fw::App&, const CommandArgs& args) {
+  auto paths = args.texts("filePaths");
+  if (!paths) return fw::fail(paths.error());
+  if (auto shown = reveal_files(*paths); !shown) return fw::fail(shown.error());
+  return nlohmann::json(nullptr);
 }
 
 }  // namespace vantorel

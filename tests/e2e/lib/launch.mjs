@@ -54,10 +54,14 @@ export class SessionBus {
  * Runs the program once more, outside WebDriver, and waits for it to end. Gives its exit code,
  * its output and how long it ran; a launch that does not end in time is killed and fails.
  */
-export function launchAgain(profile, args, { env = {}, timeout = 30_000 } = {}) {
+export function launchAgain(
+  profile,
+  args,
+  { env = {}, timeout = 30_000, program = programPath() } = {},
+) {
   return new Promise((resolve, reject) => {
     const started = Date.now();
-    const child = spawn(programPath(), args, {
+    const child = spawn(program, args, {
       env: profile.env(env),
       stdio: ['ignore', 'pipe', 'pipe'],
     });

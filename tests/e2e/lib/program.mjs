@@ -17,7 +17,11 @@ export function programPath() {
 }
 
 export class Profile {
-  constructor(name) {
+  /**
+   * Every program of a run shares one X server, where only one can hold a key combination; so
+   * a profile starts with the global shortcut switched off unless the test asks for it.
+   */
+  constructor(name, { shortcut = false } = {}) {
     const parent = process.env.E2E_TMP ?? tmpdir();
     this.root = mkdtempSync(join(parent, `${name}-`));
     this.home = join(this.root, 'home');
@@ -31,6 +35,14 @@ export class Profile {
     this.logDir = join(this.data, IDENTIFIER, 'logs');
     this.logFile = join(this.logDir, 'Vantorel.log');
     this.driverLog = join(this.root, 'driver.log');
+    if (!shortcut) this.writeData({ settings: { enableHotkey: false } });
+  }
+
+  /** The shared store file data.bin, as the program would find it at start. */
+  writeData(values) {
+    const dir = join(this.data, IDENTIFIER);
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+    writeFileSync(join(dir, 'data.bin'), JSON.stringify(values, null, 2), { mode: 0o600 });
   }
 
   env(extra = {}) {
@@ -76,11 +88,11 @@ export class Profile {
 
 /** The program started by WebKitWebDriver, with its configured windows loaded. */
 export class Running {
-  static async start(profile, { env = {} } = {}) {
+  static async start(profile, { env = {}, program = programPath() } = {}) {
     const driver = await Driver.start({ env: profile.env(env), logFile: profile.driverLog });
     let session;
     try {
-      session = await driver.newSession(programPath());
+      session = await driver.newSession(program);
     } catch (error) {
       await driver.stop();
       const output = lines(profile.readOutput()).filter((line) => !line.startsWith('dbus-daemon['));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/app_menu.h"
 #include "fw/call.h"
 #include "fw/context.h"
 #include "fw/event_bus.h"
@@ -13,6 +14,7 @@
 #include "fw/folders.h"
 #include "fw/plugin.h"
 #include "fw/result.h"
+#include "fw/tray_icon.h"
 #include "fw/window.h"
 #include "fw/worker_pool.h"
 
@@ -27,6 +29,12 @@ using MenuHook = std::function<Status(App&)>;
 using SetupHook = std::function<Status(App&)>;
 using WindowEventHook = std::function<void(App&, Window&, const WindowEvent&)>;
 using RunEventHandler = std::function<void(App&, const RunEvent&)>;
+using TrayListener = std::function<void(App&, const TrayEvent&)>;
+using MenuEventListener = std::function<void(App&, const MenuEvent&)>;
+
+// Regular: the application's windows appear in the taskbar and its menu accelerators work.
+// Accessory: it lives in the tray only; its windows stay out of the taskbar.
+enum class ActivationPolicy { Regular, Accessory };
 // Takes the addresses a launch asked the program to open and answers those it accepts.
 using OpenHandler =
     std::function<std::vector<std::string>(App&, const std::vector<std::string>& uris)>;
@@ -73,6 +81,17 @@ class App {
   Status close_window(const std::string& label);
   bool has_visible_windows();
 
+  // The menu bar; the menu hook sets it once while the application is built.
+  void set_menu(AppMenu menu);
+  const AppMenu& menu() const { return menu_; }
+  void on_menu_event(MenuEventListener listener);
+  // Acts as choosing the item: a standard item does its job (on `window` where it needs one), an
+  // item of the program's own reaches the menu listeners. False when no enabled item has the id.
+  bool choose_menu_item(const std::string& id, Window* window = nullptr);
+
+  void set_activation_policy(ActivationPolicy policy);
+  ActivationPolicy activation_policy() const { return policy_; }
+
   // Addresses this launch was started with, and those later launches hand over (a later launch
   // without any is a Reopen), go to `handler`; what it accepts reaches the run handler as
   // run_event::Opened. Without a handler every address is ignored.
@@ -80,6 +99,20 @@ class App {
   // Adds a plugin while the application runs (main thread): it is set up at once and answers
   // commands from then on.
   Status add_plugin(std::unique_ptr<Plugin> plugin);
+  // The first plugin of type T; null when there is none.
+  template <class T>
+  T* plugin() {
+    for (auto& candidate : plugins_) {
+      if (auto* found = dynamic_cast<T*>(candidate.get())) return found;
+    }
+    return nullptr;
+  }
+
+  // Shows the application's tray icon (main thread, once the loop runs); a later call replaces
+  // it. Fails when the image cannot be read.
+  Status set_tray_icon(const TrayIconOptions& options);
+  // Every event of the tray icon reaches every listener, in the order they were added.
+  void on_tray_event(TrayListener listener);
 
  private:
   friend class Builder;
@@ -92,6 +125,8 @@ class App {
   void open(const std::vector<std::string>& uris);
   void destroy_later(const std::string& label);
   void deliver_to_windows(const std::string& name, const nlohmann::json& payload);
+  void attach_menu_accelerators(Window& window);
+  void apply_activation_policy(Window& window);
 
   Context context_;
   Folders folders_;
@@ -105,6 +140,9 @@ class App {
   std::unique_ptr<Internals> internals_;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::vector<std::string> window_order_;
+  AppMenu menu_;
+  std::vector<MenuEventListener> menu_listeners_;
+  ActivationPolicy policy_ = ActivationPolicy::Regular;
   int exit_status_ = 0;
   bool started_ = false;
 };

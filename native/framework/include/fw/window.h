@@ -71,6 +71,10 @@ class Window {
   void set_effect(std::optional<int> radius);
   // Asks to close the window as its close button would; the application decides.
   void request_close();
+  // Shows or hides the window's taskbar entry. A window configured to skip the taskbar, or
+  // pinned off it, never gets one.
+  void set_in_taskbar(bool in_taskbar);
+  void pin_off_taskbar();
 
  private:
   void apply_options();
@@ -84,6 +88,7 @@ class Window {
   WebKitWebView* view_ = nullptr;  // owned by window_
   GObjectPtr<WebKitUserContentManager> content_manager_;
   std::vector<gulong> handler_ids_;
+  bool pinned_off_taskbar_ = false;
 };
 
 }  // namespace fw

@@ -1,0 +1,8 @@
+# The stand-in tool the process runner tests start. It lands in a folder of its own, away from
+# the program's resources (and so outside every folder run_bin may start programs from).
+add_executable(engine_fixture ${CMAKE_CURRENT_LIST_DIR}/fixtures/engine_fixture.cpp)
+set_target_properties(engine_fixture PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                "${CMAKE_BINARY_DIR}/test-fixtures")
+add_dependencies(vantorel_tests engine_fixture)
+target_compile_definitions(vantorel_tests
+                           PRIVATE VANTOREL_ENGINE_FIXTURE="$<TARGET_FILE:engine_fixture>")

@@ -1,0 +1,88 @@
+// The open stand-in: starts programs detached, and refuses what it cannot open like the tool
+// it stands in for.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "scratch_folder.h"
+#include "stand_in_runner.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Outcome;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The session id of a process, from field 6 of /proc/PID/stat.
+std::string session_of(const std::string& pid) {
+  const std::string stat = read_file("/proc/" + pid + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state, parent, group, session;
+  fields >> state >> parent >> group >> session;
+  return session;
+}
+
+TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaiting) {
+  testing::ScratchFolder scratch;
+  const fs::path program = scratch / "long runner";
+  const fs::path started = scratch / "started";
+  const fs::path release = scratch / "release";
+  // The program stays until the test releases it (or half a minute has passed), so open can
+  // only have ended without waiting for it.
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n%s\\n' $$ \"$*\" > '" << started.string()
+                         << ".part'\nmv '" << started.string() << ".part' '" << started.string()
+                         << "'\nfor i in $(seq 600); do [ -e '" << release.string()
+                         << "' ] && exit 0; sleep 0.05; done\n";
+  fs::permissions(program, fs::perms::owner_all);
+
+  // Its output is not captured: the started program keeps open's standard output and error.
+  const Outcome outcome = testing::run_program(testing::stand_in("open"),
+                                               {"-a", program.string(), "one arg"}, {}, {}, false);
+  EXPECT_EQ(outcome.exit_code, 0);
+  for (int i = 0; i < 500 && !fs::exists(started); ++i) g_usleep(10'000);
+  std::istringstream lines(read_file(started));
+  std::string pid, args;
+  std::getline(lines, pid);
+  std::getline(lines, args);
+  EXPECT_EQ(args, "one arg");
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the program ended before open returned";
+  EXPECT_EQ(session_of(pid), pid);
+  std::ofstream(release) << "";
+}
+
+TEST(OpenStandIn, RefusesWhatItCannotOpen) {
+  testing::ScratchFolder scratch;
+  const fs::path text = scratch / "notes.txt";
+  std::ofstream(text) << "";
+  const std::string missing = (scratch / "missing").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-a", missing}, "Unable to find application named '" + missing + "'\n"},
+      {{"-a", scratch.path().string()},
+       "Unable to find application named '" + scratch.path().string() + "'\n"},
+      {{"-a", text.string()}, "Unable to find application named '" + text.string() + "'\n"},
+      {{missing}, "The file " + missing + " does not exist.\n"},
+      {{}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
+      {{"-a"}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
+      {{"-x", text.string()}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = testing::run_program(testing::stand_in("open"), c.args);
+    EXPECT_EQ(outcome.exit_code, 1) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

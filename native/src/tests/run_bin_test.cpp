@@ -1,0 +1,254 @@
+#include "commands/run_bin.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/lossy_utf8.h"
+#include "commands/process_runner.h"
+#include "scratch_folder.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ScratchFolder;
+
+// The fixture copied into a folder run_bin may start programs from.
+class RunBin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(library_);
+    fs::copy_file(VANTOREL_ENGINE_FIXTURE, tool_);
+  }
+
+  // Runs and keeps what was printed.
+  fw::Result<json> run(const std::string& bin, const std::vector<std::string>& args) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    auto result = run_bin_within(bin, args, {library_}, stream);
+    std::fclose(stream);
+    printed_.assign(buffer, size);
+    std::free(buffer);
+    return result;
+  }
+
+  ScratchFolder scratch_;
+  fs::path library_ = scratch_ / "lib";
+  fs::path tool_ = library_ / "tool";
+  std::string printed_;
+};
+
+TEST_F(RunBin, SuccessAnswersBothOutputsAndPrintsTheRun) {
+  auto result = run(tool_, {"exit", "0", "warned"});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, json::array({"", "warned"}));
+  EXPECT_EQ(printed_, "Running command: " + tool_.string() +
+                          " with args: [\"exit\", \"0\", \"warned\"]\n"
+                          "Command executed, status: exit status: 0\nstdout: \nstderr: warned\n");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+class RunBinFailures : public RunBin, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunBinFailures, ExactText) {
+  auto result = run(tool_, GetParam().args);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), GetParam().error);
+  // Printed whether the child succeeded or not.
+  EXPECT_NE(printed_.find("Command executed, status: "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, RunBinFailures,
+    ::testing::Values(
+        FailureCase{"code_99",
+                    {"exit", "99", "x"},
+                    "Command failed with status: exit status: 99\nStderr: x"},
+        FailureCase{"code_1_no_stderr",
+                    {"exit", "1", ""},
+                    "Command failed with status: exit status: 1\nStderr: "},
+        FailureCase{
+            "sigkill", {"kill"}, "Command failed with status: signal: 9 (SIGKILL)\nStderr: dying"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
+  const fs::path unreadable = library_ / "not-executable";
+  fs::copy_file(tool_, unreadable);
+  fs::permissions(unreadable, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path garbage = library_ / "garbage";
+  std::ofstream(garbage) << "\x01\x02 not a program";
+  fs::permissions(garbage, fs::perms::owner_all);
+
+  struct Case {
+    fs::path bin;
+    std::string error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {library_ / "missing",
+            "Failed to execute process: No such file or directory (os error 2)"},
+           {unreadable, "Failed to execute process: Permission denied (os error 13)"},
+           {garbage, "Failed to execute process: Exec format error (os error 8)"},
+       }) {
+    auto result = run(c.bin, {"a"});
+    ASSERT_FALSE(result) << c.bin;
+    EXPECT_EQ(result.error(), c.error);
+    // Only the first line is printed when nothing ran.
+    EXPECT_EQ(printed_, "Running command: " + c.bin.string() + " with args: [\"a\"]\n");
+  }
+}
+
+TEST_F(RunBin, ProgramsOutsideTheAllowedFoldersAreRefused) {
+  const std::string refusal = "Failed to execute process: refused: only programs inside " +
+                              library_.string() + " may be started";
+  const fs::path link_out = library_ / "link-out";
+  fs::create_symlink(VANTOREL_ENGINE_FIXTURE, link_out);
+  const fs::path link_in = scratch_ / "link-in";
+  fs::create_symlink(tool_, link_in);
+  const fs::path marker = scratch_ / "ran";
+
+  struct Case {
+    fs::path bin;
+    bool allowed;
+  };
+  for (const auto& c : std::vector<Case>{
+           {VANTOREL_ENGINE_FIXTURE, false},
+           {link_out, false},  // a link inside pointing out
+           {library_ / ".." / "lib" / "link-out", false},
+           {"/bin/sh", false},
+           {link_in, true},  // a link outside pointing in
+           {library_ / "." / "tool", true},
+       }) {
+    auto result = run(c.bin, {"exit", "0", ""});
+    if (c.allowed) {
+      EXPECT_TRUE(result) << c.bin;
+    } else {
+      ASSERT_FALSE(result) << c.bin;
+      EXPECT_EQ(result.error(), refusal) << c.bin;
+      EXPECT_EQ(printed_.find("Command executed"), std::string::npos) << c.bin;
+    }
+  }
+}
+
+TEST_F(RunBin, ToolSeesTheNameItWasCalledBy) {
+  // Multi-call programs pick their behaviour by that name, so a link inside the library that
+  // leads to one must not be replaced by the resolved file's name.
+  const fs::path alias = library_ / "alias";
+  fs::create_symlink("tool", alias);
+  auto result = run(alias, {"name"});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)[0], alias.string());
+}
+
+TEST_F(RunBin, LargeOutputsOnBothStreamsDoNotDeadlock) {
+  constexpr std::size_t kEach = 8 * 1024 * 1024;
+  auto result = run(tool_, {"flood", std::to_string(kEach)});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)[0].get<std::string>().size(), kEach);
+  EXPECT_EQ((*result)[1].get<std::string>().size(), kEach);
+}
+
+TEST_F(RunBin, ChildSeesEmptyInputAndNoInheritedDescriptors) {
+  auto input = run(tool_, {"stdin"});
+  ASSERT_TRUE(input) << input.error();
+  EXPECT_EQ((*input)[0], "0");
+
+  // A descriptor this program left inheritable must not reach the tool.
+  const int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 0);
+  auto fds = run(tool_, {"fds"});
+  ::close(leaked);
+  ASSERT_TRUE(fds) << fds.error();
+  EXPECT_EQ((*fds)[0], "");
+}
+
+TEST_F(RunBin, InvalidUtf8OutputIsReplaced) {
+  auto result = run(tool_, {"hex", "61ff62"});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)[0],
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+TEST_F(RunBin, ArgumentsReachTheToolOneEachAndPrintEscaped) {
+  // The fixture writes its third argument to standard error: blanks and quotes stay inside.
+  const std::string value = "two words \"quoted\" $HOME;|";
+  auto result = run(tool_, {"exit", "0", value});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)[1], value);
+  EXPECT_EQ(printed_.substr(0, printed_.find('\n')),
+            "Running command: " + tool_.string() +
+                " with args: [\"exit\", \"0\", \"two words \\\"quoted\\\" $HOME;|\"]");
+}
+
+struct ListCase {
+  std::vector<std::string> items;
+  const char* printed;
+};
+
+TEST(ListForm, EscapesQuotesBackslashesAndControls) {
+  for (const auto& c : std::vector<ListCase>{
+           {{}, "[]"},
+           {{""}, "[\"\"]"},
+           {{"a b", "c"}, "[\"a b\", \"c\"]"},
+           {{"say \"hi\""}, "[\"say \\\"hi\\\"\"]"},
+           {{"C:\\x"}, "[\"C:\\\\x\"]"},
+           {{"l1\nl2\tx\r"}, "[\"l1\\nl2\\tx\\r\"]"},
+           {{std::string("\x1b[0m")}, "[\"\\u{1b}[0m\"]"},
+           {{"grüße"}, "[\"grüße\"]"},
+       }) {
+    EXPECT_EQ(list_form(c.items), c.printed);
+  }
+}
+
+TEST(ExitStatusText, CodesSignalsAndCores) {
+  EXPECT_EQ(exit_status_text(0), "exit status: 0");
+  EXPECT_EQ(exit_status_text(99 << 8), "exit status: 99");
+  EXPECT_EQ(exit_status_text(9), "signal: 9 (SIGKILL)");
+  EXPECT_EQ(exit_status_text(15), "signal: 15 (SIGTERM)");
+  EXPECT_EQ(exit_status_text(11 | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+};
+
+TEST(LossyUtf8, EachMaximalInvalidSubpartBecomesOneReplacement) {
+  const std::string r = "\xEF\xBF\xBD";
+  for (const auto& c : std::vector<DecodeCase>{
+           {"ascii", "abc", "abc"},
+           {"valid_multibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+            "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+           {"lone_continuation",
+            "a\x80"
+            "b",
+            "a" + r + "b"},
+           {"overlong_lead", "\xC0\xAF", r + r},
+           {"truncated_three", "\xE2\x82", r},
+           {"truncated_then_ascii", "\xE2\x82z", r + "z"},
+           {"surrogate", "\xED\xA0\x80", r + r + r},
+           {"above_max", "\xF4\x90\x80\x80", r + r + r + r},
+           {"truncated_four", "\xF0\x9F\x98", r},
+           {"invalid_lead", "\xFF\xFE", r + r},
+       }) {
+    EXPECT_EQ(decode_lossy_utf8(c.bytes), c.text) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,137 @@
+// Revealing files: the program asks the file manager on the session bus
+// (org.freedesktop.FileManager1.ShowItems) to show them, and answers the page with the
+// command's own texts when the file manager is missing or refuses.
+
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, test } from 'node:test';
+import { startFixture } from './lib/private_session.mjs';
+import { Profile, Running, programPath } from './lib/program.mjs';
+
+const fakeFileManager = join(dirname(programPath()), '..', 'test-fixtures', 'fake_file_manager');
+
+/**
+ * A session bus of this test's own that knows no activatable services, so no file manager
+ * installed on the machine can answer in place of the fake.
+ */
+async function startBareBus(root) {
+  const config = join(root, 'bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const child = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const [address] = await once(createInterface({ input: child.stdout }), 'line');
+  return {
+    address: address.trim(),
+    async stop() {
+      if (child.exitCode !== null) return;
+      const ended = once(child, 'exit');
+      child.kill('SIGTERM');
+      await ended;
+    },
+  };
+}
+
+describe('highlight_files_in_finder', () => {
+  const profile = new Profile('reveal');
+  const outputs = join(profile.home, 'Pictures');
+  const plain = join(outputs, 'photo.png');
+  // Blanks, "#", "%", "&" and non-ASCII must arrive as one intact address each.
+  const odd = join(outputs, 'a #1 & 50% é.jpg');
+  const record = join(profile.root, 'shown.txt');
+  let bus;
+  let app;
+  let fileManager;
+
+  const env = () => ({ ...profile.env(), DBUS_SESSION_BUS_ADDRESS: bus.address });
+  const reveal = (filePaths) => app.invoke('tray', 'highlight_files_in_finder', { filePaths });
+  const shown = () => {
+    try {
+      return readFileSync(record, 'utf8').split('\n').filter(Boolean);
+    } catch {
+      return [];
+    }
+  };
+  async function startFileManager(args) {
+    await fileManager?.stop();
+    fileManager = startFixture(fakeFileManager, args, env());
+    await fileManager.waitForLine(/^ready$/, 'the fake file manager to own its name');
+  }
+
+  before(async () => {
+    mkdirSync(outputs, { recursive: true });
+    writeFileSync(plain, 'png');
+    writeFileSync(odd, 'jpg');
+    bus = await startBareBus(profile.root);
+    app = await Running.start(profile, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  });
+  after(async () => {
+    await app?.stop();
+    await fileManager?.stop();
+    await bus?.stop();
+    profile.remove();
+  });
+
+  test('without a file manager on the bus the call fails with the refusal text', async () => {
+    const got = await reveal([plain]);
+    assert.equal(got.type, 'string', JSON.stringify(got));
+    assert.match(
+      got.err,
+      /^Failed to highlight files in Finder: .*org\.freedesktop\.DBus\.Error\.ServiceUnknown/,
+    );
+  });
+
+  test('the file manager is asked to show every file, in order, by its address', async () => {
+    await startFileManager(['--record', record]);
+    assert.deepEqual(await reveal([odd, plain]), { ok: null });
+    const base = `file://${outputs}`;
+    assert.deepEqual(shown(), [
+      `ShowItems ${base}/a%20%231%20&%2050%25%20%C3%A9.jpg ${base}/photo.png`,
+    ]);
+
+    // Nothing to show asks nothing.
+    assert.deepEqual(await reveal([]), { ok: null });
+    // A file that is gone is not shown, and nothing else of the list either.
+    const gone = join(outputs, 'gone.png');
+    assert.deepEqual(await reveal([plain, gone]), {
+      err: `Failed to highlight files in Finder: No such file: ${gone}`,
+      type: 'string',
+    });
+    assert.equal(shown().length, 1);
+  });
+
+  test('a refusal of the file manager reaches the page after the failure text', async () => {
+    await startFileManager(['--fail', 'cannot show that']);
+    assert.deepEqual(await reveal([plain]), {
+      err:
+        'Failed to highlight files in Finder: ' +
+        'GDBus.Error:org.freedesktop.DBus.Error.Failed: cannot show that',
+      type: 'string',
+    });
+  });
+
+  test('a call without the list is refused before anything is asked', async () => {
+    const got = await reveal(undefined);
+    assert.equal(got.type, 'string', JSON.stringify(got));
+    assert.match(got.err, /filePaths/);
+  });
+});
