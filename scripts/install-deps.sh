@@ -7,12 +7,12 @@ mode="${1:-test}"
 run_pkgs=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libfmt-dev
-  libcurl4-openssl-dev libkeybinder-3.0-dev libnotify-dev libarchive-dev zip procps
+  libcurl4-openssl-dev libx11-dev libnotify-dev libarchive-dev zip procps
   nodejs npm
 )
 test_pkgs=(
   libgtest-dev googletest xvfb xauth dbus webkit2gtk-driver python3 xdotool minisign
-  clang-16 libclang-rt-16-dev libx11-dev
+  clang-16 libclang-rt-16-dev
 )
 pkgs=("${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

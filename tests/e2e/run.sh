@@ -26,10 +26,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 2
 fi
 
+# Every start of the program ends the user's running file-manager host, so the test that plants
+# a stale host runs alone, after the others.
+alone=()
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  files=("$here"/*.test.mjs)
+  files=()
+  for file in "$here"/*.test.mjs; do
+    case "$(basename "$file")" in
+      setup.test.mjs) alone+=("$file") ;;
+      *) files+=("$file") ;;
+    esac
+  done
 fi
 
 # Each test file starts its own program with several processes; more than a few at once only
@@ -44,10 +53,17 @@ export NO_AT_BRIDGE=1
 # The program's own bus and display come from the wrappers below, never from the caller.
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 
+run_files() {
+  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    dbus-run-session -- \
+    node --test --test-concurrency="$1" --test-timeout=300000 "${@:2}"
+}
+
 status=0
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-  dbus-run-session -- \
-  node --test --test-concurrency="$jobs" --test-timeout=300000 "${files[@]}" || status=$?
+run_files "$jobs" "${files[@]}" || status=$?
+if [ ${#alone[@]} -gt 0 ]; then
+  run_files 1 "${alone[@]}" || status=$?
+fi
 
 # Each start of the program leaves its file-manager host running, as on a desktop; the ones
 # started from this build or from a test's copy of it end with the run.

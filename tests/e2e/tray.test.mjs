@@ -93,17 +93,17 @@ describe('tray icon and panel', () => {
   test('a changed shortcut releases the old one and toggles in its place', async () => {
     assert.deepEqual(
       await app.invoke('tray', 'register_hotkey', {
-        hotkey: 'Control+Alt+KeyK',
+        hotkey: 'Control+Shift+KeyK',
         oldHotkey: 'Cmd+Alt+KeyS',
       }),
       { ok: null },
     );
-    // Key events arrive in order: had Super+Alt+S still toggled, Control+Alt+K would hide the
+    // Key events arrive in order: had Super+Alt+S still toggled, Control+Shift+K would hide the
     // panel again.
     await xdotool('key', '--clearmodifiers', 'super+alt+s');
-    await xdotool('key', '--clearmodifiers', 'ctrl+alt+k');
+    await xdotool('key', '--clearmodifiers', 'ctrl+shift+k');
     await waitFor(() => trayVisible(app), { what: 'the new shortcut to show the panel' });
-    await xdotool('key', '--clearmodifiers', 'ctrl+alt+k');
+    await xdotool('key', '--clearmodifiers', 'ctrl+shift+k');
     await waitFor(async () => !(await trayVisible(app)), { what: 'the new shortcut to hide it' });
   });
 

@@ -1,75 +1,131 @@
-// Key grabs on the X11 display through keybinder. Presses arrive from GDK's event filter on
-// the main thread.
+// Passive key grabs on the X11 root window. Presses arrive through a GDK event filter on the
+// main thread. The key is matched by its key code and modifier bits, never by the key symbol the
+// press translates to: with Shift held a letter translates to its capital, which a symbol match
+// would never find.
 #include <gtk/gtk.h>
-#include <keybinder.h>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "fw/log.h"
 #include "fw/plugins/global_shortcut_plugin.h"
+
+// Xlib's macros (Status, Bool, None, ...) would clash with our names; only this part sees them.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#undef Status
 
 namespace fw {
 namespace {
 
 constexpr const char* kTarget = "fw::global_shortcut";
 
+// Caps Lock and Num Lock must not keep a shortcut from working, so each grab is made with every
+// combination of them.
+constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr unsigned kModifierBits =
+    ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+
+struct Grab {
+  int keycode = 0;
+  unsigned modifiers = 0;
+  std::function<void()> pressed;
+};
+
 class X11KeyGrabber final : public KeyGrabber {
  public:
   ~X11KeyGrabber() override {
     // The grabs die with the connection; once the display is gone there is nothing to release.
-    if (gdk_display_get_default() == nullptr) return;
-    for (auto& [accelerator, pressed] : grabs_) keybinder_unbind(accelerator.c_str(), &trampoline);
+    if (!display_ || gdk_display_get_default() != display_) return;
+    gdk_window_remove_filter(root(), &X11KeyGrabber::filter, this);
+    for (const auto& [accelerator, grab] : grabs_) ungrab(*grab);
+    XFlush(xdisplay());
   }
 
   Status grab(const std::string& accelerator, std::function<void()> pressed) override {
-    if (!started_) {
-      if (gdk_display_get_default() == nullptr) return fail("no display is open");
-      if (!keybinder_supported()) return fail("global shortcuts need an X11 display");
-      keybinder_init();
-      started_ = true;
+    if (!display_) {
+      GdkDisplay* display = gdk_display_get_default();
+      if (display == nullptr) return fail("no display is open");
+      if (!GDK_IS_X11_DISPLAY(display)) return fail("global shortcuts need an X11 display");
+      display_ = display;
+      gdk_window_add_filter(root(), &X11KeyGrabber::filter, this);
     }
     guint keyval = 0;
     GdkModifierType modifiers{};
     gtk_accelerator_parse(accelerator.c_str(), &keyval, &modifiers);
     if (keyval == 0) return fail("the key is unknown on this desktop");
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    const bool on_keyboard =
-        gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                          keyval, &keys, &count) &&
-        count > 0;
-    g_free(keys);
-    if (!on_keyboard) return fail("the key is not on this keyboard");
+    const KeyCode keycode = XKeysymToKeycode(xdisplay(), keyval);
+    if (keycode == 0) return fail("the key is not on this keyboard");
+    // Super and the like are virtual in GDK; the grab needs the real modifier bits.
+    gdk_keymap_map_virtual_modifiers(gdk_keymap_get_for_display(display_), &modifiers);
 
-    auto slot = std::make_unique<std::function<void()>>(std::move(pressed));
-    if (!keybinder_bind(accelerator.c_str(), &trampoline, slot.get())) {
-      // keybinder gives no cause; with a known key on the keyboard it is another client's grab.
+    auto entry = std::make_unique<Grab>();
+    entry->keycode = keycode;
+    entry->modifiers = static_cast<unsigned>(modifiers) & kModifierBits;
+    entry->pressed = std::move(pressed);
+
+    gdk_x11_display_error_trap_push(display_);
+    for (const unsigned locks : kLockVariants) {
+      XGrabKey(xdisplay(), entry->keycode, entry->modifiers | locks, GDK_WINDOW_XID(root()), False,
+               GrabModeAsync, GrabModeAsync);
+    }
+    if (gdk_x11_display_error_trap_pop(display_) != 0) {
+      // BadAccess: another client holds the combination. Drop whatever variants we did get.
+      gdk_x11_display_error_trap_push(display_);
+      ungrab(*entry);
+      gdk_x11_display_error_trap_pop_ignored(display_);
       return fail("already grabbed by another program");
     }
-    grabs_[accelerator] = std::move(slot);
+    grabs_[accelerator] = std::move(entry);
     return {};
   }
 
   void release(const std::string& accelerator) override {
     auto found = grabs_.find(accelerator);
     if (found == grabs_.end()) return;
-    keybinder_unbind(accelerator.c_str(), &trampoline);
+    gdk_x11_display_error_trap_push(display_);
+    ungrab(*found->second);
+    gdk_x11_display_error_trap_pop_ignored(display_);
     grabs_.erase(found);
   }
 
  private:
-  static void trampoline(const char* keystring, void* data) {
-    (void)keystring;
-    try {
-      (*static_cast<std::function<void()>*>(data))();
-    } catch (const std::exception& error) {
-      log::error(kTarget, std::string("shortcut handler failed: ") + error.what());
+  Display* xdisplay() const { return GDK_DISPLAY_XDISPLAY(display_); }
+  GdkWindow* root() const {
+    return gdk_screen_get_root_window(gdk_display_get_default_screen(display_));
+  }
+
+  void ungrab(const Grab& grab) {
+    for (const unsigned locks : kLockVariants) {
+      XUngrabKey(xdisplay(), grab.keycode, grab.modifiers | locks, GDK_WINDOW_XID(root()));
     }
   }
 
-  bool started_ = false;
-  std::map<std::string, std::unique_ptr<std::function<void()>>> grabs_;
+  static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<XEvent*>(native);
+    if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
+    auto* self = static_cast<X11KeyGrabber*>(data);
+    const unsigned state = event->xkey.state & kModifierBits;
+    // The handler may register or release shortcuts; find the one pressed first.
+    std::function<void()> pressed;
+    for (const auto& [accelerator, grab] : self->grabs_) {
+      if (grab->keycode == static_cast<int>(event->xkey.keycode) && grab->modifiers == state) {
+        pressed = grab->pressed;
+        break;
+      }
+    }
+    if (!pressed) return GDK_FILTER_CONTINUE;
+    try {
+      pressed();
+    } catch (const std::exception& error) {
+      log::error(kTarget, std::string("shortcut handler failed: ") + error.what());
+    }
+    return GDK_FILTER_REMOVE;
+  }
+
+  GdkDisplay* display_ = nullptr;
+  std::map<std::string, std::unique_ptr<Grab>> grabs_;
 };
 
 }  // namespace

@@ -40,7 +40,8 @@ class KeyGrabber {
   virtual void release(const std::string& accelerator) = 0;
 };
 
-// The X11 grabber (keybinder). It starts on its first grab, which needs the display open.
+// The X11 grabber (passive key grabs on the root window). It starts on its first grab, which
+// needs the display open.
 std::unique_ptr<KeyGrabber> make_x11_key_grabber();
 
 // The table of registered shortcuts. Main thread only; handlers run on the main thread.
