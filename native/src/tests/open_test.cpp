@@ -57,6 +57,9 @@ TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaiting) {
   EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the program ended before open returned";
   EXPECT_EQ(session_of(pid), pid);
   std::ofstream(release) << "";
+  // It must see the release before the scratch folder goes, or it holds the test's output open
+  // for its whole half minute.
+  for (int i = 0; i < 500 && fs::exists("/proc/" + pid); ++i) g_usleep(10'000);
 }
 
 TEST(OpenStandIn, RefusesWhatItCannotOpen) {
