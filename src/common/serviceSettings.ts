@@ -1,0 +1,40 @@
+// Addresses and identifiers of the remote services, as the installation sets them. None is
+// compiled in: the native side hands the non-secret values to every page at document start as
+// a frozen object; service keys are never among them (see constants.ts).
+
+/** The names a page may ask for. */
+export type ServiceSettingName =
+  /** Address of the hosted-database project. */
+  | 'SUPABASE_URL'
+  /** Application id of the analytics client (upper-case UUID). */
+  | 'TELEMETRY_DECK_ID'
+  /** Address the analytics client sends to; the client's own default when unset. */
+  | 'TELEMETRY_TARGET'
+  /** Address of the event collector. */
+  | 'TELEGRAM_EVENT_URL'
+  /** Base address of the tool archives ("/libraries" at the end). */
+  | 'LIBRARY_CDN'
+  /** A web address that answers 200 while the machine is online. */
+  | 'CONNECTIVITY_PROBE_URL'
+  /** Client address of the error-reporting service. */
+  | 'ERROR_REPORTING_DSN'
+  /** The product's web site: requests to it carry trace headers. */
+  | 'PRODUCT_WEBSITE'
+  /** Endpoint and site id of the page analytics. */
+  | 'PAGE_ANALYTICS_ENDPOINT'
+  | 'PAGE_ANALYTICS_SITE_ID';
+
+/** Name of the global the native side fills before any page script runs. */
+export const SERVICE_SETTINGS_GLOBAL = '__FW_PAGE_SETTINGS__';
+
+/**
+ * The value of `name`, or undefined when the installation does not set it (or sets something
+ * other than a non-empty text); the service that needs it then stays off. Read at every call,
+ * so nothing depends on module load order.
+ */
+export function serviceSetting(name: ServiceSettingName): string | undefined {
+  const all = (globalThis as Record<string, unknown>)[SERVICE_SETTINGS_GLOBAL];
+  if (typeof all !== 'object' || all === null) return undefined;
+  const value = (all as Record<string, unknown>)[name];
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}

@@ -1,0 +1,66 @@
+// Where temporary files go and how a finished one reaches its place. Nothing is cached: the
+// stored settings are read and the folder tested anew at every call.
+import { fs, path } from '../framework';
+import { info } from './log';
+import { isSettingsRecord } from './settings';
+import { store } from './store';
+
+/**
+ * The temporary folder: the stored `tempFolder`, created (one level) when missing and returned
+ * exactly as stored. Without a stored settings record, the system's temporary folder, with
+ * nothing written. When the stored folder cannot be used (empty, outside the allowed scope,
+ * parent missing, creation refused) the system's folder is written back into the settings
+ * record as it is stored at that moment, and returned.
+ */
+export async function getTempDir(): Promise<string> {
+  const settings = await store.get('settings');
+  if (!isSettingsRecord(settings)) return path.tempDir();
+  const folder = settings.tempFolder;
+  if (typeof folder === 'string' && folder !== '' && (await ensureFolder(folder))) return folder;
+
+  const fallback = await path.tempDir();
+  const current = await store.get('settings');
+  await store.set('settings', {
+    ...(isSettingsRecord(current) ? current : {}),
+    tempFolder: fallback,
+  });
+  return fallback;
+}
+
+/** True when `folder` exists or could be made; a folder made meanwhile by another call counts. */
+async function ensureFolder(folder: string): Promise<boolean> {
+  try {
+    if (await fs.exists(folder)) return true;
+    await fs.mkdir(folder);
+    return true;
+  } catch {
+    // Lost a race with a parallel call that made it first: still ours to use.
+    return fs.exists(folder).catch(() => false);
+  }
+}
+
+/** The path of `filename` in the temporary folder, with exactly one "/" between them. */
+export async function getTempFile(filename: string): Promise<string> {
+  const folder = await getTempDir();
+  return folder.endsWith('/') ? `${folder}${filename}` : `${folder}/${filename}`;
+}
+
+/**
+ * Copies `from` over `to`, then removes `from`. Never a rename: the temporary folder may lie on
+ * another file system. A failed copy leaves the source alone; a failed removal leaves both.
+ */
+export async function moveFile(from: string, to: string): Promise<void> {
+  info(`Moving ${from} to ${to}`);
+  await fs.copyFile(from, to);
+  await fs.remove(from);
+}
+
+/** Removes the video thumbnails of `paths` (their file names + ".jpg"); never fails. */
+export async function removeThumbnail(paths: readonly string[]): Promise<void> {
+  await Promise.allSettled(
+    paths.map(async (input) => {
+      const name = input.slice(input.lastIndexOf('/') + 1);
+      await fs.remove(await getTempFile(`${name}.jpg`));
+    }),
+  );
+}
