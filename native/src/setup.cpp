@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/hotkey.h"
+#include "commands/lossy_utf8.h"
 #include "fw/log.h"
 #include "fw/store.h"
 #include "log_target.h"
@@ -24,16 +25,6 @@ constexpr const char* kExtensionId = "com.vantorel.sync.FinderSyncExtension";
 
 fw::Result<std::shared_ptr<fw::Store>> open_data_store(fw::App& app) {
   return fw::Store::open(app.folders().app_data / "data.bin");
-}
-
-// Text as a program printed it: invalid UTF-8 becomes U+FFFD, everything else stays, a final
-// line break included.
-std::string lossy_utf8(const gchar* bytes, gsize length) {
-  if (!bytes) return {};
-  gchar* valid = g_utf8_make_valid(bytes, static_cast<gssize>(length));
-  std::string text(valid);
-  g_free(valid);
-  return text;
 }
 
 // The file-manager actions are elected for use through our stand-in of the system's plug-in
@@ -56,7 +47,8 @@ fw::Status enable_finder_sync_extension(fw::App& app) {
     fw::log::error(kLogTarget, text);
     return fw::fail(std::move(text));
   }
-  std::string stderr_text = lossy_utf8(err, err ? std::char_traits<char>::length(err) : 0);
+  // As the tool printed it: invalid UTF-8 becomes U+FFFD, a final line break stays.
+  std::string stderr_text = decode_lossy_utf8(err ? std::string_view(err) : std::string_view());
   g_free(err);
   if (!g_spawn_check_wait_status(status, nullptr)) {
     fw::log::error(kLogTarget, "Failed to enable Finder Sync extension: " + stderr_text);
