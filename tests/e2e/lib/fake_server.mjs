@@ -3,15 +3,19 @@
 
 import http from 'node:http';
 
+/** Starts `server.http` on a free loopback port and sets `server.origin`. */
+export async function listenOnLoopback(server) {
+  await new Promise((resolve, reject) => {
+    server.http.once('error', reject);
+    server.http.listen(0, '127.0.0.1', resolve);
+  });
+  server.origin = `http://127.0.0.1:${server.http.address().port}`;
+  return server;
+}
+
 export class CountingServer {
-  static async start() {
-    const server = new CountingServer();
-    await new Promise((resolve, reject) => {
-      server.http.once('error', reject);
-      server.http.listen(0, '127.0.0.1', resolve);
-    });
-    server.origin = `http://127.0.0.1:${server.http.address().port}`;
-    return server;
+  static start() {
+    return listenOnLoopback(new CountingServer());
   }
 
   constructor() {

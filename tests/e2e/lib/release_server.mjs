@@ -6,16 +6,11 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { join } from 'node:path';
+import { listenOnLoopback } from './fake_server.mjs';
 
 export class ReleaseServer {
-  static async start() {
-    const server = new ReleaseServer();
-    await new Promise((resolve, reject) => {
-      server.http.once('error', reject);
-      server.http.listen(0, '127.0.0.1', resolve);
-    });
-    server.origin = `http://127.0.0.1:${server.http.address().port}`;
-    return server;
+  static start() {
+    return listenOnLoopback(new ReleaseServer());
   }
 
   constructor() {
