@@ -1,5 +1,5 @@
 // The native commands behind the service keys and the device model.
-import { invoke } from '../framework';
+import { commands } from '../framework';
 import { registerSecret } from './secrets';
 
 /** The service keys the native side keeps; no page holds them longer than it needs. */
@@ -10,11 +10,10 @@ export type ConstantName = 'OPEN_API_KEY' | 'SUPABASE_ANON_KEY';
  * as secret so that no log line can carry it.
  */
 export async function getConstantValue(name: ConstantName): Promise<string | null> {
-  const value = await invoke<string | null>('get_constant_value', { key: name });
+  const value = await commands.getConstantValue(name);
   if (typeof value === 'string') registerSecret(value);
   return value;
 }
 
 /** The machine's model name, or null when it cannot be read. */
-export const getDeviceModel = (): Promise<string | null> =>
-  invoke<string | null>('get_mac_device_model');
+export const getDeviceModel = (): Promise<string | null> => commands.getDeviceModel();

@@ -1,12 +1,9 @@
 // The page's log: every line goes to the page console and to the program's log file, where it
 // sits beside the native lines and the other windows' lines.
-import { invoke } from '../framework';
+import { writeLog, type LogLevelName } from '../framework';
 import { maskSecrets } from './secrets';
 
-/** Levels as the native log numbers them. */
-const NATIVE_LEVEL = { error: 1, warn: 2, info: 3, debug: 4, trace: 5 } as const;
-
-export type LogLevel = keyof typeof NATIVE_LEVEL;
+export type LogLevel = LogLevelName;
 
 const CONSOLE: Record<LogLevel, (message: string) => void> = {
   error: (message) => console.error(message),
@@ -25,7 +22,7 @@ export function log(level: LogLevel, message: string): void {
   const text = maskSecrets(message);
   CONSOLE[level](text);
   // Also covers a page opened outside the program, where there is no bridge at all.
-  invoke('plugin:log|log', { level: NATIVE_LEVEL[level], message: text }).catch(() => undefined);
+  writeLog(level, text).catch(() => undefined);
 }
 
 export const error = (message: string): void => log('error', message);

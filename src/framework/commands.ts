@@ -4,3 +4,23 @@ import { invoke } from './core';
 /** Processor architecture the program was built for, e.g. "x86_64". */
 export const getSystemArchitecture = (): Promise<string> =>
   invoke<string>('get_system_architecture');
+
+/**
+ * The text of a list file that the file-manager integration left in the hand-over folder: the
+ * paths a file-manager action hands over, one per line. Refused for any file elsewhere, for a
+ * link, and for a file the user does not own.
+ */
+export const readHandOverList = (path: string): Promise<string> =>
+  invoke<string>('read_hand_over_list', { path });
+
+/** The installation's value of the service key `key`, or null when it provides none. */
+export const getConstantValue = (key: string): Promise<string | null> =>
+  invoke<string | null>('get_constant_value', { key });
+
+/** The machine's model name, or null when it cannot be read. */
+export const getDeviceModel = (): Promise<string | null> =>
+  invoke<string | null>('get_mac_device_model');
+
+/** Lets the user move the window `label` by dragging anywhere on its background. */
+export const makeMovableByBackground = (label: string): Promise<null> =>
+  invoke<null>('make_movable_by_background', { label });

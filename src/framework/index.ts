@@ -34,7 +34,8 @@ export {
   toLogical,
   Window,
 } from './window';
-export type { Effects, LogicalSize, PhysicalSize } from './window';
+export { DRAG_EVENTS } from './window';
+export type { DragDropEvent, Effects, LogicalPosition, LogicalSize, PhysicalSize } from './window';
 export {
   createWebviewWindow,
   WebviewWindow,
@@ -54,3 +55,6 @@ export type {
 } from './dialog';
 export * as notification from './notification';
 export * as autostart from './autostart';
+export * as commands from './commands';
+export { writeLog, LOG_LEVEL } from './log';
+export type { LogLevelName } from './log';

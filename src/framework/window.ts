@@ -39,6 +39,67 @@ export interface Effects {
 const command = (name: string): string => `plugin:window|${name}`;
 
 /** A handle on the window with `label`; it does not check that the window exists. */
+/** Names of the native drag-and-drop events, delivered only to the window concerned. */
+export const DRAG_EVENTS = {
+  enter: 'fw://drag-enter',
+  over: 'fw://drag-over',
+  drop: 'fw://drag-drop',
+  leave: 'fw://drag-leave',
+} as const;
+
+/** One step of a drag over a window: the paths being dragged and the pointer position. */
+export type DragDropEvent =
+  | { readonly type: 'enter'; readonly paths: string[]; readonly position: LogicalPosition }
+  | { readonly type: 'over'; readonly position: LogicalPosition }
+  | { readonly type: 'drop'; readonly paths: string[]; readonly position: LogicalPosition }
+  | { readonly type: 'leave' };
+
+export interface LogicalPosition {
+  readonly x: number;
+  readonly y: number;
+}
+
+interface DragPayload {
+  readonly paths?: string[];
+  readonly position?: LogicalPosition;
+}
+
+async function listenDragDrop(handler: EventCallback<DragDropEvent>): Promise<UnlistenFn> {
+  const origin = { x: 0, y: 0 };
+  const removers = await Promise.all([
+    listen<DragPayload>(DRAG_EVENTS.enter, (e) =>
+      handler({
+        event: e.event,
+        payload: {
+          type: 'enter',
+          paths: e.payload?.paths ?? [],
+          position: e.payload?.position ?? origin,
+        },
+      }),
+    ),
+    listen<DragPayload>(DRAG_EVENTS.over, (e) =>
+      handler({
+        event: e.event,
+        payload: { type: 'over', position: e.payload?.position ?? origin },
+      }),
+    ),
+    listen<DragPayload>(DRAG_EVENTS.drop, (e) =>
+      handler({
+        event: e.event,
+        payload: {
+          type: 'drop',
+          paths: e.payload?.paths ?? [],
+          position: e.payload?.position ?? origin,
+        },
+      }),
+    ),
+    listen<DragPayload>(DRAG_EVENTS.leave, (e) =>
+      handler({ event: e.event, payload: { type: 'leave' } }),
+    ),
+  ]);
+  return () => removers.forEach((remove) => remove());
+}
+
 export class Window {
   constructor(readonly label: string) {}
 
@@ -98,6 +159,17 @@ export class Window {
   }
   setEffects(effects: Effects): Promise<void> {
     return this.call('set_effects', { effects: effects.effects, radius: effects.radius ?? 0 });
+  }
+  /** The address the window's page shows now, with in-page address changes. */
+  url(): Promise<string> {
+    return this.call<string>('url');
+  }
+  /**
+   * Files dragged over and dropped onto this window, with their real paths. Unlike other
+   * events these reach only the window under the pointer, never every window.
+   */
+  onDragDropEvent(handler: EventCallback<DragDropEvent>): Promise<UnlistenFn> {
+    return listenDragDrop(handler);
   }
 
   // Events are broadcasts: listening through a window object hears every window's emits,
