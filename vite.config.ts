@@ -26,7 +26,10 @@ export default defineConfig({
         chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
         // Stable names for the shared chunks: third-party code and our common page parts.
+        // Style sheets stay with the pages that link them: a shared chunk would hand every
+        // page the tray's and the tool panels' rules as well.
         manualChunks(id) {
+          if (/\.css($|\?)/.test(id)) return undefined;
           if (id.includes('/node_modules/')) return 'lib';
           if (id.includes('/src/common/')) return 'common';
           return undefined;

@@ -9,6 +9,7 @@
 #include "fw/csp_template.h"
 #include "fw/folders.h"
 #include "fw/installation_settings.h"
+#include "page_settings.h"
 #include "vantorel_acl.h"
 
 const fw::AssetTableData& vantorel_asset_table();
@@ -40,6 +41,7 @@ fw::Result<fw::Context> create_app_context() {
                                                  folders->app_config / file_name);
   if (!settings) return fw::fail(settings.error());
   context.settings = std::make_shared<const fw::InstallationSettings>(std::move(*settings));
+  context.page_settings = page_settings(*context.settings);
 
   const auto& security = config.at("security");
   auto csp = fw::resolve_csp(security.at("csp"), *context.settings);

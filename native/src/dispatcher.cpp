@@ -7,6 +7,7 @@
 #include "commands/decompress.h"
 #include "commands/device_model.h"
 #include "commands/fetch_image.h"
+#include "commands/hand_over_list.h"
 #include "commands/hotkey.h"
 #include "commands/locale.h"
 #include "commands/movable.h"
@@ -49,6 +50,7 @@ constexpr std::array kCommands = {
     Command{"get_system_architecture", false, system_architecture},
     Command{"highlight_files_in_finder", true, highlight_files_in_finder},
     Command{"make_movable_by_background", false, make_movable_by_background},
+    Command{"read_hand_over_list", true, read_hand_over_list},
 };
 
 void answer(fw::Call& call, fw::Result<nlohmann::json> result) {

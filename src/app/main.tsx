@@ -1,4 +1,15 @@
 import { mountPage } from '../common/mountPage';
+import { startErrorReporting } from '../common/errorReporting';
+import { startPageAnalytics } from '../common/pageAnalytics';
+import { ensureHasOwn, startPage } from '../common/startPage';
 import { App } from './App';
+import './style.css';
 
-mountPage(<App />);
+ensureHasOwn();
+startErrorReporting();
+void startPage({
+  mount: () => {
+    mountPage(<App />);
+    startPageAnalytics();
+  },
+});

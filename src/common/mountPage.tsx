@@ -1,6 +1,5 @@
 import { StrictMode, useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
-import './styles/base.css';
 
 /**
  * Marks the page as started once React has committed its first render; the end-to-end
@@ -13,10 +12,10 @@ function Ready({ children }: { children: ReactNode }): ReactNode {
   return children;
 }
 
-/** Renders a page's root component into the `#root` element of its entry html. */
+/** Renders a page's root component into the `#app` element of its entry html. */
 export function mountPage(page: ReactNode): void {
-  const container = document.getElementById('root');
-  if (container === null) throw new Error('page has no #root element to mount into');
+  const container = document.getElementById('app');
+  if (container === null) throw new Error('page has no #app element to mount into');
   createRoot(container).render(
     <StrictMode>
       <Ready>{page}</Ready>

@@ -38,7 +38,6 @@ export interface Effects {
 
 const command = (name: string): string => `plugin:window|${name}`;
 
-/** A handle on the window with `label`; it does not check that the window exists. */
 /** Names of the native drag-and-drop events, delivered only to the window concerned. */
 export const DRAG_EVENTS = {
   enter: 'fw://drag-enter',
@@ -100,6 +99,7 @@ async function listenDragDrop(handler: EventCallback<DragDropEvent>): Promise<Un
   return () => removers.forEach((remove) => remove());
 }
 
+/** A handle on the window with `label`; it does not check that the window exists. */
 export class Window {
   constructor(readonly label: string) {}
 

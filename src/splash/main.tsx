@@ -1,4 +1,15 @@
 import { mountPage } from '../common/mountPage';
+import { startErrorReporting } from '../common/errorReporting';
+import { startPageAnalytics } from '../common/pageAnalytics';
+import { ensureHasOwn, startPage } from '../common/startPage';
+import '../common/styles/base.css';
 import { Splash } from './Splash';
 
-mountPage(<Splash />);
+ensureHasOwn();
+startErrorReporting();
+void startPage({
+  mount: () => {
+    mountPage(<Splash />);
+    startPageAnalytics();
+  },
+});

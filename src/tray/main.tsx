@@ -1,4 +1,7 @@
 import { mountPage } from '../common/mountPage';
+import { ensureHasOwn } from '../common/startPage';
+import { startTrayPage } from './start';
 import { Tray } from './Tray';
 
-mountPage(<Tray />);
+ensureHasOwn();
+void startTrayPage(() => mountPage(<Tray />));

@@ -341,7 +341,7 @@ Result<Window*> App::create_window(WindowOptions options) {
   };
   const bool visible = options.visible;
   std::string url = options.url;
-  const auto script = bridge_script(options.label, token);
+  const auto script = bridge_script(options.label, token, context_.page_settings);
   auto window = std::make_unique<Window>(std::move(options), in.web_context.get(), in.first_view,
                                          origin, script, in.automation, std::move(hooks));
   if (!in.first_view) in.first_view = window->web_view();

@@ -7,6 +7,21 @@ namespace {
 
 constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
+  if (!Object.prototype.hasOwnProperty.call(window, "__FW_PAGE_SETTINGS__")) {
+    const freeze = (value) => {
+      if (value !== null && typeof value === "object") {
+        for (const key of Object.keys(value)) freeze(value[key]);
+        Object.freeze(value);
+      }
+      return value;
+    };
+    Object.defineProperty(window, "__FW_PAGE_SETTINGS__", {
+      value: freeze(__SETTINGS__),
+      writable: false,
+      configurable: false,
+      enumerable: false,
+    });
+  }
   if (window.__FW__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.fw;
   if (!handler) return;
@@ -66,11 +81,20 @@ void replace(std::string& text, std::string_view needle, const std::string& valu
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label, std::string_view token) {
+std::string bridge_script(std::string_view window_label, std::string_view token,
+                          const nlohmann::json& page_settings) {
   std::string script(kTemplate);
-  // ensure_ascii keeps the literals valid JavaScript whatever the label holds.
-  replace(script, "__TOKEN__", nlohmann::json(token).dump(-1, ' ', true));
-  replace(script, "__LABEL__", nlohmann::json(window_label).dump(-1, ' ', true));
+  // ensure_ascii keeps the literals valid JavaScript whatever the label or a setting holds (a
+  // raw U+2028 ends a line in older engines); invalid UTF-8 in a setting becomes U+FFFD.
+  const auto literal = [](const nlohmann::json& value) {
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  };
+  // Each placeholder is found by its first occurrence: the ones nearer the end go in first, so
+  // no inserted value can be taken for a placeholder still waiting.
+  replace(script, "__LABEL__", literal(nlohmann::json(window_label)));
+  replace(script, "__TOKEN__", literal(nlohmann::json(token)));
+  replace(script, "__SETTINGS__",
+          literal(page_settings.is_object() ? page_settings : nlohmann::json::object()));
   return script;
 }
 

@@ -4,6 +4,8 @@
 
 #include "bridge_script.h"
 #include "fw/log.h"
+#include "plugins/window_events.h"
+#include "window_drop.h"
 
 namespace fw {
 namespace {
@@ -100,9 +102,16 @@ Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* 
   gtk_widget_show(GTK_WIDGET(view_));
   apply_options();
   connect_signals();
+  if (options_.drag_drop) {
+    // Only this window's page hears of a drag over it.
+    drop_target_ = std::make_unique<WindowDropTarget>(view_, [this](const DragMessage& message) {
+      deliver_to_window(*this, message.event, message.payload);
+    });
+  }
 }
 
 Window::~Window() {
+  drop_target_.reset();
   for (auto id : handler_ids_) {
     if (g_signal_handler_is_connected(content_manager_.get(), id)) {
       g_signal_handler_disconnect(content_manager_.get(), id);
@@ -115,25 +124,31 @@ Window::~Window() {
   }
 }
 
+void Window::apply_size_limits() {
+  const auto& o = options_;
+  if (!min_width_ && !min_height_ && !o.max_width && !o.max_height) return;
+  GdkGeometry geometry{};
+  int mask = 0;
+  if (min_width_ || min_height_) {
+    geometry.min_width = min_width_.value_or(1);
+    geometry.min_height = min_height_.value_or(1);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (o.max_width || o.max_height) {
+    geometry.max_width = o.max_width.value_or(G_MAXSHORT);
+    geometry.max_height = o.max_height.value_or(G_MAXSHORT);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+}
+
 void Window::apply_options() {
   const auto& o = options_;
   gtk_window_set_title(window_, o.title.c_str());
   gtk_window_set_default_size(window_, o.width, o.height);
-  if (o.min_width || o.min_height || o.max_width || o.max_height) {
-    GdkGeometry geometry{};
-    int mask = 0;
-    if (o.min_width || o.min_height) {
-      geometry.min_width = o.min_width.value_or(1);
-      geometry.min_height = o.min_height.value_or(1);
-      mask |= GDK_HINT_MIN_SIZE;
-    }
-    if (o.max_width || o.max_height) {
-      geometry.max_width = o.max_width.value_or(G_MAXSHORT);
-      geometry.max_height = o.max_height.value_or(G_MAXSHORT);
-      mask |= GDK_HINT_MAX_SIZE;
-    }
-    gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
-  }
+  min_width_ = o.min_width;
+  min_height_ = o.min_height;
+  apply_size_limits();
   gtk_window_set_resizable(window_, o.resizable);
   gtk_window_set_deletable(window_, o.closable);
   gtk_window_set_decorated(window_, o.decorations);

@@ -27,6 +27,11 @@ GdkMonitor* monitor_of(GtkWindow* window) {
 
 void Window::set_size(int width, int height) {
   // Also for a window the user may not resize, and for a hidden one (it shows at that size).
+  const bool narrower = min_width_ && width < *min_width_;
+  const bool lower = min_height_ && height < *min_height_;
+  if (narrower) min_width_ = width;
+  if (lower) min_height_ = height;
+  if (narrower || lower) apply_size_limits();
   gtk_window_resize(window_, width, height);
 }
 

@@ -103,7 +103,7 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
          os: arch, exe_extension, family, locale, os_type, platform, version
          shell: execute, open, spawn, stdin_write
          tray: get_by_id, new, remove_by_id, set_icon, set_icon_as_template, set_menu, set_show_menu_on_left_click, set_temp_dir_path, set_title, set_tooltip, set_visible
-         window: center, is_visible, outer_size, scale_factor, title
+         window: center, is_visible, outer_size, scale_factor, title, url
        )")},
       {"app", kCommon + kAllFs + kUpdater + kDialogs + keys(R"(
          autostart: enable, is_enabled
@@ -135,11 +135,11 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
       {"auth", kCommon},
   };
   const std::map<std::string, std::size_t> counts = {
-      {"tray", 142},  {"app", 86},    {"settings", 84},  {"onboarding", 71}, {"update", 52},
+      {"tray", 143},  {"app", 86},    {"settings", 84},  {"onboarding", 71}, {"update", 52},
       {"report", 48}, {"splash", 45}, {"translate", 44}, {"grammar", 44},    {"auth", 44}};
 
   EXPECT_EQ(kCommon.size(), 44u);
-  EXPECT_EQ(tables().allowed.size(), 155u);
+  EXPECT_EQ(tables().allowed.size(), 156u);
   Keys all;
   for (const auto& label : kLabels) {
     const auto got = commands_of(label);
@@ -147,7 +147,7 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
     EXPECT_EQ(got.size(), counts.at(label)) << label;
     all.insert(got.begin(), got.end());
   }
-  EXPECT_EQ(all.size(), 155u);  // no key is granted to nobody
+  EXPECT_EQ(all.size(), 156u);  // no key is granted to nobody
 }
 
 TEST(AclTables, GrantsAreLocalPlainLabelsAndNothingIsDenied) {

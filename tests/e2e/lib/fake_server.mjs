@@ -41,3 +41,50 @@ export class CountingServer {
     await new Promise((resolve) => this.http.close(resolve));
   }
 }
+
+/**
+ * Records every request with its body, and answers like CountingServer; `status(path)` may
+ * change the answer for one path (a connectivity probe that reports offline, say).
+ */
+export class RecordingServer {
+  static start() {
+    return listenOnLoopback(new RecordingServer());
+  }
+
+  constructor() {
+    this.requests = [];
+    this.statuses = new Map();
+    this.http = http.createServer((request, response) => {
+      const chunks = [];
+      request.on('data', (chunk) => chunks.push(chunk));
+      request.on('end', () => {
+        const path = request.url.split('?')[0];
+        this.requests.push({
+          method: request.method,
+          path,
+          url: request.url,
+          headers: request.headers,
+          body: Buffer.concat(chunks).toString('utf8'),
+        });
+        const status = request.method === 'OPTIONS' ? 204 : (this.statuses.get(path) ?? 200);
+        response.writeHead(status, {
+          'access-control-allow-origin': '*',
+          'access-control-allow-headers': '*',
+          'access-control-allow-methods': 'GET, POST, OPTIONS',
+          'content-type': 'application/json',
+        });
+        response.end(status === 204 ? undefined : JSON.stringify({ ok: true }));
+      });
+    });
+  }
+
+  /** Requests other than preflights that reached `path`. */
+  received(path) {
+    return this.requests.filter((r) => r.path === path && r.method !== 'OPTIONS');
+  }
+
+  async stop() {
+    this.http.closeAllConnections();
+    await new Promise((resolve) => this.http.close(resolve));
+  }
+}

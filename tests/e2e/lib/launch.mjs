@@ -18,7 +18,8 @@ export async function startWithArguments(profile, args, { env = {} } = {}) {
     throw error;
   }
   const running = new Running(profile, driver, session);
-  for (const label of ['tray', 'splash']) await running.waitUntilReady(label);
+  // The splash may be closed by the time we look: at a start with a stored name, at once.
+  await running.waitUntilReady('tray');
   return running;
 }
 

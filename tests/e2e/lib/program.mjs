@@ -102,7 +102,8 @@ export class Running {
       );
     }
     const running = new Running(profile, driver, session);
-    for (const label of ['tray', 'splash']) await running.waitUntilReady(label);
+    // The splash may be closed by the time we look: at a start with a stored name, at once.
+    await running.waitUntilReady('tray');
     return running;
   }
 
@@ -116,7 +117,13 @@ export class Running {
   /** Window label of every handle the session sees (a handle of a closed window is skipped). */
   async windows() {
     const found = new Map();
-    for (const handle of await this.session.handles()) {
+    const handles = await this.session.handles();
+    // A closed window's handle is gone for good; a window opened again under its label gets a
+    // new one, so a remembered handle must not outlive its window.
+    for (const handle of [...this.labels.keys()]) {
+      if (!handles.includes(handle)) this.labels.delete(handle);
+    }
+    for (const handle of handles) {
       try {
         await this.session.switchTo(handle);
         const label = await this.session.execute(

@@ -6,6 +6,7 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 /**
  * Calls `probe` until it returns a value other than undefined/false/null and returns that value.
  * Errors thrown by `probe` count as "not yet"; the last one is reported when time runs out.
+ * `what` may be a function, asked only then, to describe the last state seen.
  */
 export async function waitFor(
   probe,
@@ -23,7 +24,8 @@ export async function waitFor(
     }
     if (Date.now() >= deadline) {
       const cause = lastError ? `: ${lastError.message ?? lastError}` : '';
-      throw new Error(`timed out after ${timeout} ms waiting for ${what}${cause}`);
+      const subject = typeof what === 'function' ? what() : what;
+      throw new Error(`timed out after ${timeout} ms waiting for ${subject}${cause}`);
     }
     await sleep(interval);
   }

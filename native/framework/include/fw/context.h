@@ -51,6 +51,9 @@ struct Context {
   const AssetTable* assets = nullptr;
   // Outside origins, service keys and other values that belong to the installation.
   std::shared_ptr<const InstallationSettings> settings;
+  // Values every page reads at document start as the frozen global `__FW_PAGE_SETTINGS__` (a
+  // JSON object). Everything here is visible to page scripts: never put a secret in it.
+  nlohmann::json page_settings = nlohmann::json::object();
   Schemes schemes;
   // Which windows may call which plugin commands, and with what scopes (fw/acl.h). Without
   // tables the command gate refuses every plugin command.

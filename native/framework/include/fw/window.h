@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "fw/window_options.h"
 
 namespace fw {
+
+class WindowDropTarget;
 
 struct PixelSize {
   int width = 0;
@@ -54,6 +57,8 @@ class Window {
   std::string current_uri() const;
 
   // What pages may ask of their windows (window_ops.cpp). Sizes given are logical points.
+  // A size below the configured minimum is obeyed: the minimum bounds the user's resizing, not
+  // the page's own choice, and it is lowered to the size asked for.
   void set_size(int width, int height);
   // The size with the window manager's frame, in device pixels.
   PixelSize outer_size() const;
@@ -78,6 +83,7 @@ class Window {
 
  private:
   void apply_options();
+  void apply_size_limits();
   void notify(const WindowEvent& event);
   void connect_signals();
 
@@ -88,7 +94,12 @@ class Window {
   WebKitWebView* view_ = nullptr;  // owned by window_
   GObjectPtr<WebKitUserContentManager> content_manager_;
   std::vector<gulong> handler_ids_;
+  // Tells the page the real paths of files dragged onto it; none when the options say so.
+  std::unique_ptr<WindowDropTarget> drop_target_;
   bool pinned_off_taskbar_ = false;
+  // The minimum in force: the configured one, lowered by set_size when a page asks for less.
+  std::optional<int> min_width_;
+  std::optional<int> min_height_;
 };
 
 }  // namespace fw

@@ -100,6 +100,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"scale_factor",
        [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.scale_factor(); }},
       {"title", [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.title(); }},
+      // The view's address follows in-page changes (history.replaceState), so a page that keeps
+      // its state in its query string can be asked what it shows.
+      {"url",
+       [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.current_uri(); }},
       {"set_size", set_size},
       {"set_effects", set_effects},
       {"close", close},

@@ -1,0 +1,31 @@
+#pragma once
+// The list of paths a file-manager action hands over with a menu link: read only from the
+// private hand-over folder, where the action writes it, so a link from anywhere else cannot make
+// the program read (and pass to a tool) a file of the link's choosing.
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "command_args.h"
+#include "fw/app.h"
+#include "fw/folders.h"
+#include "fw/result.h"
+
+namespace vantorel {
+
+inline constexpr std::size_t kMaxHandOverListBytes = 16u << 20;
+
+// "<cache>/<identifier>/hand-over", where the file-manager actions write their lists.
+std::filesystem::path hand_over_folder(const fw::Folders& folders);
+
+// The text of the list file `path`, which must be an absolute path naming a regular file of
+// the current user directly inside `folder` (itself a real folder of the user, not a link),
+// at most kMaxHandOverListBytes long. A leading byte-order mark is dropped; bytes that are not
+// UTF-8 become U+FFFD; line ends are kept as they are.
+fw::Result<std::string> read_list_file(const std::filesystem::path& folder, std::string_view path);
+
+fw::Result<nlohmann::json> read_hand_over_list(fw::App& app, const CommandArgs& args);
+
+}  // namespace vantorel

@@ -1,0 +1,56 @@
+// The tool window's page address: which tab and tool it opens on, and keeping it in step
+// with the tab shown (the opener reads it to tell which tab the window shows).
+import { DEFAULT_TAB } from './tabs';
+
+export interface LaunchParams {
+  /** The tab to show first; it may name no tab at all. */
+  readonly media: string;
+  /** The tool the first tab shows first, when the address names one. */
+  readonly action?: string;
+}
+
+/** The launch parameters of the query `search` ("?media=video&action=video-trim"). */
+export function readLaunchParams(search: string): LaunchParams {
+  const params = new URLSearchParams(search);
+  const action = params.get('action');
+  return {
+    media: params.get('media') ?? DEFAULT_TAB,
+    ...(action === null ? {} : { action }),
+  };
+}
+
+/**
+ * The address `location` rewritten for `tab`: `media` set to it, `action` gone, every other
+ * part of the query kept as written. Answers the path onwards, so that the origin never changes.
+ */
+export function addressForTab(
+  location: { readonly pathname: string; readonly search: string; readonly hash: string },
+  tab: string,
+): string {
+  const media = `media=${encodeURIComponent(tab)}`;
+  const parts: string[] = [];
+  let placed = false;
+  for (const part of location.search.replace(/^\?/, '').split('&')) {
+    if (part === '') continue;
+    const key = keyOf(part);
+    if (key === 'action') continue;
+    if (key !== 'media') {
+      parts.push(part);
+    } else if (!placed) {
+      parts.push(media);
+      placed = true;
+    }
+  }
+  if (!placed) parts.push(media);
+  return `${location.pathname}?${parts.join('&')}${location.hash}`;
+}
+
+/** The decoded name of one `name=value` part; one that does not decode stays as written. */
+function keyOf(part: string): string {
+  const name = part.split('=', 1)[0] ?? '';
+  try {
+    return decodeURIComponent(name.replace(/\+/g, ' '));
+  } catch {
+    return name;
+  }
+}

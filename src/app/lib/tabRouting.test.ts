@@ -1,0 +1,150 @@
+import { describe, expect, it } from 'vitest';
+import { PHOTO_TOOLS } from '../image/tools';
+import { TabRouter } from './tabRouting';
+import type { TransformRequest } from './transformRequest';
+
+/**
+ * One step of a scenario on the Image tab:
+ * - a tool id: a request for it, with files named after the step;
+ * - "mount": the tool now shown comes on screen;
+ * - "ready": a frame announces feature-ready;
+ * - "choose:<id>": the user picks a menu entry.
+ */
+type Step = string;
+
+interface Outcome {
+  /** Each hand-over as "<event> <files>", in order, with the step that caused it. */
+  readonly handed: string[];
+  readonly tool: string;
+  readonly mounts: number;
+}
+
+function run(initial: string, steps: readonly Step[]): Outcome {
+  const router = new TabRouter(initial, (id) => PHOTO_TOOLS.toolFor(id)?.id);
+  const handed: string[] = [];
+  const record = (at: number, requests: TransformRequest[]) =>
+    requests.forEach(({ action, files }) => handed.push(`${at}: ${action} ${files.join(',')}`));
+  steps.forEach((step, at) => {
+    if (step === 'mount') router.toolMounted(router.view.mount);
+    else if (step === 'ready') record(at, router.featureReady());
+    else if (step.startsWith('choose:')) router.choose(step.slice('choose:'.length));
+    else record(at, router.request({ action: step, files: [`f${at}`] }));
+  });
+  return { handed, tool: router.view.tool, mounts: router.view.mount };
+}
+
+describe('TabRouter', () => {
+  it.each<[string, string, Step[], Outcome]>([
+    [
+      'request for the shown tool, ready: at once',
+      'image-convert',
+      ['mount', 'ready', 'image-convert'],
+      { handed: ['2: image-convert f2'], tool: 'image-convert', mounts: 0 },
+    ],
+    [
+      'request for the shown tool before it announced: at its announcement',
+      'image-convert',
+      ['mount', 'image-convert', 'ready'],
+      { handed: ['2: image-convert f1'], tool: 'image-convert', mounts: 0 },
+    ],
+    [
+      'request for another tool: switch, then at the new tool’s announcement',
+      'image-convert',
+      ['mount', 'ready', 'image-crop', 'mount', 'ready'],
+      { handed: ['4: image-crop f2'], tool: 'image-crop', mounts: 1 },
+    ],
+    [
+      'preset of the shown flip tool: at once, same mount, preset shown',
+      'image-flip',
+      ['mount', 'ready', 'image-flip-vertical'],
+      { handed: ['2: image-flip-vertical f2'], tool: 'image-flip-vertical', mounts: 0 },
+    ],
+    [
+      'another preset while a preset is shown: at once, same mount',
+      'image-flip-horizontal',
+      ['mount', 'ready', 'image-flip-vertical'],
+      { handed: ['2: image-flip-vertical f2'], tool: 'image-flip-vertical', mounts: 0 },
+    ],
+    [
+      'rotate preset while flip is shown: switch to the rotate tool',
+      'image-flip',
+      ['mount', 'ready', 'image-rotate-180', 'mount', 'ready'],
+      { handed: ['4: image-rotate-180 f2'], tool: 'image-rotate-180', mounts: 1 },
+    ],
+    [
+      'unknown id: no tool, nothing handed even when a frame announces',
+      'image-convert',
+      ['mount', 'ready', 'image-whatever', 'mount', 'ready'],
+      { handed: [], tool: 'image-whatever', mounts: 1 },
+    ],
+    [
+      'an inherited member name is no tool either',
+      'image-convert',
+      ['mount', 'ready', 'constructor', 'mount', 'ready'],
+      { handed: [], tool: 'constructor', mounts: 1 },
+    ],
+    [
+      'exactly once, however often feature-ready repeats',
+      'image-convert',
+      ['mount', 'image-convert', 'ready', 'ready', 'ready'],
+      { handed: ['2: image-convert f1'], tool: 'image-convert', mounts: 0 },
+    ],
+    [
+      'announcement of the tool just left does not release the request early',
+      'image-convert',
+      ['mount', 'image-crop', 'ready', 'mount', 'ready'],
+      { handed: ['4: image-crop f1'], tool: 'image-crop', mounts: 1 },
+    ],
+    [
+      'two requests for one tool before it is ready: both, in order',
+      'image-convert',
+      ['image-optimize', 'image-optimize', 'mount', 'ready'],
+      {
+        handed: ['3: image-optimize f0', '3: image-optimize f1'],
+        tool: 'image-optimize',
+        mounts: 1,
+      },
+    ],
+    [
+      'requests for two tools before the first is ready: only the last tool gets files',
+      'image-convert',
+      ['image-optimize', 'image-resize', 'mount', 'ready', 'ready'],
+      { handed: ['3: image-resize f1'], tool: 'image-resize', mounts: 2 },
+    ],
+    [
+      'switching away and back before mounting: a fresh mount to wait for',
+      'image-convert',
+      ['mount', 'ready', 'image-crop', 'image-convert', 'ready', 'mount', 'ready'],
+      { handed: ['6: image-convert f3'], tool: 'image-convert', mounts: 2 },
+    ],
+    [
+      'the user picks another tool while a request waits: the request is dropped',
+      'image-convert',
+      ['image-crop', 'choose:image-resize', 'mount', 'ready'],
+      { handed: [], tool: 'image-resize', mounts: 2 },
+    ],
+    [
+      'the plain flip entry picked while a preset is shown: same mount, still ready',
+      'image-flip-vertical',
+      ['mount', 'ready', 'choose:image-flip', 'image-flip-horizontal'],
+      { handed: ['3: image-flip-horizontal f3'], tool: 'image-flip-horizontal', mounts: 0 },
+    ],
+    [
+      'starting on an id the tab has no tool for: nothing is ever mounted',
+      'pdf-split',
+      ['mount', 'ready', 'pdf-split'],
+      { handed: [], tool: 'pdf-split', mounts: 1 },
+    ],
+  ])('%s', (_, initial, steps, outcome) => {
+    expect(run(initial, steps)).toEqual(outcome);
+  });
+
+  it('keeps its view object while nothing changes, so the tab does not redraw', () => {
+    const router = new TabRouter('image-convert', (id) => PHOTO_TOOLS.toolFor(id)?.id);
+    const before = router.view;
+    router.choose('image-convert');
+    router.toolMounted(0);
+    router.featureReady();
+    expect(router.view).toBe(before);
+  });
+});

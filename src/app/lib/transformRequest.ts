@@ -1,0 +1,15 @@
+// A request from the Finder route, as a tab receives it.
+import type { ToolId } from './tools';
+
+export interface TransformRequest {
+  readonly action: ToolId;
+  readonly files: string[];
+}
+
+/** The request in `payload`, or undefined when it is not one (no tool id, no list of paths). */
+export function parseTransformRequest(payload: unknown): TransformRequest | undefined {
+  if (typeof payload !== 'object' || payload === null) return undefined;
+  const { action, files } = payload as { action?: unknown; files?: unknown };
+  if (typeof action !== 'string' || action === '' || !Array.isArray(files)) return undefined;
+  return { action, files: files.filter((file): file is string => typeof file === 'string') };
+}

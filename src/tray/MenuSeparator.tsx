@@ -1,0 +1,3 @@
+export function MenuSeparator() {
+  return <li role="separator" className="tray-separator" />;
+}

@@ -1,0 +1,70 @@
+// The routes of a file-manager request: which tab and which event take the files of a tool.
+import type { Window } from '../../framework';
+import { getErrorMessage } from '../../common/errors';
+import { error } from '../../common/log';
+import { telemetry } from '../../common/telemetry';
+import { TRANSFORM_EVENT, type RoutedTab, type ToolId, type TransformEvent } from './request';
+import { openVantorel, type OnToolWindowReady } from './toolWindow';
+
+const MEDIA_TABS: readonly (readonly [prefix: string, tab: RoutedTab])[] = [
+  ['image-', 'image'],
+  ['video-', 'video'],
+  ['audio-', 'audio'],
+];
+
+const BATCH_RENAME: ToolId = 'batch-rename';
+
+/** The routine that sends the request under `event` once the tool window can take it. */
+function deliver(
+  event: TransformEvent,
+  action: ToolId,
+  files: readonly string[],
+): OnToolWindowReady {
+  return (toolWindow: Window) => {
+    toolWindow.emit(event, { action, files }).catch((failure: unknown) => {
+      error(`Error opening Vantorel: ${getErrorMessage(failure)}`);
+      void telemetry.sendError('OpenVantorelError', failure);
+    });
+  };
+}
+
+/**
+ * Opens the image, video or audio tab, by the prefix of `action`, on the tool `action` and
+ * hands it the files. Returns before the window is open.
+ */
+export async function openMediaTransformer(
+  files: readonly string[],
+  action: ToolId,
+): Promise<void> {
+  const tab = MEDIA_TABS.find(([prefix]) => action.startsWith(prefix))?.[1];
+  if (tab === undefined) throw new Error(`Unsupported action: ${action}`);
+  void openVantorel(tab, deliver(TRANSFORM_EVENT.media, action, files), action);
+}
+
+/**
+ * Opens the PDF tab and hands it the files. A new window starts on the tab's first tool; the
+ * tab switches to `action` when the request arrives.
+ */
+export async function openPdfTransformer(files: readonly string[], action: ToolId): Promise<void> {
+  void openVantorel('pdf', deliver(TRANSFORM_EVENT.pdf, action, files));
+}
+
+/** Opens the tab of the other tools and hands the files to the batch renamer. */
+export async function openBatchRename(files: readonly string[]): Promise<void> {
+  void openVantorel('misc', deliver(TRANSFORM_EVENT.misc, BATCH_RENAME, files));
+}
+
+/**
+ * Starts the opener for the tool `action` without waiting for it. Only the prefix is tested:
+ * whatever follows it reaches the tab unchanged. A tool that cannot take files this way is
+ * dropped without a message.
+ */
+export function routeRequest(action: ToolId, files: readonly string[]): void {
+  if (MEDIA_TABS.some(([prefix]) => action.startsWith(prefix))) {
+    void openMediaTransformer(files, action);
+  } else if (action.startsWith('pdf-')) {
+    void openPdfTransformer(files, action);
+  } else if (action === BATCH_RENAME) {
+    void openBatchRename(files);
+  }
+}
