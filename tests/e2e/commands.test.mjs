@@ -14,6 +14,7 @@ describe('native commands', () => {
       constants: { support_mail: 'help@example.test', 'key with space': 'x y' },
     });
     app = await Running.start(profile);
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();
@@ -27,7 +28,8 @@ describe('native commands', () => {
     assert.equal(outside.type, 'string', JSON.stringify(outside));
     assert.match(outside.err, /not allowed/);
 
-    await app.session.navigate(`${PAGE_ORIGIN}/app.html`);
+    // The report page mounts without the store, which a window outside the labels cannot open.
+    await app.session.navigate(`${PAGE_ORIGIN}/report.html`);
     await app.waitUntilReady(driverWindow);
     for (const label of ['tray', 'splash', driverWindow]) {
       assert.deepEqual(await app.invoke(label, 'get_system_architecture'), { ok: 'x86_64' }, label);

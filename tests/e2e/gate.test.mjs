@@ -13,6 +13,7 @@ describe('command gate', () => {
 
   before(async () => {
     app = await Running.start(profile);
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();
@@ -47,7 +48,8 @@ describe('command gate', () => {
     const driverWindow = await app.driverWindow();
     // Our own page in it, so that only its label can be the reason for a refusal.
     await app.session.switchTo(await app.handleOf(driverWindow));
-    await app.session.navigate(`${PAGE_ORIGIN}/app.html`);
+    // The report page mounts without the store, which a window outside the labels cannot open.
+    await app.session.navigate(`${PAGE_ORIGIN}/report.html`);
     await app.waitUntilReady(driverWindow);
 
     const cases = [

@@ -62,6 +62,7 @@ describe('page settings, window address and hand-over list', () => {
       PAGE_ANALYTICS_SITE_ID: 'vantorel.example',
     };
     app = await Running.start(profile);
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();

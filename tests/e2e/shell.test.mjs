@@ -38,6 +38,7 @@ describe('shell and http from the pages', () => {
     server = await CountingServer.start();
     profile.writeInstallation({ endpoints: { event_collector: server.origin } });
     app = await Running.start(profile, { env: { ARGV_ECHO_MARKER: marker } });
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();
@@ -130,6 +131,9 @@ describe('shell and http from the pages', () => {
   });
 
   test('fetch reaches only the event collector', async () => {
+    // The pages' own start signal went to the collector already (the page's own request, not
+    // the plugin's): only what follows counts.
+    const earlier = server.requests.length;
     const refused = `${server.origin}/elsewhere`;
     const denied = await app.invoke('tray', 'plugin:http|fetch', {
       clientConfig: { method: 'GET', url: refused },
@@ -138,7 +142,7 @@ describe('shell and http from the pages', () => {
       err: `url not allowed on the configured scope: ${refused}`,
       type: 'string',
     });
-    assert.equal(server.requests.length, 0);
+    assert.equal(server.requests.length, earlier);
 
     const collector = `${server.origin}/app/vantorelEvent`;
     const made = await app.invoke('tray', 'plugin:http|fetch', {
@@ -152,7 +156,7 @@ describe('shell and http from the pages', () => {
       reached: '/app/vantorelEvent',
     });
     assert.deepEqual(
-      server.requests.map((r) => [r.method, r.url]),
+      server.requests.slice(earlier).map((r) => [r.method, r.url]),
       [['POST', '/app/vantorelEvent']],
     );
 

@@ -22,14 +22,6 @@ const record = (app, names) =>
   );
 const heard = (app) => app.execute('tray', 'return window.__heard || []');
 
-async function openWindow(app, label, url) {
-  const created = await app.invoke('tray', 'plugin:webview|create_webview_window', {
-    options: { label, url, title: label, width: 500, height: 400, visible: true, focus: true },
-  });
-  assert.deepEqual(created, { ok: { label } });
-  await app.waitUntilReady(label);
-}
-
 describe('shell events', () => {
   const profile = new Profile('shell-events');
   let app;
@@ -50,7 +42,8 @@ describe('shell events', () => {
   });
 
   test('closing onboarding broadcasts vantorel:open with null', async () => {
-    await openWindow(app, 'onboarding', 'onboarding.html');
+    // A start without a stored name opens onboarding by itself.
+    await app.waitUntilReady('onboarding');
     assert.deepEqual(await app.invoke('tray', 'plugin:window|close', { label: 'onboarding' }), {
       ok: null,
     });
@@ -59,10 +52,11 @@ describe('shell events', () => {
   });
 
   test('each choice of Settings through its key broadcasts settings:open with ""', async () => {
-    await openWindow(app, 'app', 'app.html');
+    // The tray page answers vantorel:open with the tool window.
+    await app.waitUntilReady('app');
     // The key reaches the window X has focused; a window of the program's own, focused, also
     // switches the program to the regular policy, under which the menu's keys work.
-    const { stdout } = await xdotool('search', '--name', '^app$');
+    const { stdout } = await xdotool('search', '--onlyvisible', '--name', '^Vantorel$');
     const id = stdout.trim().split('\n').pop();
     await xdotool('windowfocus', '--sync', id);
     await sleep(300);

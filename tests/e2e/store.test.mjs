@@ -42,6 +42,7 @@ describe('store shared by the windows', () => {
       ),
     );
     app = await Running.start(profile);
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();

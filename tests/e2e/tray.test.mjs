@@ -61,6 +61,7 @@ describe('tray icon and panel', () => {
   before(async () => {
     session = await privateSession();
     app = await Running.start(profile, { env: session.env });
+    await app.openSplash();
   });
   after(async () => {
     await app?.stop();
@@ -145,7 +146,12 @@ describe('tray icon and panel', () => {
         ok: null,
       });
     }
-    // The driver's window shows an empty page: all of it is background.
+    // The driver's window shows an empty page: all of it is background. The onboarding window
+    // that a start without a name opens would take the press instead, so it steps aside.
+    await app.waitUntilReady('onboarding');
+    assert.deepEqual(await app.invoke('tray', 'plugin:window|hide', { label: 'onboarding' }), {
+      ok: null,
+    });
     const label = await app.driverWindow();
     assert.deepEqual(await app.invoke('tray', 'make_movable_by_background', { label }), {
       ok: null,

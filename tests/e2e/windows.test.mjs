@@ -1,5 +1,6 @@
-// The two configured windows exist from the start, hidden, each with its own page and label;
-// a window opened for the session is shown, which tells the visibility check is not blind.
+// The two configured windows exist from the start, hidden, each with its own page and label; the
+// tray page's start then closes the splash and, without a stored name, shows onboarding. A
+// window opened for the session is shown, which tells the visibility check is not blind.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -17,11 +18,15 @@ describe('configured windows', () => {
     profile.remove();
   });
 
-  test('tray and splash exist hidden with their own pages; the driver window is shown', async () => {
-    const windows = await app.windows();
-    const labels = [...windows.values()].sort();
+  test('tray stays hidden, the splash is loaded and closed, onboarding and the driver window show', async () => {
+    await app.waitUntilReady('onboarding');
+    const labels = [...(await app.windows()).values()].sort();
     const driverWindow = await app.driverWindow();
-    assert.deepEqual(labels, [driverWindow, 'splash', 'tray'].sort());
+    assert.deepEqual(labels, [driverWindow, 'onboarding', 'tray'].sort());
+    assert.match(
+      profile.readLog(),
+      /window `splash` finished loading vtl:\/\/localhost\/splash\.html/,
+    );
 
     const describeWindow = `return {
       url: location.href,
@@ -32,7 +37,7 @@ describe('configured windows', () => {
     }`;
     const cases = [
       { label: 'tray', url: `${PAGE_ORIGIN}/tray.html`, hidden: true, ready: '1' },
-      { label: 'splash', url: `${PAGE_ORIGIN}/splash.html`, hidden: true, ready: '1' },
+      { label: 'onboarding', url: `${PAGE_ORIGIN}/onboarding.html`, hidden: false, ready: '1' },
       { label: driverWindow, url: 'about:blank', hidden: false, ready: null },
     ];
     for (const { label, url, hidden, ready } of cases) {

@@ -72,7 +72,9 @@ describe('window and system commands', () => {
       env: { LANG: 'de_DE.UTF-8', LC_ALL: '', LC_MESSAGES: '' },
     });
     await recordEvents(app, 'tray', ['fw:webview-created:app', 'fw:webview-error:app']);
-    await recordEvents(app, 'splash', ['fw:webview-created:app', 'fw:webview-error:app']);
+    // Without a stored name the tray controller opens onboarding: a bystander page.
+    await app.waitUntilReady('onboarding');
+    await recordEvents(app, 'onboarding', ['fw:webview-created:app', 'fw:webview-error:app']);
   });
   after(async () => {
     await app?.stop();
@@ -95,14 +97,19 @@ describe('window and system commands', () => {
     });
     assert.deepEqual(created, { ok: { label: 'app' } });
     await app.waitUntilReady('app');
-    assert.deepEqual(await app.execute('app', 'return [window.__FW__.label, location.href]'), [
-      'app',
-      `${PAGE_ORIGIN}/app.html?vantorel`,
-    ]);
+    // The tool window's page adds its tab to the address once it has mounted.
+    const [label, href] = await app.execute('app', 'return [window.__FW__.label, location.href]');
+    assert.equal(label, 'app');
+    assert.ok(href.startsWith(`${PAGE_ORIGIN}/app.html?vantorel`), href);
     const listed = await app.invoke('tray', 'plugin:window|get_all_windows');
-    assert.deepEqual(
-      listed.ok.filter((label) => !label.startsWith('automation-')),
-      ['tray', 'splash', 'app'],
+    // Without a stored name the tray controller has opened onboarding; the tool window's
+    // page closes the splash once it has mounted.
+    assert.deepEqual(listed.ok.filter((label) => !label.startsWith('automation-')).at(-1), 'app');
+    assert.ok(listed.ok.includes('tray') && listed.ok.includes('onboarding'), listed.ok.join());
+    await waitFor(
+      async () =>
+        !(await app.invoke('tray', 'plugin:window|get_all_windows')).ok.includes('splash'),
+      { what: 'the tool window to close the splash' },
     );
 
     // A second window under the label is refused, and only the asking page hears of it.
@@ -120,7 +127,7 @@ describe('window and system commands', () => {
       { name: 'fw:webview-created:app', payload: null },
       { name: 'fw:webview-error:app', payload: 'a window with label `app` already exists' },
     ]);
-    assert.deepEqual(await heard(app, 'splash'), []);
+    assert.deepEqual(await heard(app, 'onboarding'), []);
   });
 
   test('a window is made only for a page of the application', async () => {
@@ -163,6 +170,7 @@ describe('window and system commands', () => {
     );
 
     // The splash window is not resizable, and its page still grows it for the relaunch offer.
+    await app.openSplash();
     await app.invoke('tray', 'plugin:window|show', { label: 'splash' });
     await app.invoke('tray', 'plugin:window|set_size', {
       label: 'splash',
@@ -224,6 +232,7 @@ describe('window and system commands', () => {
   });
 
   test('emit_to reaches the target window and no other', async () => {
+    await app.openSplash();
     for (const label of ['tray', 'splash', 'app'])
       await recordEvents(app, label, ['probe', 'probe-end']);
     assert.deepEqual(

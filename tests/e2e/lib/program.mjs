@@ -150,14 +150,50 @@ export class Running {
     );
   }
 
+  /** Makes the window labelled `label` the session's current one. */
+  async switchToLabel(label) {
+    for (let attempt = 0; ; attempt += 1) {
+      const handle = await this.handleOf(label);
+      try {
+        await this.session.switchTo(handle);
+        return;
+      } catch (error) {
+        // A remembered handle of a window that has closed since: look the label up afresh.
+        if (attempt > 0 || !(error instanceof WebDriverError) || error.status !== 404) throw error;
+        this.labels.delete(handle);
+        this.session.current = undefined;
+      }
+    }
+  }
+
   async execute(label, script, args = []) {
-    await this.session.switchTo(await this.handleOf(label));
+    await this.switchToLabel(label);
     return this.session.execute(script, args);
   }
 
   async executeAsync(label, script, args = []) {
-    await this.session.switchTo(await this.handleOf(label));
+    await this.switchToLabel(label);
     return this.session.executeAsync(script, args);
+  }
+
+  /**
+   * The tray controller closes the splash window at every start. A test that needs a second
+   * configured window with the splash's rights opens one again under that label, hidden.
+   */
+  async openSplash() {
+    if ([...(await this.windows()).values()].includes('splash')) return;
+    const made = await this.invoke('tray', 'plugin:webview|create_webview_window', {
+      options: {
+        label: 'splash',
+        url: 'splash.html',
+        visible: false,
+        width: 250,
+        height: 250,
+        resizable: false,
+      },
+    });
+    if (!('ok' in made)) throw new Error(`the splash window could not be opened: ${made.err}`);
+    await this.waitUntilReady('splash');
   }
 
   async waitUntilReady(label) {
