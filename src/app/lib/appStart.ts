@@ -4,7 +4,7 @@ import { error } from '../../common/log';
 import { store, type StoreManager } from '../../common/store';
 import { APP_READY_EVENT } from '../../common/windows';
 import { emit } from '../../framework';
-import { closeSplash } from './closeSplash';
+import { closeSplash } from '../../tray/lib/closeSplash';
 
 let announced = false;
 

@@ -46,7 +46,7 @@ export class TabRoutingSession {
 
   private handOver(requests: readonly TransformRequest[]): void {
     for (const { action, files } of requests) {
-      const payload: FilesPayload = { files };
+      const payload: FilesPayload = { files: [...files] };
       emit(action, payload).catch((failure: unknown) =>
         error(`Could not hand files to ${action}: ${getErrorMessage(failure)}`),
       );

@@ -1,7 +1,9 @@
 // The tabs of the tool window's left column.
 import type { IconName } from '../../common/icons';
 
-export type AppTab = 'image' | 'video' | 'audio' | 'pdf' | 'misc' | 'text' | 'settings';
+import type { AppTab } from '../../common/toolRequests';
+
+export type { AppTab };
 
 export interface TabCell {
   readonly tab: AppTab;

@@ -2,10 +2,12 @@
 import type { IconName } from '../../common/icons';
 import type { Menu, MenuItem } from './menu';
 
-export type ToolId = string;
+import type { ToolId, TransformEvent } from '../../common/toolRequests';
+
+export type { ToolId };
 
 /** The event on which a tab takes requests from the Finder route. */
-export type RoutingEvent = 'transform-media' | 'transform-pdf' | 'transform-misc';
+export type RoutingEvent = TransformEvent;
 
 export interface ToolSpec {
   /** The id its frame listens under. */

@@ -1,10 +1,7 @@
 // A request from the Finder route, as a tab receives it.
-import type { ToolId } from './tools';
+import type { TransformRequest } from '../../common/toolRequests';
 
-export interface TransformRequest {
-  readonly action: ToolId;
-  readonly files: string[];
-}
+export type { TransformRequest };
 
 /** The request in `payload`, or undefined when it is not one (no tool id, no list of paths). */
 export function parseTransformRequest(payload: unknown): TransformRequest | undefined {

@@ -3,7 +3,12 @@ import type { Window } from '../../framework';
 import { getErrorMessage } from '../../common/errors';
 import { error } from '../../common/log';
 import { telemetry } from '../../common/telemetry';
-import { TRANSFORM_EVENT, type RoutedTab, type ToolId, type TransformEvent } from './request';
+import {
+  TRANSFORM_EVENT,
+  type RoutedTab,
+  type ToolId,
+  type TransformEvent,
+} from '../../common/toolRequests';
 import { openVantorel, type OnToolWindowReady } from './toolWindow';
 
 const MEDIA_TABS: readonly (readonly [prefix: string, tab: RoutedTab])[] = [

@@ -11,7 +11,7 @@ import {
   FEATURE_READY_EVENT,
   type RoutedTab,
   type ToolId,
-} from './request';
+} from '../../common/toolRequests';
 import { beginToolWindowCreation, toolWindowMounted } from './toolWindowMount';
 
 export const TOOL_WINDOW = 'app';

@@ -1,4 +1,5 @@
-// What the tray page sends the tool window: which tab to show and the files for one tool.
+// What the tray page sends the tool window, and how the tool window's tabs read it: which tab to
+// show and the files for one tool.
 
 /** A tab of the tool window, as its page parameter `media` and the `activate` event name it. */
 export type AppTab = 'image' | 'video' | 'audio' | 'pdf' | 'misc' | 'text' | 'settings';
@@ -21,7 +22,7 @@ export const DEFAULT_TAB: AppTab = 'image';
 /** Sent to an open tool window with the tab it is to show. */
 export const ACTIVATE_EVENT = 'activate';
 /** Sent by a tool of the tool window once it can take files. */
-export const FEATURE_READY_EVENT = 'feature-ready';
+export { FEATURE_READY_EVENT } from './featureFrame';
 
 /** The event under which each tab takes its requests. */
 export const TRANSFORM_EVENT = {
