@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "file_probes.h"
 #include "scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Outcome;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_file;
 
 // The session id of a process, from field 6 of /proc/PID/stat.
 std::string session_of(const std::string& pid) {

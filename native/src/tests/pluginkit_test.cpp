@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_probes.h"
 #include "scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -15,21 +16,12 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::mode_of;
 using testing::Outcome;
+using testing::read_file;
 using testing::ScratchFolder;
 
 constexpr const char* kExtension = "com.vantorel.sync.FinderSyncExtension";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-unsigned mode_of(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
 
 ino_t inode_of(const fs::path& path) {
   struct stat info {};

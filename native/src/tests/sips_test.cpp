@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "file_probes.h"
 #include "scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Outcome;
+using testing::read_file;
 using testing::ScratchFolder;
 
 using Rgb = std::array<guchar, 3>;
@@ -26,11 +28,6 @@ constexpr int kHeight = 2;
 Rgb colour_at(int x, int y) {
   return {static_cast<guchar>(40 + 80 * x), static_cast<guchar>(60 + 120 * y),
           static_cast<guchar>(200 - 30 * (x + y))};
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 GdkPixbuf* picture(bool alpha) {

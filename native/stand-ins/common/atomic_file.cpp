@@ -11,25 +11,6 @@
 #include <string>
 
 namespace standin {
-namespace {
-
-std::string errno_text(int error) {
-  return std::strerror(error);
-}
-
-fw::Status write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fw::fail(errno_text(errno));
-    }
-    content.remove_prefix(static_cast<size_t>(written));
-  }
-  return {};
-}
-
-}  // namespace
 
 fw::Result<TempFile> create_temp_beside(const std::filesystem::path& target) {
   const auto folder =
@@ -65,6 +46,22 @@ fw::Status write_file_atomically(const std::filesystem::path& target, std::strin
     const int error = errno;
     ::unlink(temp->path.c_str());
     return fw::fail("cannot write " + target.string() + ": " + errno_text(error));
+  }
+  return {};
+}
+
+std::string errno_text(int error) {
+  return std::strerror(error);
+}
+
+fw::Status write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fw::fail(errno_text(errno));
+    }
+    content.remove_prefix(static_cast<size_t>(written));
   }
   return {};
 }

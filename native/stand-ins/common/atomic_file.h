@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "fw/result.h"
@@ -22,5 +23,11 @@ struct TempFile {
   int fd = -1;
 };
 fw::Result<TempFile> create_temp_beside(const std::filesystem::path& target);
+
+// Writes all of `content` to `fd`, going on after interruptions; the error names the cause.
+fw::Status write_all(int fd, std::string_view content);
+
+// The system's text for an errno value.
+std::string errno_text(int error);
 
 }  // namespace standin

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/atomic_file.h"
 #include "fw/gobject.h"
 
 namespace standin {
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kListPrefix = "list-";
-
-std::string errno_text(int error) {
-  return std::strerror(error);
-}
 
 fw::Status make_private_folder(const fs::path& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -33,18 +30,6 @@ fw::Status make_private_folder(const fs::path& path) {
   if (!S_ISDIR(info.st_mode)) return fw::fail(path.string() + " is not a folder");
   if (info.st_uid != ::getuid()) return fw::fail(path.string() + " belongs to another user");
   if ((info.st_mode & 077) != 0) return fw::fail(path.string() + " is open to other users");
-  return {};
-}
-
-fw::Status write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fw::fail(errno_text(errno));
-    }
-    content.remove_prefix(static_cast<size_t>(written));
-  }
   return {};
 }
 
