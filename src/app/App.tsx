@@ -8,7 +8,7 @@ import { TabColumn } from './TabColumn';
 import { TabPane } from './TabPane';
 import { startToolWindow } from './lib/appStart';
 import { dropFormats } from './lib/formats';
-import { addressForTab, readLaunchParams } from './lib/pageAddress';
+import { addressForTab, readLaunchParams } from '../common/toolWindowAddress';
 import { showsTextTab, SPECIAL_USER_NAMES } from './lib/textTab';
 import { useSubscriptions } from './lib/useSubscriptions';
 

@@ -26,4 +26,4 @@ export const TOP_TABS: readonly TabCell[] = [
 export const SETTINGS_TAB: TabCell = { tab: 'settings', icon: 'settings3' };
 
 /** The tab shown when the page address names none. */
-export const DEFAULT_TAB: AppTab = 'image';
+export { DEFAULT_TAB } from '../../common/toolRequests';

@@ -7,11 +7,11 @@ import { telemetry } from '../../common/telemetry';
 import { openWindow, type WindowOptions } from '../../common/windows';
 import {
   ACTIVATE_EVENT,
-  DEFAULT_TAB,
   FEATURE_READY_EVENT,
   type RoutedTab,
   type ToolId,
 } from '../../common/toolRequests';
+import { shownTab, toolWindowAddress } from '../../common/toolWindowAddress';
 import { beginToolWindowCreation, toolWindowMounted } from './toolWindowMount';
 
 export const TOOL_WINDOW = 'app';
@@ -20,21 +20,6 @@ const ROUTED_WINDOW: WindowOptions = { width: 915, height: 520, minWidth: 915, m
 
 /** Hands the request to the tool window; runs once per request. */
 export type OnToolWindowReady = (window: Window) => void;
-
-/** The address of a new tool window that starts on `type` (and on the tool `action`). */
-export function toolWindowAddress(type: RoutedTab, action?: ToolId): string {
-  const media = `/app.html?media=${encodeURIComponent(type)}`;
-  return action === undefined ? media : `${media}&action=${encodeURIComponent(action)}`;
-}
-
-/** The tab a tool window shows: its address's `media` parameter, which it rewrites on every change. */
-export function shownTab(address: string): string {
-  const withoutFragment = address.split('#', 1)[0] ?? '';
-  const start = withoutFragment.indexOf('?');
-  const media =
-    start < 0 ? null : new URLSearchParams(withoutFragment.slice(start + 1)).get('media');
-  return media === null || media === '' ? DEFAULT_TAB : media;
-}
 
 /** Counts an opening of the tool window in the page analytics, where the page runs them. */
 export function recordOpenVantorel(): void {

@@ -1,6 +1,13 @@
-// The tool window's page address: which tab and tool it opens on, and keeping it in step
-// with the tab shown (the opener reads it to tell which tab the window shows).
-import { DEFAULT_TAB } from './tabs';
+// The tool window's page address, shared by the page that writes it and the tray that reads
+// it: which tab and tool a new window opens on, and the tab an open window shows (the tool
+// window keeps `media` in step with it).
+import { DEFAULT_TAB, type RoutedTab, type ToolId } from './toolRequests';
+
+/** The address of a new tool window that starts on `type` (and on the tool `action`). */
+export function toolWindowAddress(type: RoutedTab, action?: ToolId): string {
+  const media = `/app.html?media=${encodeURIComponent(type)}`;
+  return action === undefined ? media : `${media}&action=${encodeURIComponent(action)}`;
+}
 
 export interface LaunchParams {
   /** The tab to show first; it may name no tab at all. */
@@ -17,6 +24,14 @@ export function readLaunchParams(search: string): LaunchParams {
     media: params.get('media') ?? DEFAULT_TAB,
     ...(action === null ? {} : { action }),
   };
+}
+
+/** The tab a tool window at `address` shows; an empty `media` counts as none. */
+export function shownTab(address: string): string {
+  const withoutFragment = address.split('#', 1)[0] ?? '';
+  const start = withoutFragment.indexOf('?');
+  const { media } = readLaunchParams(start < 0 ? '' : withoutFragment.slice(start));
+  return media === '' ? DEFAULT_TAB : media;
 }
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addressForTab, readLaunchParams } from './pageAddress';
+import { addressForTab, readLaunchParams } from './toolWindowAddress';
 
 describe('readLaunchParams', () => {
   it.each([
