@@ -11,7 +11,7 @@
 #include "fw/app.h"
 #include "fw/gobject.h"
 #include "fw/plugins/dialog_plugin.h"
-#include "window_args.h"
+#include "../window_args.h"
 
 namespace fw::dialog {
 namespace {

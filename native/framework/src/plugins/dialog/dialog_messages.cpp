@@ -7,7 +7,7 @@
 
 #include "dialog_internal.h"
 #include "fw/app.h"
-#include "window_args.h"
+#include "../window_args.h"
 
 namespace fw::dialog {
 namespace {
