@@ -37,6 +37,10 @@ describe('cn', () => {
     ],
     ['keeps the later shadow', ['shadow', 'shadow-none'], 'shadow-none'],
     ['keeps weight beside family', ['font-bold', 'font-sfprotext'], 'font-bold font-sfprotext'],
+    ['knows the extra small text size', ['text-xxs', 'text-sm'], 'text-sm'],
+    ['knows the text face', ['font-mono', 'font-sfprotext'], 'font-sfprotext'],
+    ['keeps the later theme colour', ['text-primary/80', 'text-white'], 'text-white'],
+    ['keeps the later radius', ['rounded-sm', 'rounded-xl'], 'rounded-xl'],
   ];
   it.each(cases)('%s', (_case, inputs, expected) => {
     expect(cn(...inputs)).toBe(expected);
