@@ -1,9 +1,6 @@
 import { EmptyPane } from './EmptyPane';
-import { Audio } from './audio/Audio';
-import { Misc } from './misc/Misc';
-import { Pdf } from './pdf/Pdf';
-import { Photo } from './image/Photo';
-import { Video } from './video/Video';
+import { ToolTab } from './ToolTab';
+import { TAB_TOOLS } from './lib/tools';
 
 export interface TabPaneProps {
   /** The selected tab; a name of no tab shows nothing. */
@@ -18,15 +15,11 @@ export interface TabPaneProps {
 export function TabPane({ tab, initialAction, withText }: TabPaneProps) {
   switch (tab) {
     case 'image':
-      return <Photo initialAction={initialAction} />;
     case 'video':
-      return <Video initialAction={initialAction} />;
     case 'audio':
-      return <Audio initialAction={initialAction} />;
     case 'pdf':
-      return <Pdf initialAction={initialAction} />;
     case 'misc':
-      return <Misc initialAction={initialAction} />;
+      return <ToolTab tools={TAB_TOOLS[tab]} initialAction={initialAction} />;
     case 'text':
       return <EmptyPane name={withText ? 'text' : 'none'} />;
     case 'settings':

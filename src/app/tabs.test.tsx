@@ -1,20 +1,16 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { Navigation } from './Navigation';
-import { AUDIO_TOOLS } from './audio/tools';
-import { PHOTO_TOOLS } from './image/tools';
+
 import { menuGroups } from './lib/menu';
-import type { TabTools } from './lib/tools';
-import { MISC_TOOLS } from './misc/tools';
-import { PDF_TOOLS } from './pdf/tools';
-import { VIDEO_TOOLS } from './video/tools';
+import { TAB_TOOLS, type TabTools } from './lib/tools';
 
 const TABS: [string, TabTools][] = [
-  ['image', PHOTO_TOOLS],
-  ['video', VIDEO_TOOLS],
-  ['audio', AUDIO_TOOLS],
-  ['pdf', PDF_TOOLS],
-  ['misc', MISC_TOOLS],
+  ['image', TAB_TOOLS.image],
+  ['video', TAB_TOOLS.video],
+  ['audio', TAB_TOOLS.audio],
+  ['pdf', TAB_TOOLS.pdf],
+  ['misc', TAB_TOOLS.misc],
 ];
 
 const items = (tools: TabTools) => menuGroups(tools.menu).flatMap((group) => group.items);
@@ -37,15 +33,15 @@ describe('tool tabs', () => {
     ['video-convert', undefined],
     ['toString', undefined],
   ])('the Image tab shows %s with the frame %s', (id, frame) => {
-    expect(PHOTO_TOOLS.toolFor(id)?.id).toBe(frame);
+    expect(TAB_TOOLS.image.toolFor(id)?.id).toBe(frame);
   });
 
   it('hears the flip and rotate presets in those tools’ frames', () => {
-    expect(PHOTO_TOOLS.toolFor('image-flip')?.presets).toEqual([
+    expect(TAB_TOOLS.image.toolFor('image-flip')?.presets).toEqual([
       'image-flip-horizontal',
       'image-flip-vertical',
     ]);
-    expect(PHOTO_TOOLS.toolFor('image-rotate')?.presets).toEqual([
+    expect(TAB_TOOLS.image.toolFor('image-rotate')?.presets).toEqual([
       'image-rotate-90-cw',
       'image-rotate-90-ccw',
       'image-rotate-180',
@@ -54,7 +50,7 @@ describe('tool tabs', () => {
 
   it('gives the download tools no intake, the other-site one under its own frame name', () => {
     const downloads = ['youtube-download', 'youtube-mp3', 'other'].map((value) =>
-      VIDEO_TOOLS.toolFor(value),
+      TAB_TOOLS.video.toolFor(value),
     );
     expect(downloads.map((tool) => [tool?.id, tool?.takesFiles])).toEqual([
       ['youtube-download', false],
@@ -73,18 +69,18 @@ describe('Navigation', () => {
     ].map((match) => match[1]);
 
   it.each([
-    ['image-flip-vertical', PHOTO_TOOLS, ['image-flip']],
-    ['image-rotate-90-cw', PHOTO_TOOLS, ['image-rotate']],
-    ['image-convert', PHOTO_TOOLS, ['image-convert']],
-    ['image-whatever', PHOTO_TOOLS, []],
-    ['youtube-mp3', VIDEO_TOOLS, ['youtube-mp3']],
+    ['image-flip-vertical', TAB_TOOLS.image, ['image-flip']],
+    ['image-rotate-90-cw', TAB_TOOLS.image, ['image-rotate']],
+    ['image-convert', TAB_TOOLS.image, ['image-convert']],
+    ['image-whatever', TAB_TOOLS.image, []],
+    ['youtube-mp3', TAB_TOOLS.video, ['youtube-mp3']],
   ])('with %s lights up %j', (value, tools, expected) => {
     expect(highlighted(value, tools)).toEqual(expected);
   });
 
   it('draws a grouped menu as its titled groups in order', () => {
     const html = renderToStaticMarkup(
-      <Navigation value="video-convert" menu={VIDEO_TOOLS.menu} onChange={() => undefined} />,
+      <Navigation value="video-convert" menu={TAB_TOOLS.video.menu} onChange={() => undefined} />,
     );
     const titles = [...html.matchAll(/navigation-group-title">([^<]+)</g)].map((m) => m[1]);
     expect(titles).toEqual(['Video Tools', 'Youtube Tools', 'Other Media']);

@@ -18,6 +18,7 @@ export type ErrorId =
   | 'DeepLinkError'
   | 'MenuDeepLinkError'
   | 'OpenVantorelError'
+  | 'UnknownToolError'
   | 'TelegramError'
   | 'SaveNameError'
   | 'ReportSubmissionFailed'

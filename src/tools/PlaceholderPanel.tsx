@@ -1,13 +1,7 @@
 import { useCallback, useState } from 'react';
 import { Feature } from '../common/Feature';
 import { Icon } from '../common/icons';
-import type { ToolSpec } from './lib/tools';
-
-export interface ToolPlaceholderProps {
-  tool: ToolSpec;
-  /** The tool id shown; a preset when it differs from the tool's own id. */
-  action: string;
-}
+import type { ToolPanelProps } from './panel';
 
 interface Received {
   readonly path: string;
@@ -16,7 +10,7 @@ interface Received {
 }
 
 /** Stands in for a tool whose panel comes later: it shows what the tool has received. */
-export function ToolPlaceholder({ tool, action }: ToolPlaceholderProps) {
+export default function PlaceholderPanel({ tool, action }: ToolPanelProps) {
   const [files, setFiles] = useState<readonly Received[]>([]);
   const receive = useCallback((paths: string[], autoStart?: boolean) => {
     setFiles((listed) => {

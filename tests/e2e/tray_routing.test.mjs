@@ -201,4 +201,37 @@ describe('with a name, the tool window and file-manager requests', () => {
     assert.ok(!(await labels(app)).includes('app'), 'no tool window opened');
     assert.equal((await delivered()).length, before);
   });
+
+  test('a request naming no tool leaves the tool window usable on the tab’s default tool', async () => {
+    const before = (await delivered()).length;
+    const request = async (name, action) => {
+      const list = writeList(folder, name, [join(profile.home, `${name}.png`)]);
+      const launch = await launchAgain(profile, [menuLink(action, list)], { env });
+      assert.equal(launch.code, 0, launch.output);
+    };
+    const coverGone = () => app.execute('app', 'return !document.querySelector("[data-loading]")');
+
+    await request('request-3', 'image-nosuchtool');
+    await waitForWindow(app, 'app');
+    await waitFor(async () => (await coverGone()) && (await shown(app)).tool === 'image-convert', {
+      what: 'the Image tab on its default tool, without the loading cover',
+    });
+    await waitFor(() => /Unknown tool requested: "image-nosuchtool"/.test(profile.readLog()), {
+      what: 'the unknown tool in the log',
+    });
+
+    // A known prefix with a control character after it, sent to the open window.
+    await request('request-4', 'image-convert\u0000');
+    await waitFor(
+      () => profile.readLog().includes('Unknown tool requested: "image-convert\\u0000"'),
+      { what: 'the second unknown tool in the log' },
+    );
+    await sleep(1000);
+    assert.equal((await delivered()).length, before, 'the files reached no tool');
+    assert.deepEqual(await shown(app), { tab: 'image', tool: 'image-convert' });
+
+    // The window still takes requests.
+    await request('request-5', 'image-convert');
+    await waitFor(async () => (await delivered()).length === before + 1, { what: 'a delivery' });
+  });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { PHOTO_TOOLS } from '../image/tools';
+
+import { TAB_TOOLS } from './tools';
 import { TabRouter } from './tabRouting';
 import type { TransformRequest } from './transformRequest';
 
@@ -20,7 +21,7 @@ interface Outcome {
 }
 
 function run(initial: string, steps: readonly Step[]): Outcome {
-  const router = new TabRouter(initial, (id) => PHOTO_TOOLS.toolFor(id)?.id);
+  const router = new TabRouter(initial, (id) => TAB_TOOLS.image.toolFor(id)?.id, 'image-convert');
   const handed: string[] = [];
   const record = (at: number, requests: TransformRequest[]) =>
     requests.forEach(({ action, files }) => handed.push(`${at}: ${action} ${files.join(',')}`));
@@ -72,16 +73,28 @@ describe('TabRouter', () => {
       { handed: ['4: image-rotate-180 f2'], tool: 'image-rotate-180', mounts: 1 },
     ],
     [
-      'unknown id: no tool, nothing handed even when a frame announces',
+      'unknown id on the default tool: stays on it, its files go to no tool',
       'image-convert',
       ['mount', 'ready', 'image-whatever', 'mount', 'ready'],
-      { handed: [], tool: 'image-whatever', mounts: 1 },
+      { handed: [], tool: 'image-convert', mounts: 0 },
+    ],
+    [
+      'unknown id on another tool: back to the default tool, its files go to no tool',
+      'image-crop',
+      ['mount', 'ready', 'image-convert\u0000', 'mount', 'ready', 'image-convert'],
+      { handed: ['5: image-convert f5'], tool: 'image-convert', mounts: 1 },
+    ],
+    [
+      'unknown id while a request waits for its tool: the waiting request goes with it',
+      'image-convert',
+      ['image-crop', 'image-nosuchtool', 'mount', 'ready'],
+      { handed: [], tool: 'image-convert', mounts: 2 },
     ],
     [
       'an inherited member name is no tool either',
       'image-convert',
       ['mount', 'ready', 'constructor', 'mount', 'ready'],
-      { handed: [], tool: 'constructor', mounts: 1 },
+      { handed: [], tool: 'image-convert', mounts: 0 },
     ],
     [
       'exactly once, however often feature-ready repeats',
@@ -130,17 +143,21 @@ describe('TabRouter', () => {
       { handed: ['3: image-flip-horizontal f3'], tool: 'image-flip-horizontal', mounts: 0 },
     ],
     [
-      'starting on an id the tab has no tool for: nothing is ever mounted',
+      'starting on an id the tab has no tool for: the default tool',
       'pdf-split',
-      ['mount', 'ready', 'pdf-split'],
-      { handed: [], tool: 'pdf-split', mounts: 1 },
+      ['mount', 'ready', 'pdf-split', 'image-convert'],
+      { handed: ['3: image-convert f3'], tool: 'image-convert', mounts: 0 },
     ],
   ])('%s', (_, initial, steps, outcome) => {
     expect(run(initial, steps)).toEqual(outcome);
   });
 
   it('keeps its view object while nothing changes, so the tab does not redraw', () => {
-    const router = new TabRouter('image-convert', (id) => PHOTO_TOOLS.toolFor(id)?.id);
+    const router = new TabRouter(
+      'image-convert',
+      (id) => TAB_TOOLS.image.toolFor(id)?.id,
+      'image-convert',
+    );
     const before = router.view;
     router.choose('image-convert');
     router.toolMounted(0);

@@ -1,6 +1,7 @@
 // How a tab hands Finder requests to its tools: a tool receives files only once its frame has
 // announced that it listens, and every request reaches at most one tool, once.
-import type { ToolId } from './tools';
+/** A requested tool id: anything a request may carry, a tool of the tab or not. */
+type ToolId = string;
 import type { TransformRequest } from './transformRequest';
 
 /** Which tool frame shows a tool id (presets share their tool's frame); undefined for none. */
@@ -24,19 +25,34 @@ export class TabRouter {
   private ready = false;
   private waiting: TransformRequest[] = [];
 
+  /** An `initialTool` that names no tool of the tab starts the tab at `defaultTool`. */
   constructor(
     initialTool: ToolId,
     private readonly frameOf: FrameResolver,
+    private readonly defaultTool: ToolId,
   ) {
-    this.current = { tool: initialTool, mount: 0 };
+    const known = frameOf(initialTool) !== undefined;
+    this.current = { tool: known ? initialTool : defaultTool, mount: 0 };
+  }
+
+  /** Whether `id` names a tool of the tab (its own id, a menu value or a preset). */
+  knows(id: ToolId): boolean {
+    return this.frameOf(id) !== undefined;
   }
 
   get view(): TabView {
     return this.current;
   }
 
-  /** A request arrives; answers the requests to hand over now. */
+  /**
+   * A request arrives; answers the requests to hand over now. A request for no tool of the tab
+   * goes to no tool: the tab shows its default tool instead, so the window stays usable.
+   */
   request(request: TransformRequest): TransformRequest[] {
+    if (!this.knows(request.action)) {
+      this.choose(this.defaultTool);
+      return [];
+    }
     if (this.showsFrameOf(request.action)) {
       this.show(request.action);
       if (this.ready) return [request];

@@ -1,17 +1,15 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeProgram, type FakeProgram } from '../../common/testServices';
-import { PHOTO_TOOLS } from '../image/tools';
-import { PDF_TOOLS } from '../pdf/tools';
-import { VIDEO_TOOLS } from '../video/tools';
+
 import { TabRouter } from './tabRouting';
 import { TabRoutingSession } from './tabRoutingSession';
-import type { TabTools } from './tools';
+import { TAB_TOOLS, type TabTools } from './tools';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /** A shown tab whose first tool is on screen and has announced itself. */
 async function shownTab(fake: FakeProgram, tools: TabTools, changed = vi.fn()) {
-  const router = new TabRouter(tools.defaultTool, (id) => tools.toolFor(id)?.id);
+  const router = new TabRouter(tools.defaultTool, (id) => tools.toolFor(id)?.id, tools.defaultTool);
   const session = new TabRoutingSession(router, tools, changed);
   await flush();
   router.toolMounted(0);
@@ -30,14 +28,14 @@ describe('TabRoutingSession', () => {
   });
 
   it('hands a request for the shown tool over under the tool id, with the files only', async () => {
-    await shownTab(fake, PDF_TOOLS);
+    await shownTab(fake, TAB_TOOLS.pdf);
     fake.fw.deliver('transform-pdf', { action: 'pdf-convert', files: ['/d/a.pdf'] });
     expect(handOvers(fake)).toEqual([{ event: 'pdf-convert', payload: { files: ['/d/a.pdf'] } }]);
   });
 
   it('switches for another tool and hands over at that tool’s announcement', async () => {
     const changed = vi.fn();
-    const { router } = await shownTab(fake, PDF_TOOLS, changed);
+    const { router } = await shownTab(fake, TAB_TOOLS.pdf, changed);
     fake.fw.deliver('transform-pdf', { action: 'pdf-split', files: ['/d/a.pdf'] });
     expect(changed).toHaveBeenCalled();
     expect(router.view.tool).toBe('pdf-split');
@@ -50,13 +48,30 @@ describe('TabRoutingSession', () => {
   });
 
   it.each([
-    ['the Image tab logs each request', PHOTO_TOOLS, ['transform-media image-crop']],
-    ['the Video tab logs none', VIDEO_TOOLS, []],
+    ['the Image tab logs each request', TAB_TOOLS.image, ['transform-media image-crop']],
+    ['the Video tab logs none', TAB_TOOLS.video, []],
   ])('%s', async (_, tools, lines) => {
     await shownTab(fake, tools);
-    fake.fw.deliver(tools.routingEvent, { action: 'image-crop', files: ['/p/a.png'] });
+    fake.fw.deliver(tools.routingEvent, {
+      action: tools.menu === TAB_TOOLS.image.menu ? 'image-crop' : 'video-trim',
+      files: ['/p/a.png'],
+    });
     await flush();
     expect(fake.logged.map(([, message]) => message)).toEqual(lines);
+  });
+
+  it('reports a request for no tool of the tab and shows the default tool again', async () => {
+    const { router } = await shownTab(fake, TAB_TOOLS.image);
+    fake.fw.deliver('transform-media', { action: 'image-crop', files: ['/p/a.png'] });
+    await flush();
+    fake.fw.deliver('transform-media', { action: 'image-convert\u0000', files: ['/p/b.png'] });
+    await flush();
+    expect(router.view.tool).toBe('image-convert');
+    expect(fake.logged).toContainEqual([1, 'Unknown tool requested: "image-convert\\u0000"']);
+    router.toolMounted(router.view.mount);
+    fake.fw.deliver('feature-ready');
+    await flush();
+    expect(handOvers(fake)).toEqual([]);
   });
 
   it.each([
@@ -66,7 +81,7 @@ describe('TabRoutingSession', () => {
     ['no list of files', { action: 'image-crop', files: '/p/a.png' }],
   ])('ignores a request with %s', async (_, payload) => {
     const changed = vi.fn();
-    const { router } = await shownTab(fake, PHOTO_TOOLS, changed);
+    const { router } = await shownTab(fake, TAB_TOOLS.image, changed);
     fake.fw.deliver('transform-media', payload);
     await flush();
     expect(router.view.tool).toBe('image-convert');
@@ -75,7 +90,7 @@ describe('TabRoutingSession', () => {
   });
 
   it('takes no request once its tab was left', async () => {
-    const { router, session } = await shownTab(fake, PHOTO_TOOLS);
+    const { router, session } = await shownTab(fake, TAB_TOOLS.image);
     session.close();
     fake.fw.deliver('transform-media', { action: 'image-convert', files: ['/p/a.png'] });
     fake.fw.deliver('transform-media', { action: 'image-crop', files: ['/p/b.png'] });

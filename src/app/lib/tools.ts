@@ -1,73 +1,78 @@
-// The tools of a tab: its menu, its routing event, and which tool shows a given tool id.
-import type { IconName } from '../../common/icons';
+// The tools of a tab, from the catalogue: its menu, its routing event, and which tool shows a
+// given tool id.
+import { toolsOfTab, type CatalogueEntry, type ToolTabName } from '../../tools/catalogue';
+import { TRANSFORM_EVENT, type TransformEvent } from '../../common/toolRequests';
 import type { Menu, MenuItem } from './menu';
-
-import type { ToolId, TransformEvent } from '../../common/toolRequests';
-
-export type { ToolId };
 
 /** The event on which a tab takes requests from the Finder route. */
 export type RoutingEvent = TransformEvent;
 
-export interface ToolSpec {
-  /** The id its frame listens under. */
-  readonly id: ToolId;
-  readonly title: string;
-  /** Preset ids that the tool also hears. */
-  readonly presets?: readonly ToolId[];
-  /** Download tools take no files. */
-  readonly takesFiles: boolean;
-}
-
 export interface TabTools {
   readonly routingEvent: RoutingEvent;
-  readonly defaultTool: ToolId;
+  readonly defaultTool: string;
   /** Whether the tab logs every request it takes. */
   readonly logsRequests: boolean;
   readonly menu: Menu;
   /** The tool that shows `id`, or undefined when the tab has none for it. */
-  readonly toolFor: (id: ToolId) => ToolSpec | undefined;
+  readonly toolFor: (id: string) => CatalogueEntry | undefined;
 }
 
-/** One menu entry and the tool it shows. */
-export interface ToolRow {
-  readonly group: string;
-  readonly icon: IconName;
-  /** The menu value; for most tools the tool's own id. */
-  readonly value: ToolId;
-  readonly tool: ToolSpec;
+const ROUTING: Readonly<Record<ToolTabName, { event: RoutingEvent; logs: boolean }>> = {
+  image: { event: TRANSFORM_EVENT.media, logs: true },
+  video: { event: TRANSFORM_EVENT.media, logs: false },
+  audio: { event: TRANSFORM_EVENT.media, logs: false },
+  pdf: { event: TRANSFORM_EVENT.pdf, logs: false },
+  misc: { event: TRANSFORM_EVENT.misc, logs: false },
+};
+
+/** The menu value of a tool: its id unless the catalogue names another. */
+export function menuValueOf(tool: CatalogueEntry): string {
+  return tool.menuValue ?? tool.id;
 }
 
-/** A tool whose menu value is its id, with the menu title as its title. */
-export function row(
-  group: string,
-  title: string,
-  value: ToolId,
-  icon: IconName,
-  options: { presets?: readonly ToolId[]; takesFiles?: boolean; id?: ToolId } = {},
-): ToolRow {
-  const tool: ToolSpec = {
-    id: options.id ?? value,
-    title,
-    takesFiles: options.takesFiles ?? true,
-    ...(options.presets === undefined ? {} : { presets: options.presets }),
-  };
-  return { group, icon, value, tool };
-}
-
-/** The grouped menu of `rows`, groups in the order they first appear. */
-export function menuOf(rows: readonly ToolRow[]): Menu {
+/** The grouped menu of `tools`, groups in the order they first appear. */
+export function menuOf(tools: readonly CatalogueEntry[]): Menu {
   const groups = new Map<string, MenuItem[]>();
-  for (const { group, icon, tool, value } of rows) {
-    const items = groups.get(group) ?? [];
-    items.push({ icon, title: tool.title, value });
-    groups.set(group, items);
+  for (const tool of tools) {
+    const items = groups.get(tool.group) ?? [];
+    items.push({ icon: tool.icon, title: tool.title, value: menuValueOf(tool) });
+    groups.set(tool.group, items);
   }
   return groups;
 }
 
-/** Looks tools up by menu value, exactly (so no inherited member can pass for a tool). */
-export function byValue(rows: readonly ToolRow[]): (id: ToolId) => ToolSpec | undefined {
-  const tools = new Map(rows.map((entry) => [entry.value, entry.tool]));
-  return (id) => tools.get(id);
+/**
+ * Looks a tool up by its menu value or its id, exactly (so no inherited member can pass for a
+ * tool); a tool with presets also shows every id that begins with its own.
+ */
+export function toolLookup(tools: readonly CatalogueEntry[]): TabTools['toolFor'] {
+  const byValue = new Map(
+    tools.flatMap((tool) => [
+      [tool.id, tool],
+      [menuValueOf(tool), tool],
+    ]),
+  );
+  const withPresets = tools.filter((tool) => tool.presets !== undefined);
+  return (id) => byValue.get(id) ?? withPresets.find((tool) => id.startsWith(tool.id));
 }
+
+function build(tab: ToolTabName): TabTools {
+  const tools = toolsOfTab(tab);
+  const first = tools[0];
+  if (first === undefined) throw new Error(`the catalogue lists no tool of the tab ${tab}`);
+  return {
+    routingEvent: ROUTING[tab].event,
+    defaultTool: menuValueOf(first),
+    logsRequests: ROUTING[tab].logs,
+    menu: menuOf(tools),
+    toolFor: toolLookup(tools),
+  };
+}
+
+export const TAB_TOOLS: Readonly<Record<ToolTabName, TabTools>> = {
+  image: build('image'),
+  video: build('video'),
+  audio: build('audio'),
+  pdf: build('pdf'),
+  misc: build('misc'),
+};

@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { TabRouter, type TabView } from './tabRouting';
-import { TabRoutingSession } from './tabRoutingSession';
-import type { TabTools, ToolId } from './tools';
+import { reportUnknownTool, TabRoutingSession } from './tabRoutingSession';
+import type { TabTools } from './tools';
+
+type ToolId = string;
 
 export interface TabRouting extends TabView {
   /** The user picks a tool in the menu. */
@@ -16,9 +18,15 @@ export interface TabRouting extends TabView {
  * and hands their files to the tool once it can take them.
  */
 export function useTabRouting(tools: TabTools, initialAction?: ToolId): TabRouting {
-  const [router] = useState(
-    () => new TabRouter(initialAction ?? tools.defaultTool, (id) => tools.toolFor(id)?.id),
-  );
+  const [router] = useState(() => {
+    const made = new TabRouter(
+      initialAction ?? tools.defaultTool,
+      (id) => tools.toolFor(id)?.id,
+      tools.defaultTool,
+    );
+    if (initialAction !== undefined && !made.knows(initialAction)) reportUnknownTool(initialAction);
+    return made;
+  });
   const [view, setView] = useState(router.view);
 
   useEffect(() => {

@@ -59,17 +59,23 @@ export async function openBatchRename(files: readonly string[]): Promise<void> {
   void openVantorel('misc', deliver(TRANSFORM_EVENT.misc, BATCH_RENAME, files));
 }
 
+/** The tab a file-manager request for `action` is routed to, or undefined when it is dropped. */
+export function routedTabOf(action: ToolId): RoutedTab | undefined {
+  const media = MEDIA_TABS.find(([prefix]) => action.startsWith(prefix));
+  if (media !== undefined) return media[1];
+  if (action.startsWith('pdf-')) return 'pdf';
+  if (action === BATCH_RENAME) return 'misc';
+  return undefined;
+}
+
 /**
  * Starts the opener for the tool `action` without waiting for it. Only the prefix is tested:
  * whatever follows it reaches the tab unchanged. A tool that cannot take files this way is
  * dropped without a message.
  */
 export function routeRequest(action: ToolId, files: readonly string[]): void {
-  if (MEDIA_TABS.some(([prefix]) => action.startsWith(prefix))) {
-    void openMediaTransformer(files, action);
-  } else if (action.startsWith('pdf-')) {
-    void openPdfTransformer(files, action);
-  } else if (action === BATCH_RENAME) {
-    void openBatchRename(files);
-  }
+  const tab = routedTabOf(action);
+  if (tab === 'pdf') void openPdfTransformer(files, action);
+  else if (tab === 'misc') void openBatchRename(files);
+  else if (tab !== undefined) void openMediaTransformer(files, action);
 }
