@@ -1,7 +1,6 @@
 // Screenshots of every page of the program as a user sees it, for looking at a change and for
-// comparing two builds pixel by pixel. Run it under a virtual display and a private bus:
-//   VANTOREL_PROGRAM=build/test/bin/Vantorel xvfb-run -a dbus-run-session -- \
-//     node tests/e2e/screens/capture.mjs OUT_DIR [NAME_FILTER]
+// comparing two builds pixel by pixel. Run it through run.sh beside it (a virtual display and a
+// private bus):  tests/e2e/screens/run.sh build/test/bin/Vantorel OUT_DIR [NAME_FILTER]
 // Each picture is the web view of one window (tool window once per tab and per tool).
 
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -20,9 +19,11 @@ const wanted = (name) => filter === undefined || name.includes(filter);
 
 async function shoot(app, label, name) {
   if (!wanted(name)) return;
+  // A hidden window (the tray panel until its icon is clicked) has nothing to capture.
+  await app.invoke(label, 'plugin:window|show', { label });
   await app.switchToLabel(label);
   // Fonts and pictures load after the page reports ready; give them a moment.
-  await app.execute(label, 'return document.fonts.ready.then(() => true)');
+  await app.executeAsync(label, 'document.fonts.ready.then(() => arguments[0](true))');
   await sleep(400);
   const data = await app.session.request('GET', '/screenshot');
   writeFileSync(join(outDir, `${name}.png`), Buffer.from(data, 'base64'));
