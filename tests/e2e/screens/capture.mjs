@@ -23,8 +23,9 @@ async function shoot(app, label, name) {
   await app.invoke(label, 'plugin:window|show', { label });
   await app.switchToLabel(label);
   // Fonts and pictures load after the page reports ready; give them a moment.
+  // Fonts, pictures and transitions (150-300 ms) settle before the picture is taken.
   await app.executeAsync(label, 'document.fonts.ready.then(() => arguments[0](true))');
-  await sleep(400);
+  await sleep(800);
   const data = await app.session.request('GET', '/screenshot');
   writeFileSync(join(outDir, `${name}.png`), Buffer.from(data, 'base64'));
   console.log(`${name}.png`);
@@ -39,12 +40,14 @@ async function openPage(app, label, url, width, height) {
     what: `window ${label}`,
   });
   await app.waitUntilReady(label);
+  // A new window paints its first frame a moment after its page reports ready.
+  await sleep(1500);
 }
 
 /** Clicks the element `selector` of window `label` and lets the page settle. */
 async function click(app, label, selector) {
   await app.execute(label, `document.querySelector(${JSON.stringify(selector)})?.click()`);
-  await sleep(300);
+  await sleep(500);
 }
 
 const profile = new Profile('screens');
@@ -56,7 +59,7 @@ try {
     what: 'the tool window',
   });
   await app.waitUntilReady('app');
-  await waitFor(() => app.execute('app', 'return !document.querySelector(".loading-cover")'), {
+  await waitFor(() => app.execute('app', 'return !document.querySelector("[data-loading]")'), {
     what: 'the loading cover to go',
   });
   const tabs = await app.execute(
