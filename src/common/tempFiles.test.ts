@@ -1,6 +1,19 @@
+/// <reference types="node" />
+import {
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { installDiskFs, type DiskFsOptions } from '../framework/testing/diskFs';
 import { DEFAULT_SETTINGS } from './settings';
-import { installFakeProgram, type FakeProgram } from './testServices';
+import { installFakeProgram } from './testServices';
 
 const SYSTEM_TEMP = '/tmp/vantorel-1000/';
 
@@ -119,48 +132,67 @@ describe('getTempFile', () => {
 });
 
 describe('moveFile', () => {
-  async function setUpMove(copy: () => unknown, remove: () => unknown) {
-    const program = await setUp({});
-    program.fw.handle('plugin:fs|copy_file', copy);
-    program.fw.handle('plugin:fs|remove', remove);
-    return program;
+  // Two folders of a scratch tree; renames out of `from/` can be refused to stand for a move
+  // across file systems.
+  async function setUpMove(failures: DiskFsOptions['failures'] = []) {
+    const root = mkdtempSync(join(tmpdir(), 'move-'));
+    const from = join(root, 'from');
+    const to = join(root, 'to');
+    mkdirSync(from);
+    mkdirSync(to);
+    const program = installFakeProgram({});
+    installDiskFs(program.fw, { failures });
+    const temp = await import('./tempFiles');
+    const cleanup = () => rmSync(root, { recursive: true, force: true });
+    return { ...program, temp, from, to, cleanup };
   }
-  const fsCalls = (program: FakeProgram) =>
-    program.fw.calls.filter((c) => c.cmd.startsWith('plugin:fs|')).map((c) => c.cmd);
+  const entries = (folder: string) => readdirSync(folder).sort();
 
-  it('logs, copies over the destination and removes the source', async () => {
-    const program = await setUpMove(
-      () => null,
-      () => null,
-    );
-    await program.temp.moveFile('/tmp/x/a.png', '/home/ann/a.png');
-    expect(fsCalls(program)).toEqual(['plugin:fs|copy_file', 'plugin:fs|remove']);
-    expect(program.logged).toContainEqual([3, 'Moving /tmp/x/a.png to /home/ann/a.png']);
+  it.each([
+    ['a rename within one file system', 'same'],
+    ['a copy beside the target, renamed, across file systems', 'cross'],
+  ] as const)('replaces the target whole by %s and removes the source', async (_, mode) => {
+    const move = await setUpMove();
+    try {
+      const source = join(move.from, 'a.png');
+      const target = join(move.to, 'a.png');
+      writeFileSync(source, 'new');
+      writeFileSync(target, 'old');
+      if (mode === 'cross') {
+        // Only the first rename (out of the source folder) is refused.
+        move.fw.handle('plugin:fs|rename', async ({ oldPath, newPath }) => {
+          if (String(oldPath).startsWith(move.from)) throw 'Invalid cross-device link';
+          renameSync(String(oldPath), String(newPath));
+          return null;
+        });
+      }
+      await move.temp.moveFile(source, target);
+      expect(readFileSync(target, 'utf8')).toBe('new');
+      expect(entries(move.from)).toEqual([]);
+      expect(entries(move.to)).toEqual(['a.png']);
+      expect(move.logged).toContainEqual([3, `Moving ${source} to ${target}`]);
+    } finally {
+      move.cleanup();
+    }
   });
 
-  it('keeps the source when the copy is refused', async () => {
-    const program = await setUpMove(
-      () => {
-        throw 'Permission denied';
-      },
-      () => null,
-    );
-    await expect(program.temp.moveFile('/tmp/x/a.png', '/ro/a.png')).rejects.toBe(
-      'Permission denied',
-    );
-    expect(fsCalls(program)).toEqual(['plugin:fs|copy_file']);
-  });
-
-  it('fails when the source cannot be removed', async () => {
-    const program = await setUpMove(
-      () => null,
-      () => {
-        throw 'Device busy';
-      },
-    );
-    await expect(program.temp.moveFile('/tmp/x/a.png', '/home/ann/a.png')).rejects.toBe(
-      'Device busy',
-    );
+  it('leaves source and target alone and no partial copy when the copy fails', async () => {
+    const move = await setUpMove([
+      { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link' },
+      { cmd: 'copy_file', prefix: '/', text: 'No space left on device' },
+    ]);
+    try {
+      const source = join(move.from, 'a.png');
+      const target = join(move.to, 'a.png');
+      writeFileSync(source, 'new');
+      writeFileSync(target, 'old');
+      await expect(move.temp.moveFile(source, target)).rejects.toBe('No space left on device');
+      expect(readFileSync(source, 'utf8')).toBe('new');
+      expect(readFileSync(target, 'utf8')).toBe('old');
+      expect(entries(move.to)).toEqual(['a.png']);
+    } finally {
+      move.cleanup();
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 // Where temporary files go and how a finished one reaches its place. Nothing is cached: the
 // stored settings are read and the folder tested anew at every call.
 import { fs, path } from '../framework';
+import { randomId } from './ids';
 import { info } from './log';
 import { isSettingsRecord } from './settings';
 import { store } from './store';
@@ -45,13 +46,35 @@ export async function getTempFile(filename: string): Promise<string> {
   return folder.endsWith('/') ? `${folder}${filename}` : `${folder}/${filename}`;
 }
 
+/** A hidden name beside `target`, private to one write. */
+export function partialPath(target: string): string {
+  const slash = target.lastIndexOf('/');
+  return `${target.slice(0, slash + 1)}.${target.slice(slash + 1)}.${randomId(8)}.partial`;
+}
+
 /**
- * Copies `from` over `to`, then removes `from`. Never a rename: the temporary folder may lie on
- * another file system. A failed copy leaves the source alone; a failed removal leaves both.
+ * Moves the file `from` onto `to`, replacing what is there in one step, so `to` never holds a
+ * partial file. Within one file system that is a rename; the temporary folder may lie on
+ * another one, and then the file is copied to a private name beside `to` and that copy
+ * renamed. A failed copy leaves the source alone and removes the partial copy; a failed
+ * removal of the source leaves both.
  */
 export async function moveFile(from: string, to: string): Promise<void> {
   info(`Moving ${from} to ${to}`);
-  await fs.copyFile(from, to);
+  try {
+    await fs.rename(from, to);
+    return;
+  } catch {
+    // Another file system, as a rule: copy beside the target, then rename.
+  }
+  const partial = partialPath(to);
+  try {
+    await fs.copyFile(from, partial);
+    await fs.rename(partial, to);
+  } catch (failure) {
+    await fs.remove(partial).catch(() => undefined);
+    throw failure;
+  }
   await fs.remove(from);
 }
 

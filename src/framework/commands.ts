@@ -24,3 +24,19 @@ export const getDeviceModel = (): Promise<string | null> =>
 /** Lets the user move the window `label` by dragging anywhere on its background. */
 export const makeMovableByBackground = (label: string): Promise<null> =>
   invoke<null>('make_movable_by_background', { label });
+
+/**
+ * Runs a program of the tool library to its end and answers [stdout, stderr]. Fails with
+ * "Failed to execute process: ..." when it cannot start, and with "Command failed with status:
+ * ..." (status, a line break, "Stderr: " and its error output) when it does not end with code 0.
+ */
+export const runBin = (bin: string, args: readonly string[]): Promise<[string, string]> =>
+  invoke<[string, string]>('run_bin', { bin, args });
+
+/** The video platform's information about the video at `url`, as JSON text. */
+export const getVideoInfo = (url: string): Promise<string> =>
+  invoke<string>('get_video_info', { url });
+
+/** The picture at the http or https address `url` as a data URL. */
+export const fetchImageAsBase64 = (url: string): Promise<string> =>
+  invoke<string>('fetch_image_as_base64', { url });

@@ -1,4 +1,5 @@
 export { bridge, invoke } from './core';
+export { convertFileSrc } from './asset';
 export type { FrameworkBridge, InvokeArgs } from './core';
 export { emit, emitTo, listen, once } from './event';
 export type { EventCallback, FwEvent, UnlistenFn } from './event';

@@ -1,0 +1,105 @@
+/// <reference types="node" />
+// Test support: the file-system commands of a fake bridge acting on the real disk (a scratch
+// folder of the test), so that page code meets real names, real races and real errors.
+import * as nodeFs from 'node:fs/promises';
+import type { FakeBridge } from './fakeBridge';
+
+export interface DiskFsOptions {
+  /** Paths starting with one of these are outside the window's scope: every command refuses. */
+  readonly forbidden?: readonly string[];
+  /** Milliseconds each existence test waits before it looks (to widen races). */
+  readonly existsDelayMs?: number;
+  /** A command and path prefix that fail with a text, to inject a failure at one step. */
+  readonly failures?: ReadonlyArray<{ cmd: string; prefix: string; text: string }>;
+}
+
+type Args = Record<string, unknown>;
+
+const sleep = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Installs the fs commands on `fw`; answers like the native side: texts on failure. */
+export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void {
+  const check = (cmd: string, first: unknown, second: unknown = first): [string, string] => {
+    const texts: [string, string] = [String(first), String(second)];
+    for (const path of texts) {
+      if (options.forbidden?.some((prefix) => path.startsWith(prefix))) {
+        throw `forbidden path: ${path}`;
+      }
+      const failure = options.failures?.find((f) => f.cmd === cmd && path.startsWith(f.prefix));
+      if (failure !== undefined) throw failure.text;
+    }
+    return texts;
+  };
+  const handle = (cmd: string, body: (args: Args) => Promise<unknown>): void =>
+    fw.handle(`plugin:fs|${cmd}`, async (args) => {
+      try {
+        return await body(args);
+      } catch (failure) {
+        if (typeof failure === 'string') throw failure;
+        const error = failure as NodeJS.ErrnoException;
+        throw `failed to ${cmd} ${String(args.path ?? args.oldPath ?? args.fromPath)}: ${error.message}`;
+      }
+    });
+  const opts = (args: Args): Args => (args.options ?? {}) as Args;
+
+  handle('exists', async (args) => {
+    const [path] = check('exists', args.path);
+    if (options.existsDelayMs) await sleep(options.existsDelayMs);
+    return nodeFs.stat(path).then(
+      () => true,
+      () => false,
+    );
+  });
+  handle('mkdir', async (args) => {
+    const [path] = check('mkdir', args.path);
+    await nodeFs.mkdir(path, { recursive: opts(args).recursive === true });
+    return null;
+  });
+  handle('remove', async (args) => {
+    const [path] = check('remove', args.path);
+    const info = await nodeFs.lstat(path);
+    if (info.isDirectory()) {
+      await (opts(args).recursive === true
+        ? nodeFs.rm(path, { recursive: true })
+        : nodeFs.rmdir(path));
+    } else {
+      await nodeFs.unlink(path);
+    }
+    return null;
+  });
+  handle('rename', async (args) => {
+    const [from, to] = check('rename', args.oldPath, args.newPath);
+    await nodeFs.rename(from, to);
+    return null;
+  });
+  handle('copy_file', async (args) => {
+    const [from, to] = check('copy_file', args.fromPath, args.toPath);
+    await nodeFs.copyFile(from, to);
+    return null;
+  });
+  handle('write_file', async (args) => {
+    const [path] = check('write_file', args.path);
+    const data = Buffer.from(String((args.data as { base64: string }).base64), 'base64');
+    await nodeFs.writeFile(path, data, { flag: opts(args).createNew === true ? 'wx' : 'w' });
+    return null;
+  });
+  handle('read_file', async (args) => {
+    const [path] = check('read_file', args.path);
+    return { base64: (await nodeFs.readFile(path)).toString('base64') };
+  });
+  handle('stat', async (args) => {
+    const [path] = check('stat', args.path);
+    const info = await nodeFs.stat(path);
+    return { size: info.size, isFile: info.isFile(), isDirectory: info.isDirectory() };
+  });
+  handle('read_dir', async (args) => {
+    const [path] = check('read_dir', args.path);
+    const entries = await nodeFs.readdir(path, { withFileTypes: true, encoding: 'utf8' });
+    return entries.map((entry) => ({
+      name: entry.name,
+      isFile: entry.isFile(),
+      isDirectory: entry.isDirectory(),
+      isSymlink: entry.isSymbolicLink(),
+    }));
+  });
+}
