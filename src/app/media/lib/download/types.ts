@@ -1,0 +1,21 @@
+// The records of the video-site downloads.
+import type { VideoFormat } from '../video/types';
+
+export interface DownloadCallbacks {
+  /** A whole percentage per progress line; it starts again low for each stream. */
+  readonly progress: (percentage: number) => void;
+  /** Called exactly once per run: true when it was canceled or failed. */
+  readonly completion: (canceled: boolean) => void;
+}
+
+export interface DownloadHandle {
+  cancel: () => Promise<void>;
+  /** Where the file will be once the run succeeds. */
+  output: string;
+}
+
+export interface YoutubeVideoInfo {
+  formats: VideoFormat[];
+  title: string;
+  duration: string;
+}
