@@ -73,7 +73,8 @@ const ENCODERS: Readonly<Record<string, string>> = { mpeg2: 'mpeg2video' };
 
 /** ffmpeg's encoder for a codec id, or undefined. */
 export function getFfmpegCodecs(codec: string): string | undefined {
-  return Object.hasOwn(CODECS, codec) ? CODECS[codec]?.encoder : ENCODERS[codec];
+  if (Object.hasOwn(CODECS, codec)) return CODECS[codec]?.encoder;
+  return Object.hasOwn(ENCODERS, codec) ? ENCODERS[codec] : undefined;
 }
 
 /** Constant rate factor and preset of the optimizer's qualities; anything else is medium. */
