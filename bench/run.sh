@@ -35,7 +35,7 @@ unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
   "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1)"
-# One X server and one session bus for all three; the programs run one at a time.
+# One X server and one session bus for all of them; the programs run one at a time.
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c '
   set -e
   echo "== start-up"
@@ -44,4 +44,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c
   node "$0/bridge.mjs" "$1" 1000
   echo "== memory"
   node "$0/memory.mjs" "$1" "$2" 3
+  echo "== engine: JPEG to WebP"
+  node "$0/engine_webp.mjs" "$1" 100
+  echo "== engine: H.264 video"
+  node "$0/engine_video.mjs" "$1"
 ' "$here" "$program" "$minimal" 2>&1 | grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon'

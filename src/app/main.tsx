@@ -7,6 +7,9 @@ import './style.css';
 
 ensureHasOwn();
 startErrorReporting();
+// The end-to-end tests reach the engine through this; a window no WebDriver controls never loads it.
+if (navigator.webdriver)
+  void import('./testing/engineHarness').then((harness) => harness.installEngineHarness());
 void startPage({
   mount: () => {
     mountPage(<App />);

@@ -46,10 +46,12 @@ export async function getTempFile(filename: string): Promise<string> {
   return folder.endsWith('/') ? `${folder}${filename}` : `${folder}/${filename}`;
 }
 
-/** A hidden name beside `target`, private to one write. */
+/**
+ * A name beside `target`, private to one write. Not a hidden name: the pages' file-system
+ * scope never reaches hidden files.
+ */
 export function partialPath(target: string): string {
-  const slash = target.lastIndexOf('/');
-  return `${target.slice(0, slash + 1)}.${target.slice(slash + 1)}.${randomId(8)}.partial`;
+  return `${target}.${randomId(8)}.partial`;
 }
 
 /**

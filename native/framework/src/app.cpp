@@ -200,6 +200,10 @@ void App::activate() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               context_.schemes.page.c_str());
   webkit_security_manager_register_uri_scheme_as_secure(security, context_.schemes.asset.c_str());
+  // Pages draw local pictures on canvases they read back (orientation, icons): an image asked
+  // for in anonymous cross-origin mode needs the scheme to take part in CORS.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              context_.schemes.asset.c_str());
 
   in.page_scheme.scheme = context_.schemes.page;
   in.page_scheme.serve = [this](const SchemeRequest& request) {
@@ -218,7 +222,11 @@ void App::activate() {
     // Pages address a file as the origin, "/" and the percent-encoded absolute path: that "/"
     // only separates the two and is no part of the path.
     if (path.starts_with('/')) path.erase(0, 1);
-    return serve_local_file(*internals_->asset_scope, path, request.range);
+    auto response = serve_local_file(*internals_->asset_scope, path, request.range);
+    // Only our own pages may read what they load from here (the asset scheme is CORS-enabled).
+    response.headers.emplace_back("Access-Control-Allow-Origin",
+                                  context_.schemes.page + "://localhost");
+    return response;
   };
   register_scheme(in.web_context.get(), &in.asset_scheme);
 

@@ -3,7 +3,8 @@ import { PDFDocument } from 'pdf-lib';
 import { fs } from '../../../framework';
 import { error, info } from '../../../common/log';
 import { getPathComponents } from '../../../common/paths';
-import { partialPath } from '../../../common/tempFiles';
+import { moveFile } from '../../../common/tempFiles';
+import { jobTempFile, newJobId } from '../../media/lib/jobFiles';
 import { getOutputDir, joinOutput } from '../../../tray/lib/utils/outputFolders';
 import { releaseReservation, reserveUniqueName } from '../../../tray/lib/utils/uniqueName';
 import { causeText } from '../../media/lib/toolArgs';
@@ -82,13 +83,12 @@ export async function mergePdf(
     const merged = await PDFDocument.create();
     for (const path of inputFiles) await appendAll(merged, path);
     info(`Saving merged PDF with ${merged.getPageCount()} total pages`);
-    const partial = partialPath(output);
+    const temp = await jobTempFile(newJobId(), `${fileName}.pdf`);
     try {
-      await fs.writeFile(partial, await merged.save());
-      await fs.rename(partial, output);
-    } catch (failure) {
-      await fs.remove(partial).catch(() => undefined);
-      throw failure;
+      await fs.writeFile(temp, await merged.save());
+      await moveFile(temp, output);
+    } finally {
+      await fs.remove(temp).catch(() => undefined);
     }
     written = true;
     info(`Successfully saved merged PDF to ${output}`);

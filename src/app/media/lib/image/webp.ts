@@ -2,7 +2,7 @@
 import { commands, fs } from '../../../../framework';
 import { error, info } from '../../../../common/log';
 import { getPathComponents } from '../../../../common/paths';
-import { partialPath } from '../../../../common/tempFiles';
+import { moveFile } from '../../../../common/tempFiles';
 import { getOutputDir, joinOutput } from '../../../../tray/lib/utils/outputFolders';
 import { releaseReservation, reserveUniqueName } from '../../../../tray/lib/utils/uniqueName';
 import { jobTempFile, newJobId } from '../jobFiles';
@@ -37,8 +37,8 @@ async function resizeToWebp(
 
 /**
  * `file` (a picture cwebp reads) as WebP under the stem, the enabled suffix and ".webp" in the
- * output folder. The name is held from the start; cwebp writes beside it and the finished file
- * takes the name in one rename, so a failed run leaves nothing under it.
+ * output folder. The name is held from the start and the finished file takes it in one step,
+ * so a failed run leaves nothing under it.
  */
 export async function convertToWebP(
   file: string,
@@ -67,13 +67,13 @@ export async function convertToWebP(
       intermediate = await resizeToWebp(baked, name, options, jobId);
       source = intermediate;
     }
-    const partial = partialPath(output);
+    // cwebp writes a private file; the finished picture takes the held name in one step.
+    const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
     try {
-      await commands.runBin(cwebp, [source, '-short', '-o', partial]);
-      await fs.rename(partial, output);
-    } catch (failure) {
-      await fs.remove(partial).catch(() => undefined);
-      throw failure;
+      await commands.runBin(cwebp, [source, '-short', '-o', encoded]);
+      await moveFile(encoded, output);
+    } finally {
+      await fs.remove(encoded).catch(() => undefined);
     }
     written = true;
 

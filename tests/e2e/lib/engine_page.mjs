@@ -1,0 +1,51 @@
+// Calling the engine's functions in the tool window's page, through the test harness that page
+// loads under WebDriver.
+
+import { IDENTIFIER, Profile, Running } from './program.mjs';
+import { installToolLibrary } from './tool_library.mjs';
+import { waitFor } from './wait.mjs';
+
+/** A started program whose tool window is up with the engine harness, and a tool library. */
+export async function startEngine(name) {
+  const profile = new Profile(name);
+  // A stored name makes the start open the tool window.
+  profile.writeData({ name: 'Tester', settings: { enableHotkey: false } });
+  installToolLibrary(profile);
+  const app = await Running.start(profile);
+  await app.waitUntilReady('app');
+  await waitFor(() => app.execute('app', 'return Boolean(window.__vantorelEngine)'), {
+    what: 'the engine harness',
+  });
+  return { profile, app };
+}
+
+/**
+ * Calls the function at `path` below the harness (e.g. "image.convertToWebP") with `args`;
+ * gives { ok } or { err } (the rejection's text).
+ */
+export function call(app, path, ...args) {
+  return app.executeAsync(
+    'app',
+    `const [path, args, done] = arguments;
+     let target = window.__vantorelEngine;
+     for (const part of path.split('.')) target = target[part];
+     Promise.resolve()
+       .then(() => target(...args))
+       .then((ok) => done({ ok: ok === undefined ? null : ok }), (err) => done({ err: String(err) }));`,
+    [path, args],
+  );
+}
+
+/** The program's private temporary folder of the profile. */
+export const tempFolder = (profile) => `${profile.tmp}/${IDENTIFIER}-${process.getuid()}`;
+
+/** A video or audio job's reports once it has closed. */
+export async function closedJob(app, key) {
+  return waitFor(
+    async () => {
+      const { ok } = await call(app, 'job', key);
+      return ok.failure != null || ok.closes.length > 0 ? ok : undefined;
+    },
+    { timeout: 120_000, what: `job ${key} to close` },
+  );
+}

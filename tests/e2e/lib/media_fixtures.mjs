@@ -1,0 +1,158 @@
+// Small media files made by the Debian tools for the engine tests, and what those tools say
+// about the engine's outputs.
+
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const run = (program, args) => execFileSync(program, args, { encoding: 'utf8' });
+
+export const magick = (...args) => run('/usr/bin/convert-im6.q16', args);
+
+/** identify's format, width and height of the first image, e.g. ["WEBP", 40, 20]. */
+export function identify(path) {
+  const [format, width, height] = run('/usr/bin/identify-im6.q16', ['-format', '%m %w %h\n', path])
+    .split('\n')[0]
+    .split(' ');
+  return [format, Number(width), Number(height)];
+}
+
+/** The sizes of every image in a file (an icon holds several). */
+export const frameSizes = (path) =>
+  run('/usr/bin/identify-im6.q16', ['-format', '%wx%h\n', path]).trim().split('\n');
+
+/** Codec of the first video (or audio) stream and the container's duration in seconds. */
+export function probe(path, stream = 'v:0') {
+  const out = JSON.parse(
+    run('/usr/bin/ffprobe', [
+      '-v',
+      'error',
+      '-select_streams',
+      stream,
+      '-show_entries',
+      'stream=codec_name,width,height:format=duration',
+      '-of',
+      'json',
+      path,
+    ]),
+  );
+  return {
+    codec: out.streams[0]?.codec_name,
+    width: out.streams[0]?.width,
+    duration: Number(out.format.duration),
+  };
+}
+
+/** A clip of `seconds` with a test picture and a tone, encoded by ffmpeg. */
+export function clip(path, seconds, { size = '320x240', rate = 25 } = {}) {
+  run('/usr/bin/ffmpeg', [
+    '-v',
+    'error',
+    '-y',
+    '-f',
+    'lavfi',
+    '-i',
+    `testsrc=size=${size}:rate=${rate}:duration=${seconds}`,
+    '-f',
+    'lavfi',
+    '-i',
+    `sine=frequency=440:duration=${seconds}`,
+    '-c:v',
+    'libx264',
+    '-pix_fmt',
+    'yuv420p',
+    '-c:a',
+    'aac',
+    '-shortest',
+    path,
+  ]);
+}
+
+export function tone(path, seconds) {
+  run('/usr/bin/ffmpeg', [
+    '-v',
+    'error',
+    '-y',
+    '-f',
+    'lavfi',
+    '-i',
+    `sine=frequency=440:duration=${seconds}`,
+    path,
+  ]);
+}
+
+/**
+ * A JPEG whose EXIF orientation tag is 6 (the camera was turned: show it rotated 90 degrees
+ * clockwise): an APP1 segment with one IFD0 entry is put right after the start marker.
+ */
+export function jpegWithOrientation6(path, width, height) {
+  magick('-size', `${width}x${height}`, 'gradient:red-blue', path);
+  const jpeg = readFileSync(path);
+  const tiff = Buffer.from([
+    0x4d,
+    0x4d,
+    0x00,
+    0x2a,
+    0x00,
+    0x00,
+    0x00,
+    0x08, // big-endian TIFF header, IFD0 at 8
+    0x00,
+    0x01, // one entry
+    0x01,
+    0x12,
+    0x00,
+    0x03,
+    0x00,
+    0x00,
+    0x00,
+    0x01,
+    0x00,
+    0x06,
+    0x00,
+    0x00, // Orientation = 6
+    0x00,
+    0x00,
+    0x00,
+    0x00, // no next IFD
+  ]);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'binary'), tiff]);
+  const segment = Buffer.concat([
+    Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff]),
+    body,
+  ]);
+  writeFileSync(path, Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]));
+}
+
+/** A PDF of `pages` pages made by Ghostscript. */
+export function pdf(path, pages) {
+  const ps = Array.from(
+    { length: pages },
+    (_, i) =>
+      `/Helvetica findfont 24 scalefont setfont 72 720 moveto (Page ${i + 1}) show showpage`,
+  ).join('\n');
+  execFileSync(
+    '/usr/bin/gs',
+    ['-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=pdfwrite', `-sOutputFile=${path}`, '-'],
+    { input: ps },
+  );
+}
+
+/** A still AVIF picture: ImageMagick 6 writes none, ffmpeg's AV1 encoder does. */
+export function avif(path) {
+  run('/usr/bin/ffmpeg', [
+    '-v',
+    'error',
+    '-y',
+    '-f',
+    'lavfi',
+    '-i',
+    'color=c=blue:s=40x20',
+    '-frames:v',
+    '1',
+    '-c:v',
+    'libaom-av1',
+    '-still-picture',
+    '1',
+    path,
+  ]);
+}
