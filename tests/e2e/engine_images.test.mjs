@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { call, startEngine, tempFolder } from './lib/engine_page.mjs';
+import { call, callLong, startEngine, tempFolder } from './lib/engine_page.mjs';
 import { avif, frameSizes, identify, jpegWithOrientation6, magick } from './lib/media_fixtures.mjs';
 
 const options = (extra = {}) => ({
@@ -144,9 +144,20 @@ describe('image engine', () => {
     // A smooth fractal reaches 80 only with more colours than a palette holds; colour noise
     // reaches no quality at all.
     magick('-seed', '1', '-size', '256x256', 'plasma:fractal', '-blur', '0x1', file('fractal.png'));
-    magick('-size', '64x64', 'xc:', '+noise', 'Random', file('noise.png'));
+    magick(
+      '-size',
+      '256x256',
+      'xc:',
+      '+noise',
+      'Random',
+      '-channel',
+      'RGB',
+      '-separate',
+      '-combine',
+      file('noise.png'),
+    );
     const noise = readFileSync(file('noise.png'));
-    const fractal = await call(
+    const fractal = await callLong(
       app,
       'image.optimizeImage',
       file('fractal.png'),
@@ -155,7 +166,7 @@ describe('image engine', () => {
     assert.equal(fractal.ok?.newPath, file('fractal-converted.png'), JSON.stringify(fractal));
     assert.deepEqual(identify(fractal.ok.newPath), ['PNG', 256, 256]);
     assert.match(profile.readLog(), /Reducing quality to 75 and retrying/);
-    const failed = await call(
+    const failed = await callLong(
       app,
       'image.optimizeImage',
       file('noise.png'),

@@ -49,3 +49,28 @@ export async function closedJob(app, key) {
     { timeout: 120_000, what: `job ${key} to close` },
   );
 }
+
+/** Like `call`, for calls that may outlast one WebDriver script: started, then polled. */
+export async function callLong(app, path, ...args) {
+  const key = `call-${Math.random()}`;
+  await app.execute(
+    'app',
+    `const [key, path, args] = arguments;
+     let target = window.__vantorelEngine;
+     for (const part of path.split('.')) target = target[part];
+     window.__calls = window.__calls ?? {};
+     Promise.resolve()
+       .then(() => target(...args))
+       .then((ok) => { window.__calls[key] = { ok: ok === undefined ? null : ok }; },
+             (err) => { window.__calls[key] = { err: String(err) }; });
+     return true;`,
+    [key, path, args],
+  );
+  return waitFor(
+    () => app.execute('app', 'return (window.__calls ?? {})[arguments[0]] ?? null', [key]),
+    {
+      timeout: 300_000,
+      what: `${path} to answer`,
+    },
+  );
+}
