@@ -1,11 +1,9 @@
 // The two audio jobs: conversion to another format and re-encoding in the same one.
-import { fs } from '../../../../framework';
 import { error, info } from '../../../../common/log';
 import { getPathComponents, getTemplate } from '../../../../common/paths';
 import { jobTempFile, newJobId } from '../jobFiles';
-import { causeText, commandLine } from '../toolArgs';
-import { FFMPEG, libraryPath } from '../toolPaths';
-import { startFfmpegJob } from '../video/ffmpegJob';
+import { causeText } from '../toolArgs';
+import { ffmpegCommandLine, requireFfmpeg, startFfmpegJob } from '../video/ffmpegJob';
 import { AUDIO_LINES } from '../video/progress';
 import type { MediaTransformHandle, MediaTransformOptions } from '../video/types';
 
@@ -29,22 +27,6 @@ export const audioEncoder = (ext: string): readonly string[] | undefined => {
   return Object.hasOwn(ENCODERS, key) ? ENCODERS[key] : undefined;
 };
 
-async function requireFfmpeg(): Promise<void> {
-  if (!(await fs.exists(await libraryPath(FFMPEG)))) {
-    throw new Error('FFmpeg binary not found after download');
-  }
-}
-
-const logged = (args: readonly string[], input: string, temp: string): string =>
-  commandLine(
-    '"ffmpeg"',
-    args,
-    new Map([
-      [input, '"<input>"'],
-      [temp, '"<output>"'],
-    ]),
-  );
-
 /** `file` in the audio format `options.format`; ffmpeg picks the encoder by the extension. */
 export async function convertAudio(
   file: string,
@@ -63,7 +45,7 @@ export async function convertAudio(
     if (audioEncoder(format) === undefined)
       throw new Error(`Unsupported audio format: ${options.format}`);
     const args = ['-i', file, temp];
-    info(`FFmpeg command: ${logged(args, file, temp)}`);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
     return await startFfmpegJob({
       input: file,
@@ -102,7 +84,7 @@ export async function optimizeAudio(
     const jobId = newJobId();
     const temp = await jobTempFile(jobId, name);
     const args = ['-i', file, ...encoder, temp];
-    info(`FFmpeg command: ${logged(args, file, temp)}`);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     return await startFfmpegJob({
       input: file,
       options,

@@ -6,8 +6,8 @@ import { getOutputDir } from '../../../../tray/lib/utils/outputFolders';
 import { placeOutput } from '../../../../tray/lib/utils/placeOutput';
 import { removeJobFiles } from '../jobFiles';
 import { progressOnce } from '../progressOnce';
-import { causeText } from '../toolArgs';
-import { PROGRAM } from '../toolPaths';
+import { causeText, commandLine } from '../toolArgs';
+import { FFMPEG, libraryPath, PROGRAM } from '../toolPaths';
 import { percentageOf, readDuration, type ProgressRule } from './progress';
 import type { MediaTransformHandle, MediaTransformOptions } from './types';
 
@@ -134,4 +134,20 @@ export async function startFfmpegJob(job: FfmpegJob): Promise<MediaTransformHand
       await child.kill();
     },
   };
+}
+
+/** Fails with the engine's text when the tool library has no ffmpeg. */
+export async function requireFfmpeg(): Promise<void> {
+  if (!(await fs.exists(await libraryPath(FFMPEG)))) {
+    throw new Error('FFmpeg binary not found after download');
+  }
+}
+
+/** The command line of a job as the log shows it, with the input and output hidden. */
+export function ffmpegCommandLine(args: readonly string[], input: string, temp: string): string {
+  const hidden = new Map([
+    [input, '"<input>"'],
+    [temp, '"<output>"'],
+  ]);
+  return commandLine('"ffmpeg"', args, hidden);
 }

@@ -1,13 +1,11 @@
 // The four video jobs: their arguments, names, messages and failure texts.
-import { fs } from '../../../../framework';
 import { error, info } from '../../../../common/log';
 import { getPathComponents, getTemplate } from '../../../../common/paths';
 import { sendSignal } from '../../../../common/signals';
 import { jobTempFile, newJobId } from '../jobFiles';
 import { installLibrary } from '../library';
-import { causeText, commandLine } from '../toolArgs';
-import { FFMPEG, libraryPath } from '../toolPaths';
-import { startFfmpegJob } from './ffmpegJob';
+import { causeText } from '../toolArgs';
+import { ffmpegCommandLine, requireFfmpeg, startFfmpegJob } from './ffmpegJob';
 import { CONVERT_LINES, OPTIMIZE_LINES, SPEED_LINES } from './progress';
 import {
   COMMON_AUDIO_FORMATS,
@@ -28,21 +26,6 @@ export interface TrimVideoOptions extends MediaTransformOptions {
 }
 export interface SpeedVideoOptions extends MediaTransformOptions {
   speed: number;
-}
-
-/** The command line of a job as the log shows it, with the input and output hidden. */
-function logged(args: readonly string[], input: string, temp: string): string {
-  const hidden = new Map([
-    [input, '"<input>"'],
-    [temp, '"<output>"'],
-  ]);
-  return commandLine('"ffmpeg"', args, hidden);
-}
-
-async function requireFfmpeg(): Promise<void> {
-  if (!(await fs.exists(await libraryPath(FFMPEG)))) {
-    throw new Error('FFmpeg binary not found after download');
-  }
 }
 
 /**
@@ -160,7 +143,7 @@ export async function convertVideo(
     const jobId = newJobId();
     const temp = await jobTempFile(jobId, `${stem}.${format}`);
     const args = convertArgs(file, temp, options);
-    info(`FFmpeg command: ${logged(args, file, temp)}`);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
     return await startFfmpegJob({
       input: file,
@@ -196,7 +179,7 @@ export async function optimizeVideo(
     const jobId = newJobId();
     const temp = await jobTempFile(jobId, name);
     const args = optimizeArgs(file, temp, ext, options.quality);
-    info(`FFmpeg command: ${logged(args, file, temp)}`);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     return await startFfmpegJob({
       input: file,
       options,
@@ -236,7 +219,7 @@ export async function trimVideo(
     if (!(start < end)) throw new Error('Invalid duration range - start must be before end');
     info(`Duration range: ${start}s to ${end}s (${end - start}s total)`);
     const args = trimArgs(file, temp, options, end - start);
-    info(`Executing FFmpeg command: ${logged(args, file, temp)}`);
+    info(`Executing FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     return await startFfmpegJob({
       input: file,
       options,
