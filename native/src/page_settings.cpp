@@ -1,6 +1,8 @@
 #include "page_settings.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 namespace vantorel {
@@ -19,7 +21,30 @@ constexpr std::array kSources = {
     PageSettingSource{"PRODUCT_WEBSITE", "endpoints.product_website"},
     PageSettingSource{"PAGE_ANALYTICS_ENDPOINT", "endpoints.page_analytics"},
     PageSettingSource{"PAGE_ANALYTICS_SITE_ID", "page_analytics.site_id"},
+    PageSettingSource{"SUPPORT_EMAIL", "support.email"},
+    PageSettingSource{"SYSTEM_REPORT_EMAIL", "support.system_report_sender"},
+    // Opened in the user's browser, never requested by a page.
+    PageSettingSource{"COMMUNITY_CHAT_URL", "endpoints.community_chat"},
 };
+
+// Lists of texts, by page name and setting.
+constexpr std::array kListSources = {
+    PageSettingSource{"SPECIAL_USER_NAMES", "special_user_names"},
+};
+
+// The non-empty texts of the list at `dotted_path`; nothing when the setting is no list.
+std::optional<nlohmann::json> text_list(const nlohmann::json& settings,
+                                        std::string_view dotted_path) {
+  std::string pointer = "/" + std::string(dotted_path);
+  std::replace(pointer.begin(), pointer.end(), '.', '/');
+  const nlohmann::json::json_pointer at(pointer);
+  if (!settings.contains(at) || !settings.at(at).is_array()) return std::nullopt;
+  auto texts = nlohmann::json::array();
+  for (const auto& item : settings.at(at)) {
+    if (item.is_string() && !item.get<std::string>().empty()) texts.push_back(item);
+  }
+  return texts;
+}
 
 }  // namespace
 
@@ -37,6 +62,11 @@ nlohmann::json page_settings(const fw::InstallationSettings& settings) {
       *value += source.path;
     }
     values[std::string(source.name)] = std::move(*value);
+  }
+  for (const auto& source : kListSources) {
+    if (auto list = text_list(settings.json(), source.setting)) {
+      values[std::string(source.name)] = std::move(*list);
+    }
   }
   return values;
 }

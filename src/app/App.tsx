@@ -10,7 +10,7 @@ import { startToolWindow } from './lib/appStart';
 import { dropFormats } from './lib/formats';
 import { addressForTab, readLaunchParams } from '../common/toolWindowAddress';
 import { showsTextTab, SPECIAL_USER_NAMES } from './lib/textTab';
-import { useSubscriptions } from './lib/useSubscriptions';
+import { useSubscriptions } from '../common/useSubscriptions';
 
 interface Selection {
   readonly tab: string;

@@ -1,6 +1,7 @@
 import { EmptyPane } from './EmptyPane';
 import { ToolTab } from './ToolTab';
 import { TAB_TOOLS } from './lib/tools';
+import { Settings } from './settings/Settings';
 
 export interface TabPaneProps {
   /** The selected tab; a name of no tab shows nothing. */
@@ -23,7 +24,7 @@ export function TabPane({ tab, initialAction, withText }: TabPaneProps) {
     case 'text':
       return <EmptyPane name={withText ? 'text' : 'none'} />;
     case 'settings':
-      return <EmptyPane name="settings" />;
+      return <Settings />;
     default:
       return null;
   }

@@ -22,7 +22,18 @@ export type ServiceSettingName =
   | 'PRODUCT_WEBSITE'
   /** Endpoint and site id of the page analytics. */
   | 'PAGE_ANALYTICS_ENDPOINT'
-  | 'PAGE_ANALYTICS_SITE_ID';
+  | 'PAGE_ANALYTICS_SITE_ID'
+  /** The address users reach support at; forms show it when a submission failed. */
+  | 'SUPPORT_EMAIL'
+  /** The sender address of the reports the program sends by itself. */
+  | 'SYSTEM_REPORT_EMAIL'
+  /** Invite link of the community chat. */
+  | 'COMMUNITY_CHAT_URL';
+
+/** Settings that hold a list of texts. */
+export type ServiceListName =
+  /** Lower-case user names that see the Text tab and get a temporary folder on the Desktop. */
+  'SPECIAL_USER_NAMES';
 
 /** Name of the global the native side fills before any page script runs. */
 export const SERVICE_SETTINGS_GLOBAL = '__FW_PAGE_SETTINGS__';
@@ -33,8 +44,19 @@ export const SERVICE_SETTINGS_GLOBAL = '__FW_PAGE_SETTINGS__';
  * so nothing depends on module load order.
  */
 export function serviceSetting(name: ServiceSettingName): string | undefined {
+  const value = settingValue(name);
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+/** The texts of the list `name`; an absent setting is an empty list, non-texts are skipped. */
+export function serviceList(name: ServiceListName): string[] {
+  const value = settingValue(name);
+  if (!Array.isArray(value)) return [];
+  return value.filter((item): item is string => typeof item === 'string');
+}
+
+function settingValue(name: string): unknown {
   const all = (globalThis as Record<string, unknown>)[SERVICE_SETTINGS_GLOBAL];
   if (typeof all !== 'object' || all === null) return undefined;
-  const value = (all as Record<string, unknown>)[name];
-  return typeof value === 'string' && value !== '' ? value : undefined;
+  return (all as Record<string, unknown>)[name];
 }

@@ -40,3 +40,11 @@ export const getVideoInfo = (url: string): Promise<string> =>
 /** The picture at the http or https address `url` as a data URL. */
 export const fetchImageAsBase64 = (url: string): Promise<string> =>
   invoke<string>('fetch_image_as_base64', { url });
+
+/**
+ * Registers `hotkey` as the shortcut that toggles the tray panel, releasing `oldHotkey` first
+ * when given. Rejects with a text that starts "Failed to parse hotkey", "Failed to register
+ * hotkey" or "Failed to unregister old hotkey".
+ */
+export const registerHotkey = (hotkey: string, oldHotkey?: string): Promise<null> =>
+  invoke<null>('register_hotkey', oldHotkey === undefined ? { hotkey } : { hotkey, oldHotkey });

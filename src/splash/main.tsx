@@ -1,12 +1,10 @@
 import { mountPage } from '../common/mountPage';
-import { startErrorReporting } from '../common/errorReporting';
 import { startPageAnalytics } from '../common/pageAnalytics';
 import { ensureHasOwn, startPage } from '../common/startPage';
-import '../common/styles/base.css';
 import { Splash } from './Splash';
 
+// No error reporting here: a start that keeps failing reaches us as a system report instead.
 ensureHasOwn();
-startErrorReporting();
 void startPage({
   mount: () => {
     mountPage(<Splash />);

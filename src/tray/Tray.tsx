@@ -4,7 +4,7 @@ import { openGeneralSettings } from './lib/generalSettings';
 import { trayMenu } from './menu';
 import { QUIT_READY, quitApplication, type QuitEntry } from './quit';
 import { TrayMenu } from './TrayMenu';
-import { useAppVersion } from './useAppVersion';
+import { useAppVersion } from '../common/useAppVersion';
 import { useFitWindow } from './useFitWindow';
 
 /** What the user sees of the tray panel; the configured window is wider, for placement. */

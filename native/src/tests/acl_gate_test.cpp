@@ -74,7 +74,7 @@ TEST(AclGate, WhoMayCallWhat) {
       {"plugin:shell|kill", {"app"}},
       {"plugin:shell|stdin_write", tray_only},
       {"plugin:global-shortcut|register", {"settings", "tray"}},
-      {"plugin:global-shortcut|unregister", {"settings"}},
+      {"plugin:global-shortcut|unregister", {"app", "settings"}},
       {"plugin:shell|execute", {"app", "onboarding", "report", "tray"}},
       {"plugin:shell|spawn", {"app", "settings", "tray"}},
       {"plugin:positioner|move_window", {}},

@@ -106,7 +106,8 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
          window: center, is_visible, outer_size, scale_factor, title, url
        )")},
       {"app", kCommon + kAllFs + kUpdater + kDialogs + keys(R"(
-         autostart: enable, is_enabled
+         autostart: disable, enable, is_enabled
+         global-shortcut: unregister
          notification: notify
          shell: execute, kill, open, spawn
          window: set_always_on_top, set_title
@@ -127,16 +128,19 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
       {"report", kCommon + keys(R"(
          dialog: open
          fs: exists, read_file
-         shell: execute
+         shell: execute, open
        )")},
-      {"splash", kCommon + keys("fs: read_file")},
+      {"splash", kCommon + keys(R"(
+         fs: read_file
+         window: set_always_on_top
+       )")},
       {"translate", kCommon},
       {"grammar", kCommon},
       {"auth", kCommon},
   };
   const std::map<std::string, std::size_t> counts = {
-      {"tray", 143},  {"app", 86},    {"settings", 84},  {"onboarding", 71}, {"update", 52},
-      {"report", 48}, {"splash", 45}, {"translate", 44}, {"grammar", 44},    {"auth", 44}};
+      {"tray", 143},  {"app", 88},    {"settings", 84},  {"onboarding", 71}, {"update", 52},
+      {"report", 49}, {"splash", 46}, {"translate", 44}, {"grammar", 44},    {"auth", 44}};
 
   EXPECT_EQ(kCommon.size(), 44u);
   EXPECT_EQ(tables().allowed.size(), 156u);

@@ -124,26 +124,38 @@ TEST_F(HotkeyRegistrarTest, UnparsableHotkeysFailWithTheCauseAndKeepTheBinding) 
   EXPECT_EQ(lines->messages.size(), 1u);
 }
 
-TEST_F(HotkeyRegistrarTest, AnOldShortcutReleasedBeforeAParseErrorStaysReleased) {
+TEST_F(HotkeyRegistrarTest, AParseErrorReleasesNothing) {
   ASSERT_TRUE(call("Cmd+Alt+S"));
   auto result = call("KeyA+KeyB", "Cmd+Alt+S");
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("Failed to parse hotkey: "));
-  EXPECT_TRUE(desktop.grabbed.empty());
+  EXPECT_EQ(desktop.operations, std::vector<std::string>{"grab <Super><Alt>s"});
+  desktop.press(kSuperAltS);
+  EXPECT_EQ(toggles, 1);
 }
 
-TEST_F(HotkeyRegistrarTest, ARefusedGrabFailsButTheHandlerIsAlreadyRebound) {
+TEST_F(HotkeyRegistrarTest, ARefusedGrabPutsTheReleasedShortcutBack) {
   ASSERT_TRUE(call("Cmd+Alt+S"));
   desktop.held_elsewhere.insert(kControlShiftK);
-  auto result = call("Control+Shift+KeyK");
+  auto result = call("Control+Shift+KeyK", "Cmd+Alt+KeyS");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
             "Failed to register hotkey: shortcut `Control+Shift+KeyK` cannot be registered: "
             "already grabbed by another program");
-  // The handler answers to the shortcut asked for last, which is not registered.
+  EXPECT_EQ(desktop.operations,
+            (std::vector<std::string>{"grab <Super><Alt>s", "release <Super><Alt>s",
+                                      "grab <Control><Shift>k", "grab <Super><Alt>s"}));
   desktop.press(kSuperAltS);
-  EXPECT_EQ(toggles, 0);
+  EXPECT_EQ(toggles, 1);
   EXPECT_EQ(lines->messages.size(), 1u);
+}
+
+TEST_F(HotkeyRegistrarTest, ARefusedGrabKeepsTheHandlerOnTheShortcutInForce) {
+  ASSERT_TRUE(call("Cmd+Alt+S"));
+  desktop.held_elsewhere.insert(kControlShiftK);
+  ASSERT_FALSE(call("Control+Shift+KeyK"));
+  desktop.press(kSuperAltS);
+  EXPECT_EQ(toggles, 1);
 }
 
 TEST_F(HotkeyRegistrarTest, AnEarlierShortcutStaysGrabbedButNoLongerToggles) {

@@ -25,6 +25,7 @@ const json kFullInstallation = json::parse(R"({
     "event_collector": "https://collector.example/",
     "content_server": "https://cdn.example/tools",
     "connectivity_probe": "https://probe.example",
+    "community_chat": "https://chat.example/invite",
     "product_website": "https://product.example",
     "page_analytics": "https://visits.example/api/event",
     "ai_text": "https://text.example"
@@ -32,6 +33,8 @@ const json kFullInstallation = json::parse(R"({
   "analytics": {"app_id": "0A1B2C3D-0000-4000-8000-00000000ABCD"},
   "error_reporting": {"dsn": "https://publickey@o7.errors.example/42"},
   "page_analytics": {"site_id": "vantorel.example"},
+  "support": {"email": "help@product.example", "system_report_sender": "system@product.example"},
+  "special_user_names": ["ada", "", 7, "grace"],
   "constants": {"OPEN_API_KEY": "sk-secret-text", "SUPABASE_ANON_KEY": "eyJ.secret.jwt"}
 })");
 
@@ -46,7 +49,11 @@ TEST(PageSettings, EachNameTakesItsInstallationSetting) {
     "ERROR_REPORTING_DSN": "https://publickey@o7.errors.example/42",
     "PRODUCT_WEBSITE": "https://product.example",
     "PAGE_ANALYTICS_ENDPOINT": "https://visits.example/api/event",
-    "PAGE_ANALYTICS_SITE_ID": "vantorel.example"
+    "PAGE_ANALYTICS_SITE_ID": "vantorel.example",
+    "SUPPORT_EMAIL": "help@product.example",
+    "SYSTEM_REPORT_EMAIL": "system@product.example",
+    "COMMUNITY_CHAT_URL": "https://chat.example/invite",
+    "SPECIAL_USER_NAMES": ["ada", "grace"]
   })"));
 }
 
@@ -62,6 +69,7 @@ TEST(PageSettings, AbsentOrUnusableSettingsAreLeftOut) {
        json::parse(R"({"endpoints": {"hosted_database": "", "analytics": 42,
                                      "content_server": null, "event_collector": ["x"]},
                        "analytics": "not an object",
+                       "special_user_names": "ada",
                        "error_reporting": {"dsn": {"url": "https://x"}}})"),
        json::object()},
       {"only some services",
@@ -100,8 +108,9 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
   const auto values = page_settings(settings);
   int addresses = 0;
   for (const auto& source : page_setting_sources()) {
-    // Pages only mark their requests to the product's web site; they never connect to it.
-    if (source.name == "PRODUCT_WEBSITE") continue;
+    // Pages only mark their requests to the product's web site and hand the chat link to the
+    // browser; they never connect to either.
+    if (source.name == "PRODUCT_WEBSITE" || source.name == "COMMUNITY_CHAT_URL") continue;
     const auto value = values.at(std::string(source.name)).get<std::string>();
     const auto origin = fw::origin_of(value);
     if (!origin) continue;  // an identifier, not an address

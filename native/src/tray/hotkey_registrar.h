@@ -17,8 +17,9 @@ class HotkeyRegistrar {
   // the bound shortcut.
   HotkeyRegistrar(fw::GlobalShortcuts* shortcuts, std::function<void()> on_press);
 
-  // Errors: "Failed to unregister old hotkey: ", "Failed to parse hotkey: " or "Failed to
-  // register hotkey: ", each followed by the cause.
+  // Errors: "Failed to parse hotkey: " (nothing released), "Failed to unregister old hotkey: "
+  // or "Failed to register hotkey: " (the old shortcut registered and bound again), each
+  // followed by the cause.
   fw::Status register_hotkey(std::string_view hotkey, const std::optional<std::string>& old_hotkey);
 
   // The shortcut the press handler answers to; nothing before the first call that got past
@@ -27,6 +28,7 @@ class HotkeyRegistrar {
 
  private:
   void pressed(const fw::ShortcutEvent& event);
+  fw::Status shortcut_registration(std::string_view text);
 
   fw::GlobalShortcuts* shortcuts_;
   std::function<void()> on_press_;

@@ -1,17 +1,10 @@
 // Who sees the Text tab: users whose name contains one of the installation's listed names.
+import { serviceList } from '../../common/serviceSettings';
+import { isSpecialUser } from '../../common/specialUsers';
 
-/**
- * The installation's list of lower-case user names. The pages get no such setting yet, so
- * nobody sees the tab until they do.
- */
-export const SPECIAL_USER_NAMES: readonly string[] = [];
+/** The installation's list of user names, as the page got it at document start. */
+export const SPECIAL_USER_NAMES: readonly string[] = serviceList('SPECIAL_USER_NAMES');
 
-/**
- * Whether `userName` (as stored, any case) contains a listed name. Blank entries are skipped:
- * an empty name is contained in every text and would show the tab to everyone.
- */
-export function showsTextTab(userName: unknown, allowList: readonly string[]): boolean {
-  if (typeof userName !== 'string') return false;
-  const name = userName.toLowerCase();
-  return allowList.some((entry) => entry.trim() !== '' && name.includes(entry.toLowerCase()));
-}
+/** Whether `userName` (as stored, any case) contains a listed name. */
+export const showsTextTab = (userName: unknown, allowList: readonly string[]): boolean =>
+  isSpecialUser(userName, allowList);

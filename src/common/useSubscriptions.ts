@@ -1,5 +1,5 @@
 import { useEffect, type DependencyList } from 'react';
-import { Subscriptions } from '../../common/subscriptions';
+import { Subscriptions } from './subscriptions';
 
 /**
  * Runs `subscribe` while the component is mounted (again when `deps` change); every listener
