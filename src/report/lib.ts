@@ -2,6 +2,7 @@
 // program's log as objects of the `attachments` bucket, in a folder named by the report's id.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { app, Command, fs, path } from '../framework';
+import { PROGRAM } from '../app/media/lib/toolPaths';
 import { failureMessage } from '../common/failureMessage';
 import { randomId } from '../common/ids';
 import { error, info } from '../common/log';
@@ -13,8 +14,6 @@ import { getTempFile } from '../common/tempFiles';
 
 export const REPORTS_TABLE = 'bug_reports';
 export const ATTACHMENTS_BUCKET = 'attachments';
-/** The shell command that runs the tool library's ImageMagick. */
-export const MAGICK_COMMAND = 'exec-magick';
 const LOG_FILE = 'Vantorel.log';
 
 export type Progress = (message: string) => void;
@@ -136,7 +135,7 @@ export async function optimizeAttachments(attachmentPaths: readonly string[]): P
     return await Promise.all(
       attachmentPaths.map(async (source) => {
         const target = await getTempFile(`${randomId()}.avif`);
-        await Command.create(MAGICK_COMMAND, [
+        await Command.create(PROGRAM.magick, [
           'convert',
           source,
           '-colorspace',

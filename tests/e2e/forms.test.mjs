@@ -5,32 +5,24 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { HostedDatabaseFake } from './lib/hosted_database.mjs';
 import { pageOf } from './lib/page_input.mjs';
 import { solidPng } from './lib/png.mjs';
-import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
+import { Profile, Running } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { privateSession } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
+import { installToolLibrary } from './lib/tool_library.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
 const KEY = 'eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.forms-test-key';
 const SUPPORT = 'help@vantorel.example';
 const NOTICE = `Something went wrong. Please reach us at ${SUPPORT}`;
-
-/** The tool library's ImageMagick, as its archive installs it: Debian's convert underneath. */
-function installMagick(profile) {
-  const folder = join(profile.data, IDENTIFIER, 'lib', 'magick', 'Magick.app', 'Contents', 'MacOS');
-  mkdirSync(folder, { recursive: true });
-  const program = join(folder, 'magick');
-  writeFileSync(program, '#!/bin/sh\n[ "$1" = convert ] && shift\nexec /usr/bin/convert "$@"\n');
-  chmodSync(program, 0o755);
-}
 
 async function openWindow(app, label, url, width, height) {
   const made = await app.invoke('tray', 'plugin:webview|create_webview_window', {
@@ -55,7 +47,7 @@ async function showSettingsTab(app) {
 describe('feedback and bug report', () => {
   const profile = new Profile('forms');
   profile.writeData({ name: 'Ada', settings: { enableHotkey: false } });
-  installMagick(profile);
+  installToolLibrary(profile);
   let session;
   let fake;
   let app;
