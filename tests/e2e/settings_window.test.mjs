@@ -175,6 +175,7 @@ describe('settings window', () => {
     assert.equal(existsSync(entry), false);
     await settings().click(launchSwitch);
     await waitFor(() => existsSync(entry), { what: 'the autostart entry' });
+    await waitFor(() => stored()?.launchOnStartup === true, { what: 'the store to follow' });
     assert.match(readFileSync(entry, 'utf8'), new RegExp(`^Exec=${programPath()}$`, 'm'));
     await settings().click(launchSwitch);
     await waitFor(() => !existsSync(entry), { what: 'the entry to go' });

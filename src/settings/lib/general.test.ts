@@ -40,6 +40,23 @@ describe('the General view', () => {
     expect(program.fw.calls.filter((c) => c.cmd === cmd)).toEqual([{ cmd, args }]);
   });
 
+  it('applies quick flips of the launch switch to the desktop in order', async () => {
+    const { setLaunchAtLogin, program } = await general({}, false);
+    const done: string[] = [];
+    let release: () => void = () => undefined;
+    program.fw.handle('plugin:autostart|enable', () =>
+      new Promise<void>((r) => (release = r)).then(() => done.push('enable')),
+    );
+    program.fw.handle('plugin:autostart|disable', () => void done.push('disable'));
+    const on = setLaunchAtLogin(true);
+    const off = setLaunchAtLogin(false);
+    await new Promise((r) => setTimeout(r, 10));
+    expect(done).toEqual([]);
+    release();
+    await Promise.all([on, off]);
+    expect(done).toEqual(['enable', 'disable']);
+  });
+
   it('replaces the shortcut in force, passing it as the old one', async () => {
     const { changeShortcut, program } = await general({}, false);
     program.fw.handle('register_hotkey', () => {

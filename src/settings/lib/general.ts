@@ -21,10 +21,15 @@ export async function readGeneralSettings(): Promise<Settings> {
   }
 }
 
-/** Adds or removes the login entry; rejects when the desktop refused. */
-export async function setLaunchAtLogin(enabled: boolean): Promise<void> {
-  if (enabled) await autostart.enable();
-  else await autostart.disable();
+// The desktop's entry follows the switch in the order the user flipped it: a quick on-off must
+// not end with the entry written after it was removed.
+let launchChanges: Promise<unknown> = Promise.resolve();
+
+/** Adds or removes the login entry after every earlier change; rejects when the desktop refused. */
+export function setLaunchAtLogin(enabled: boolean): Promise<void> {
+  const change = launchChanges.then(() => (enabled ? autostart.enable() : autostart.disable()));
+  launchChanges = change.catch(() => undefined);
+  return change;
 }
 
 /**

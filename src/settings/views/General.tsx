@@ -19,6 +19,8 @@ export function General() {
   const [record, setRecord] = useState<Settings>();
   // Handlers that finish after an await build on what the view shows by then.
   const latest = useRef<Settings>(undefined);
+  // Only the last flip of the launch switch decides what is saved.
+  const launchFlips = useRef(0);
   const show = (next: Settings): void => {
     latest.current = next;
     setRecord(next);
@@ -49,13 +51,14 @@ export function General() {
   const onLaunchChange = async (enabled: boolean): Promise<void> => {
     // The switch shows the choice at once; only a change the desktop took is saved.
     show({ ...(latest.current ?? record), launchOnStartup: enabled });
+    const flip = ++launchFlips.current;
     try {
       await setLaunchAtLogin(enabled);
     } catch (failure) {
       error(`Error changing launch at login: ${getErrorMessage(failure)}`);
       return;
     }
-    change({ launchOnStartup: enabled, autoLaunchToggled: true });
+    if (flip === launchFlips.current) change({ launchOnStartup: enabled, autoLaunchToggled: true });
   };
 
   const onHotkeySwitch = (enabled: boolean): void => {
