@@ -29,12 +29,12 @@ describe('FeatureFrame', () => {
     ['its own id', 'image-flip'],
     ['a preset id', 'image-flip-vertical'],
   ])(
-    'hands routed files arriving under %s to the tool with the automatic-start flag',
+    'hands routed files arriving under %s to the tool with the automatic-start flag and the event',
     (_, event) => {
       const onFiles = vi.fn();
       frame(onFiles, FLIP_PRESETS);
       fw.deliver(event, { files: ['/a/one.png', '/a/two.png'] });
-      expect(onFiles.mock.calls).toEqual([[['/a/one.png', '/a/two.png'], true]]);
+      expect(onFiles.mock.calls).toEqual([[['/a/one.png', '/a/two.png'], true, event]]);
     },
   );
 
@@ -62,7 +62,7 @@ describe('FeatureFrame', () => {
     const onFiles = vi.fn();
     frame(onFiles);
     fw.deliver('image-flip', { files: ['/a/one.png', 3, '/a/two.png'] });
-    expect(onFiles).toHaveBeenCalledWith(['/a/one.png', '/a/two.png'], true);
+    expect(onFiles).toHaveBeenCalledWith(['/a/one.png', '/a/two.png'], true, 'image-flip');
   });
 
   it('hears its events without a routine and does nothing with them', () => {

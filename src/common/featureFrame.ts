@@ -17,9 +17,10 @@ export interface FilesPayload {
 
 /**
  * A tool's intake routine. `autoStart` is true for routed files, which may start a run at once;
- * dropped files come without it and always wait for the user.
+ * dropped files come without it and always wait for the user. Routed files also name the event
+ * they came under: the tool's id or one of its presets.
  */
-export type FilesHandler = (files: string[], autoStart?: boolean) => void;
+export type FilesHandler = (files: string[], autoStart?: boolean, intake?: string) => void;
 
 export interface FeatureIntake {
   /** The tool's id, which is also the name of its intake event. */
@@ -51,7 +52,7 @@ export class FeatureFrame {
     const names = new Set([intake.name, ...(intake.actions ?? [])]);
     for (const name of names) {
       this.subscriptions.add(
-        listen<unknown>(name, ({ payload }) => this.deliver(filesOf(payload), true)),
+        listen<unknown>(name, ({ payload }) => this.deliver(filesOf(payload), name)),
       );
     }
     this.subscriptions.add(
@@ -82,11 +83,12 @@ export class FeatureFrame {
     );
   }
 
-  private deliver(files: string[], autoStart?: true): void {
+  /** Routed files come with the event they were sent under; dropped ones without. */
+  private deliver(files: string[], intake?: string): void {
     const handler = this.intake.handler();
     // An empty list would only reset what the tool shows.
     if (handler === undefined || files.length === 0) return;
-    if (autoStart) handler(files, true);
+    if (intake !== undefined) handler(files, true, intake);
     else handler(files);
   }
 }

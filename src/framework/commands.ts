@@ -48,3 +48,7 @@ export const fetchImageAsBase64 = (url: string): Promise<string> =>
  */
 export const registerHotkey = (hotkey: string, oldHotkey?: string): Promise<null> =>
   invoke<null>('register_hotkey', oldHotkey === undefined ? { hotkey } : { hotkey, oldHotkey });
+
+/** Has the file manager show the files, selected, in their folders. */
+export const highlightFilesInFinder = (filePaths: readonly string[]): Promise<null> =>
+  invoke<null>('highlight_files_in_finder', { filePaths });

@@ -39,7 +39,7 @@ export const TOOLS = [
     icon: 'image-gallery',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/convert/ConvertPanel'),
   },
   {
     id: 'image-optimize',
@@ -49,7 +49,7 @@ export const TOOLS = [
     icon: 'image-sparkle',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/optimize/OptimizePanel'),
   },
   {
     id: 'image-resize',
@@ -59,7 +59,7 @@ export const TOOLS = [
     icon: 'resize',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/resize/ResizePanel'),
   },
   {
     id: 'image-flip',
@@ -70,7 +70,7 @@ export const TOOLS = [
     presets: ['image-flip-horizontal', 'image-flip-vertical'],
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/flip/FlipPanel'),
   },
   {
     id: 'image-rotate',
@@ -81,7 +81,7 @@ export const TOOLS = [
     presets: ['image-rotate-90-cw', 'image-rotate-90-ccw', 'image-rotate-180'],
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/rotate/RotatePanel'),
   },
   {
     id: 'image-crop',
@@ -91,7 +91,7 @@ export const TOOLS = [
     icon: 'crop',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./image/crop/CropPanel'),
   },
   {
     id: 'svg-optimize',
@@ -101,7 +101,7 @@ export const TOOLS = [
     icon: 'image-gallery',
     takesFiles: true,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./image/svg-optimize/SvgOptimizePanel'),
   },
   {
     id: 'svg-convert',
@@ -111,7 +111,7 @@ export const TOOLS = [
     icon: 'image-gallery',
     takesFiles: true,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./image/svg-convert/SvgConvertPanel'),
   },
   {
     id: 'video-convert',

@@ -1,0 +1,52 @@
+// Convert Image: its options, its targets and which engine call turns a file into a target.
+import type { CommonOptions } from '../../../common/batchTool';
+
+export interface ConvertOptions extends CommonOptions {
+  readonly selectedFormat: string;
+  readonly resize: boolean;
+  readonly resizeMethod: string;
+  readonly resizeMax: number;
+}
+
+export const CONVERT_DEFAULTS: ConvertOptions = {
+  suffix: { enabled: true, value: '-converted' },
+  outputFolder: 'Same folder',
+  removeOriginal: false,
+  selectedFormat: 'webp',
+  resize: false,
+  resizeMethod: 'max-width',
+  resizeMax: 1,
+};
+
+export const TARGETS = [
+  { label: 'WebP', value: 'webp' },
+  { label: 'PNG', value: 'png' },
+  { label: 'JPEG', value: 'jpeg' },
+  { label: 'JPG', value: 'jpg' },
+  { label: 'PPM', value: 'ppm' },
+  { label: 'HEIC', value: 'heic' },
+  { label: 'HEIF', value: 'heif' },
+  { label: 'ICO', value: 'ico' },
+] as const;
+
+/** The targets with those disabled whose label names a listed extension (".jpg": JPG only). */
+export function targetChoices(
+  seenExtensions: readonly string[],
+): { label: string; value: string; disabled: boolean }[] {
+  return TARGETS.map((target) => ({
+    ...target,
+    disabled: seenExtensions.includes(target.label.toLowerCase()),
+  }));
+}
+
+/** The target after an intake: the first one still enabled, else WebP. */
+export const targetAfterIntake = (seenExtensions: readonly string[]): string =>
+  targetChoices(seenExtensions).find((choice) => !choice.disabled)?.value ?? 'webp';
+
+/** WebP from JPEG and PNG goes through the WebP encoder; every other pair through ImageMagick. */
+export const usesWebpEncoder = (target: string, sourceExt: string): boolean =>
+  target === 'webp' && ['jpg', 'jpeg', 'png'].includes(sourceExt.toLowerCase());
+
+/** ICO outputs are never scaled: the engine writes its fixed set of icon sizes. */
+export const resizes = (options: ConvertOptions): boolean =>
+  options.resize && options.selectedFormat !== 'ico';

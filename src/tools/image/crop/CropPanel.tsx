@@ -1,0 +1,162 @@
+import { useEffect, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useToolState } from '../../../common/toolState';
+import type { ToolPanelProps } from '../../panel';
+import { Refresh } from '../../kit/glyphs';
+import { fitScale } from '../shared/fit';
+import { FittedPicture, type Natural } from '../shared/FittedPicture';
+import { SingleImagePanel, type AreaSize } from '../shared/SingleImagePanel';
+import { cropTool } from './cropTool';
+import { dragBox, wholePicture, type Box, type Edges, type Handle } from './geometry';
+
+const HANDLES: readonly Exclude<Handle, ''>[] = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
+
+/** The displayed picture's edges inside the area. */
+function edgesOf(area: AreaSize, natural: Natural): Edges | undefined {
+  const scale = fitScale(natural.width, natural.height, area.width, area.height);
+  if (scale <= 0) return undefined;
+  const left = (area.width - natural.width * scale) / 2;
+  const top = (area.height - natural.height * scale) / 2;
+  return { left, top, right: area.width - left, bottom: area.height - top };
+}
+
+/** Puts the box over the whole picture as it is shown now. */
+function resetCrop(area: AreaSize, natural: Natural): void {
+  const edges = edgesOf(area, natural);
+  if (edges === undefined) return;
+  cropTool.state.set({ edit: { box: wholePicture(edges), edges, natural } });
+}
+
+function CropPreview({ area, resizing }: { area: AreaSize; resizing: boolean }) {
+  const { file, edit } = useToolState(cropTool.state);
+  const [natural, setNatural] = useState<Natural>();
+  const src = cropTool.preview();
+
+  // Over the whole picture once it is shown, and again once a resize of the window has settled.
+  useEffect(() => {
+    if (natural === undefined || resizing) return undefined;
+    const timer = setTimeout(() => resetCrop(area, natural), 200);
+    return () => clearTimeout(timer);
+  }, [file, natural, area, resizing]);
+
+  const startDrag = (event: ReactPointerEvent, handle: Handle) => {
+    const { edges } = cropTool.state.get().edit;
+    if (edges === undefined) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const start = cropTool.state.get().edit.box;
+    const [x0, y0] = [event.clientX, event.clientY];
+    const move = (moved: PointerEvent) =>
+      cropTool.setEdit((now) => ({
+        ...now,
+        box: dragBox(start, handle, moved.clientX - x0, moved.clientY - y0, edges),
+      }));
+    const end = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', end);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', end);
+  };
+
+  if (src === undefined) return null;
+  const shown = edit.edges !== undefined && !resizing;
+  return (
+    <>
+      <FittedPicture src={src} area={area} onnatural={setNatural} />
+      {shown ? <CropBox box={edit.box} area={area} onstart={startDrag} /> : null}
+    </>
+  );
+}
+
+function CropBox({
+  box,
+  area,
+  onstart,
+}: {
+  box: Box;
+  area: AreaSize;
+  onstart: (event: ReactPointerEvent, handle: Handle) => void;
+}) {
+  return (
+    <>
+      {/* The shade outside the box: four bands. */}
+      <div
+        className="absolute bg-black/30"
+        style={{ left: 0, top: 0, width: area.width, height: box.y }}
+      />
+      <div
+        className="absolute bg-black/30"
+        style={{
+          left: 0,
+          top: box.y + box.height,
+          width: area.width,
+          height: area.height - box.y - box.height,
+        }}
+      />
+      <div
+        className="absolute bg-black/30"
+        style={{ left: 0, top: box.y, width: box.x, height: box.height }}
+      />
+      <div
+        className="absolute bg-black/30"
+        style={{
+          left: box.x + box.width,
+          top: box.y,
+          width: area.width - box.x - box.width,
+          height: box.height,
+        }}
+      />
+      <div
+        className="absolute cursor-move border border-white"
+        style={{ left: box.x, top: box.y, width: box.width, height: box.height }}
+        onPointerDown={(event) => onstart(event, '')}
+        data-crop-box=""
+      >
+        {HANDLES.map((handle) => (
+          <span
+            key={handle}
+            className="absolute size-2.5 border border-black/40 bg-white"
+            style={handleStyle(handle)}
+            onPointerDown={(event) => onstart(event, handle)}
+            data-handle={handle}
+          />
+        ))}
+      </div>
+    </>
+  );
+}
+
+function handleStyle(handle: Exclude<Handle, ''>): React.CSSProperties {
+  const vertical = handle.includes('n') ? '0%' : handle.includes('s') ? '100%' : '50%';
+  const horizontal = handle.includes('w') ? '0%' : handle.includes('e') ? '100%' : '50%';
+  const cursor = `${handle}-resize`;
+  return { top: vertical, left: horizontal, transform: 'translate(-50%, -50%)', cursor };
+}
+
+export default function CropPanel(props: ToolPanelProps) {
+  const { edit } = useToolState(cropTool.state);
+  return (
+    <SingleImagePanel
+      {...props}
+      single={cropTool}
+      autoStart={false}
+      preview={(area, resizing) => <CropPreview area={area} resizing={resizing} />}
+      controls={
+        <button
+          type="button"
+          className="control-button"
+          aria-label="Reset the crop box"
+          disabled={edit.natural === undefined}
+          onClick={() => {
+            const { natural, edges } = cropTool.state.get().edit;
+            if (natural !== undefined && edges !== undefined) {
+              cropTool.setEdit((now) => ({ ...now, box: wholePicture(edges) }));
+            }
+          }}
+        >
+          <Refresh width={18} height={18} />
+        </button>
+      }
+    />
+  );
+}

@@ -1,0 +1,40 @@
+// The Optimize Image tool: every picture made smaller at the chosen quality, keeping its format.
+import { optimizeImage } from '../../../app/media/lib/image';
+import { BatchTool } from '../../../common/batchTool';
+import {
+  imageSpec,
+  installLibraries,
+  prefillResize,
+  transformOptions,
+  type ResizeOptions,
+} from '../shared/imageBatch';
+
+export interface OptimizeOptions extends ResizeOptions {
+  readonly quality: number;
+}
+
+export const OPTIMIZE_DEFAULTS: OptimizeOptions = {
+  suffix: { enabled: true, value: '-optimized' },
+  outputFolder: 'Same folder',
+  removeOriginal: false,
+  quality: 80,
+  resize: false,
+  resizeMethod: 'max-width',
+  resizeMax: 1,
+};
+
+export const optimizeTool = new BatchTool<OptimizeOptions>({
+  id: 'image-optimize',
+  defaults: OPTIMIZE_DEFAULTS,
+  ...imageSpec<OptimizeOptions>(),
+  install: () => installLibraries('pngquant', 'jpegoptim', 'magick'),
+  async runFile(file, options) {
+    const result = await optimizeImage(file.path, {
+      ...transformOptions(file, options, options.resize),
+      quality: options.quality,
+    });
+    return { path: result.newPath, size: result.newSize };
+  },
+  signal: (_options, fileCount) => ({ actionType: 'IMAGE_OPTIMIZE', fileCount }),
+  onListed: (tool) => prefillResize(tool, (options) => options.resize),
+});

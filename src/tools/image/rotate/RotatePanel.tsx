@@ -1,0 +1,49 @@
+import { useToolState } from '../../../common/toolState';
+import type { ToolPanelProps } from '../../panel';
+import { RotateLeft, RotateRight } from '../../kit/glyphs';
+import { FittedPicture } from '../shared/FittedPicture';
+import { SingleImagePanel } from '../shared/SingleImagePanel';
+import { liesOnSide } from './rotate';
+import { rotateTool } from './rotateTool';
+
+export default function RotatePanel(props: ToolPanelProps) {
+  const { edit: rotation } = useToolState(rotateTool.state);
+  const src = rotateTool.preview();
+  return (
+    <SingleImagePanel
+      {...props}
+      single={rotateTool}
+      autoStart
+      preview={(area) =>
+        src === undefined ? null : (
+          <FittedPicture
+            src={src}
+            area={area}
+            swap={liesOnSide(rotation)}
+            transform={`rotate(${rotation}deg)`}
+          />
+        )
+      }
+      controls={
+        <>
+          <button
+            type="button"
+            className="control-button"
+            aria-label="Rotate counter-clockwise"
+            onClick={() => rotateTool.setEdit((now) => now - 90)}
+          >
+            <RotateLeft width={20} height={20} />
+          </button>
+          <button
+            type="button"
+            className="control-button"
+            aria-label="Rotate clockwise"
+            onClick={() => rotateTool.setEdit((now) => now + 90)}
+          >
+            <RotateRight width={20} height={20} />
+          </button>
+        </>
+      }
+    />
+  );
+}

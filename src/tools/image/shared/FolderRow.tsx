@@ -1,0 +1,17 @@
+import { folders } from '../../../tray/lib/utils';
+import { OutputFolderSelect } from '../../kit/OutputFolderSelect';
+import { PreferenceRow } from '../../kit/Preferences';
+
+export function FolderRow({
+  value,
+  onchange,
+}: {
+  value: string;
+  onchange: (value: string) => void;
+}) {
+  return (
+    <PreferenceRow label="Output Folder">
+      <OutputFolderSelect value={value} options={folders} onchange={onchange} />
+    </PreferenceRow>
+  );
+}

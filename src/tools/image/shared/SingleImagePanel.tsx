@@ -1,0 +1,140 @@
+import { useEffect, useState, type ReactNode } from 'react';
+import { Feature } from '../../../common/Feature';
+import type { CommonOptions } from '../../../common/batchTool';
+import { useToolState } from '../../../common/toolState';
+import { CompletionActions, ProcessButton } from '../../kit/Buttons';
+import { openFiles } from '../../kit/BatchPanel';
+import { Dropzone } from '../../kit/Dropzone';
+import { MessageTab } from '../../kit/Pills';
+import { PreferencePane } from '../../kit/Preferences';
+import type { ToolPanelProps } from '../../panel';
+import { FolderRow } from './FolderRow';
+import { IMAGE_EXTENSIONS } from './imageBatch';
+import { ReplaceAndSuffix } from './ReplaceAndSuffix';
+import type { SingleImageTool } from './singleImage';
+
+export interface AreaSize {
+  readonly width: number;
+  readonly height: number;
+}
+
+/**
+ * The size of the element the returned ref is set on, followed as the window is resized, and
+ * whether a resize is going on (until 200 ms after its last step). The element may come and
+ * go with the picture: the ref follows it.
+ */
+export function useAreaSize(): [(element: HTMLDivElement | null) => void, AreaSize, boolean] {
+  const [element, setElement] = useState<HTMLDivElement | null>(null);
+  const [size, setSize] = useState<AreaSize>({ width: 0, height: 0 });
+  const [resizing, setResizing] = useState(false);
+  useEffect(() => {
+    if (element === null) return undefined;
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    let first = true;
+    const observer = new ResizeObserver(([entry]) => {
+      if (entry === undefined) return;
+      setSize({ width: entry.contentRect.width, height: entry.contentRect.height });
+      if (first) {
+        first = false;
+        return;
+      }
+      setResizing(true);
+      clearTimeout(settle);
+      settle = setTimeout(() => setResizing(false), 200);
+    });
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      clearTimeout(settle);
+    };
+  }, [element]);
+  return [setElement, size, resizing];
+}
+
+export interface SingleImagePanelProps<O extends CommonOptions, E> extends ToolPanelProps {
+  single: SingleImageTool<O, E>;
+  /** The preview, drawn into the measured area. */
+  preview: (area: AreaSize, resizing: boolean) => ReactNode;
+  /** The buttons under the preview. */
+  controls: ReactNode;
+  /** Routed files may save at once with the stored options. */
+  autoStart: boolean;
+}
+
+/** The frame of a one-picture tool: preview and controls at the left, the form at the right. */
+export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImagePanelProps<O, E>) {
+  const { single: tool } = props;
+  const state = useToolState(tool.state);
+  const [areaRef, area, resizing] = useAreaSize();
+  // Routed files name the preset they came under.
+  const take = (paths: string[], autoStart?: boolean, intake?: string) =>
+    void tool.handleFiles(paths, props.autoStart && autoStart === true, intake);
+  const name = state.file?.slice(state.file.lastIndexOf('/') + 1);
+
+  return (
+    <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
+      <div className="view-pane p-3 pt-1" data-panel={tool.spec.id}>
+        {state.file === undefined ? (
+          <Dropzone onclick={() => void openFiles(take, 'Images', IMAGE_EXTENSIONS)} />
+        ) : (
+          <div className="flex min-w-0 flex-1 flex-col gap-2">
+            <div className="flex items-center justify-between gap-2 text-sm">
+              <span className="truncate" title={state.file} data-file={state.file}>
+                {name}
+              </span>
+              <button
+                type="button"
+                className="extra-action px-3! py-1! text-xs!"
+                disabled={state.processing}
+                onClick={() => tool.remove()}
+              >
+                Remove
+              </button>
+            </div>
+            <div
+              ref={areaRef}
+              className="image-grid relative min-h-0 flex-1 overflow-hidden rounded-md border border-white/10"
+            >
+              {props.preview(area, resizing)}
+            </div>
+            <div className="flex items-center justify-center gap-3">{props.controls}</div>
+          </div>
+        )}
+        <PreferencePane
+          actions={
+            state.processComplete ? (
+              <CompletionActions
+                folder={state.options.outputFolder}
+                files={state.outputFile === undefined ? [] : [state.outputFile]}
+                onreset={() => tool.reset()}
+              />
+            ) : (
+              <>
+                <ProcessButton
+                  verb="Save"
+                  busy="Saving..."
+                  processing={state.processing}
+                  disabled={!tool.canSave(state)}
+                  onclick={() => void tool.save()}
+                />
+                {state.failure === undefined ? null : (
+                  <MessageTab message={state.failure} class="text-red-300" />
+                )}
+              </>
+            )
+          }
+        >
+          <FolderRow
+            value={state.options.outputFolder}
+            onchange={(outputFolder) => tool.setOptions({ outputFolder } as Partial<O>)}
+          />
+          <ReplaceAndSuffix
+            options={state.options}
+            plural={false}
+            set={(change) => tool.setOptions(change as Partial<O>)}
+          />
+        </PreferencePane>
+      </div>
+    </Feature>
+  );
+}

@@ -1,0 +1,48 @@
+// The resize value the form proposes from the listed pictures.
+import type { ListedFile } from '../../../common/batchTool';
+
+export type ResizeMethod =
+  | 'max-width'
+  | 'max-height'
+  | 'min-width'
+  | 'min-height'
+  | 'max-long-side'
+  | 'max-short-side';
+
+export const METHOD_LABELS: Readonly<Record<ResizeMethod, string>> = {
+  'max-width': 'Maximum Width',
+  'max-height': 'Maximum Height',
+  'min-width': 'Minimum Width',
+  'min-height': 'Minimum Height',
+  'max-long-side': 'Maximum Long Side',
+  'max-short-side': 'Maximum Short Side',
+};
+
+/**
+ * The value of `method` for the measured pictures: the largest width for the width methods,
+ * the largest height for the height methods, the largest long or short side for the side
+ * methods. None while no picture was measured.
+ */
+export function prefillValue(
+  method: string,
+  files: readonly Pick<ListedFile, 'width' | 'height'>[],
+): number | undefined {
+  const measured = files.filter((file) => file.width > 0 && file.height > 0);
+  if (measured.length === 0) return undefined;
+  const largest = (side: (file: Pick<ListedFile, 'width' | 'height'>) => number) =>
+    Math.max(...measured.map(side));
+  switch (method) {
+    case 'max-width':
+    case 'min-width':
+      return largest((file) => file.width);
+    case 'max-height':
+    case 'min-height':
+      return largest((file) => file.height);
+    case 'max-long-side':
+      return largest((file) => Math.max(file.width, file.height));
+    case 'max-short-side':
+      return largest((file) => Math.min(file.width, file.height));
+    default:
+      return undefined;
+  }
+}

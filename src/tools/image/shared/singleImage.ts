@@ -1,0 +1,179 @@
+// The one-image tools (Flip, Rotate, Crop): one picture shown as a preview, a Save that writes
+// a new file through a temporary one, and the frame's resets, stored options and signal.
+import { finishImage } from '../../../app/media/lib/image/finish';
+import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
+import type { CommonOptions } from '../../../common/batchTool';
+import { handleAutoStart } from '../../../common/autoStart';
+import { getErrorMessage } from '../../../common/errors';
+import { error } from '../../../common/log';
+import { getPathComponents, getTemplate } from '../../../common/paths';
+import { sendSignal } from '../../../common/signals';
+import { configKey, storeOptions, withDefaults } from '../../../common/storedOptions';
+import { ToolState } from '../../../common/toolState';
+import { convertFileSrc, fs } from '../../../framework';
+import { getOutputDir } from '../../../tray/lib/utils';
+
+export interface SingleState<O extends CommonOptions, E> {
+  readonly file?: string;
+  readonly options: O;
+  /** What the tool itself keeps: the mirrors, the rotation, the crop box. */
+  readonly edit: E;
+  readonly processing: boolean;
+  readonly processComplete: boolean;
+  readonly outputFile?: string;
+  /** Why the last Save failed, shown under the button. */
+  readonly failure?: string;
+  /** Counts the Saves that wrote over the shown file, so its preview is read anew. */
+  readonly version: number;
+}
+
+export interface SingleSpec<O extends CommonOptions, E> {
+  readonly id: string;
+  readonly defaults: O;
+  readonly noEdit: E;
+  /** Stores options and may start by itself (Crop does neither). */
+  readonly autoStart: boolean;
+  readonly actionType: string;
+  /** Whether there is anything to save. */
+  readonly hasWork: (edit: E) => boolean;
+  /** The edit a preset id asks for, given the current one; none for the plain tool id. */
+  readonly preset?: (action: string, edit: E) => E;
+  /** Writes the edited picture of `input` to `temp`; fails with the tool's log text. */
+  readonly produce: (input: string, temp: string, edit: E) => Promise<void>;
+  /** The log line of a failed Save. */
+  readonly failureText: (cause: string) => string;
+}
+
+export class SingleImageTool<O extends CommonOptions, E> {
+  readonly state: ToolState<SingleState<O, E>>;
+
+  constructor(readonly spec: SingleSpec<O, E>) {
+    this.state = new ToolState<SingleState<O, E>>({
+      options: spec.defaults,
+      edit: spec.noEdit,
+      processing: false,
+      processComplete: false,
+      version: 0,
+    });
+  }
+
+  preview(): string | undefined {
+    const { file, version } = this.state.get();
+    if (file === undefined) return undefined;
+    // The asset scheme ignores the query; the page's image cache does not.
+    return version === 0 ? convertFileSrc(file) : `${convertFileSrc(file)}?v=${version}`;
+  }
+
+  /** Takes the first path; a preset id sets its edit. Routed files may save at once. */
+  async handleFiles(paths: readonly string[], autoStart = false, action?: string): Promise<void> {
+    const [first] = paths;
+    if (first === undefined) return;
+    if (this.state.get().processComplete) this.reset();
+    this.state.set((state) => ({
+      file: first,
+      failure: undefined,
+      edit:
+        action === undefined || this.spec.preset === undefined
+          ? state.edit
+          : this.spec.preset(action, state.edit),
+    }));
+    if (!this.spec.autoStart) return;
+    try {
+      await handleAutoStart((stored) => this.save(stored), autoStart, configKey(this.spec.id));
+    } catch (failure) {
+      error(`Could not start ${this.spec.id} by itself: ${getErrorMessage(failure)}`);
+    }
+  }
+
+  canSave(state: SingleState<O, E> = this.state.get()): boolean {
+    const { suffix } = state.options;
+    return (
+      state.file !== undefined &&
+      !state.processing &&
+      this.spec.hasWork(state.edit) &&
+      !(suffix.enabled && suffix.value === '')
+    );
+  }
+
+  /** Writes the edited picture under a new name; a failure leaves everything as it was. */
+  async save(stored?: unknown): Promise<void> {
+    if (stored !== undefined) this.state.set({ options: withDefaults(this.spec.defaults, stored) });
+    const state = this.state.get();
+    const input = state.file;
+    if (input === undefined || !this.canSave(state)) return;
+    const { options } = state;
+    this.state.set({ processing: true, processComplete: false, failure: undefined });
+    const jobId = newJobId();
+    try {
+      if (!(await fs.exists(input))) throw new Error(`${nameOf(input)} no longer exists.`);
+      const [stem, ext, name] = getPathComponents(input);
+      const temp = await jobTempFile(jobId, name);
+      await this.spec.produce(input, temp, state.edit);
+      const folder = await getOutputDir(options.outputFolder, input);
+      const template = getTemplate(stem, ext, options);
+      const done = await finishImage(
+        temp,
+        folder,
+        template,
+        input,
+        options.removeOriginal,
+        () => {},
+      );
+      void sendSignal('VANTOREL', { actionType: this.spec.actionType });
+      this.state.set({ processing: false, processComplete: true, outputFile: done.newPath });
+      // The picture shown is the result now: nothing of the edit is left to do to it.
+      if (done.newPath === input) {
+        this.state.set((now) => ({ edit: this.spec.noEdit, version: now.version + 1 }));
+      }
+      // The original went elsewhere: nothing is left to show.
+      if (options.removeOriginal && options.outputFolder !== 'Same folder') {
+        this.state.set({ file: undefined, options: this.spec.defaults, edit: this.spec.noEdit });
+      }
+      if (this.spec.autoStart) storeOptions(this.spec.id, options);
+    } catch (failure) {
+      const cause = getErrorMessage(failure);
+      error(this.spec.failureText(cause));
+      this.state.set({ processing: false, failure: cause });
+    } finally {
+      await removeJobFiles(jobId);
+    }
+  }
+
+  /** A change of the edit; after a finished Save it clears the result first. */
+  setEdit(edit: E | ((current: E) => E)): void {
+    if (this.state.get().processComplete) this.reset(false);
+    this.state.set((state) => ({
+      edit: typeof edit === 'function' ? (edit as (current: E) => E)(state.edit) : edit,
+    }));
+  }
+
+  setOptions(change: Partial<O>): void {
+    if (this.state.get().processComplete) this.reset(false);
+    this.state.set((state) => ({ options: { ...state.options, ...change } }));
+  }
+
+  /** Full reset: no picture, default options and edit. Soft: only the last result goes. */
+  reset(complete = true): void {
+    this.state.set({ processComplete: false, outputFile: undefined, failure: undefined });
+    if (complete) {
+      this.state.set({
+        file: undefined,
+        options: this.spec.defaults,
+        edit: this.spec.noEdit,
+        processing: false,
+      });
+    }
+  }
+
+  /** "Remove": drops the picture, keeps the options. */
+  remove(): void {
+    this.state.set({
+      file: undefined,
+      processComplete: false,
+      outputFile: undefined,
+      failure: undefined,
+    });
+  }
+}
+
+const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);

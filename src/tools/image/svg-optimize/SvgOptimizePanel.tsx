@@ -1,0 +1,35 @@
+import { useToolState } from '../../../common/toolState';
+import { BatchPanel } from '../../kit/BatchPanel';
+import type { ToolPanelProps } from '../../panel';
+import { FolderRow } from '../shared/FolderRow';
+import { ReplaceAndSuffix } from '../shared/ReplaceAndSuffix';
+import { svgOptimizeTool } from './svgOptimizeTool';
+
+export default function SvgOptimizePanel(props: ToolPanelProps) {
+  const { options, files } = useToolState(svgOptimizeTool.state);
+  const set = svgOptimizeTool.setOptions.bind(svgOptimizeTool);
+  return (
+    <BatchPanel
+      {...props}
+      batch={svgOptimizeTool}
+      texts={{
+        verb: 'Optimize',
+        busy: 'Optimization in progress...',
+        type: 'image',
+        action: 'optimized',
+        filterName: 'Images',
+      }}
+      countsListed
+      showExtension={false}
+      options={
+        <>
+          <FolderRow
+            value={options.outputFolder}
+            onchange={(outputFolder) => set({ outputFolder })}
+          />
+          <ReplaceAndSuffix options={options} plural={files.length !== 1} set={set} />
+        </>
+      }
+    />
+  );
+}

@@ -1,0 +1,17 @@
+// SVG Optimize: the optimizer's fixed settings.
+import { optimize, type Config } from 'svgo/browser';
+import type { CommonOptions } from '../../../common/batchTool';
+
+export const SVG_OPTIMIZE_DEFAULTS: CommonOptions = {
+  suffix: { enabled: true, value: '-optimized' },
+  outputFolder: 'Same folder',
+  removeOriginal: false,
+};
+
+/** Passes until a pass no longer shortens the text; the default set, then the viewBox rule. */
+export const OPTIMIZER: Config = {
+  multipass: true,
+  plugins: ['preset-default', 'removeViewBox'],
+};
+
+export const optimizeSvg = (text: string): string => optimize(text, OPTIMIZER).data;

@@ -1,0 +1,135 @@
+import type { ReactNode } from 'react';
+import { Feature } from '../../common/Feature';
+import type { BatchTool, CommonOptions, ListedFile } from '../../common/batchTool';
+import { useToolState } from '../../common/toolState';
+import { dialog } from '../../framework';
+import type { ToolPanelProps } from '../panel';
+import { CompletionActions, ProcessButton } from './Buttons';
+import { Dropzone } from './Dropzone';
+import { FileList, FileRow } from './FileList';
+import { FileCount, Loading, MediaCompletion, MessageTab } from './Pills';
+import { PreferencePane } from './Preferences';
+
+export interface BatchTexts {
+  /** The process button, and what it reads while running. */
+  readonly verb: string;
+  readonly busy: string;
+  /** The completion pill: "N <type>s <action>." */
+  readonly type: string;
+  readonly action: string;
+  /** Shown instead of the pill when no file could be processed; none leaves the pill empty. */
+  readonly failure?: string;
+  /** The dialog's filter name and extensions. */
+  readonly filterName: string;
+}
+
+export interface BatchPanelProps<O extends CommonOptions> extends ToolPanelProps {
+  batch: BatchTool<O>;
+  texts: BatchTexts;
+  /** The option rows of the form. */
+  options: ReactNode;
+  /** The pill counts the listed files instead of the outputs (the SVG tools). */
+  countsListed?: boolean;
+  /** What a finished row shows after its arrow. */
+  target?: (file: ListedFile, options: O) => string | undefined;
+  rawPicture?: (file: ListedFile) => boolean;
+  showExtension?: boolean;
+  /** Further reasons to keep the process button disabled. */
+  blocked?: boolean;
+}
+
+/** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
+export async function openFiles(
+  onFiles: (paths: string[]) => unknown,
+  name: string,
+  extensions: readonly string[],
+): Promise<void> {
+  const chosen = await dialog
+    .open({ multiple: true, directory: false, filters: [{ name, extensions: [...extensions] }] })
+    .catch(() => null);
+  if (chosen !== null && chosen.length > 0) void onFiles(chosen);
+}
+
+/** The panel of a batch tool: the file list at the left, the form and actions at the right. */
+export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
+  const { batch, texts } = props;
+  const state = useToolState(batch.state);
+  const take = (paths: string[], autoStart?: boolean) => void batch.handleFiles(paths, autoStart);
+  const outputs = state.outputFiles.length;
+  const listed = state.files.length;
+
+  const foot = !state.processComplete ? (
+    <FileCount count={listed} />
+  ) : outputs > 0 || (props.countsListed === true && texts.failure === undefined) ? (
+    <MediaCompletion
+      type={texts.type}
+      action={texts.action}
+      fileCount={props.countsListed === true ? listed : outputs}
+      percentageReduction={state.percentageReduction}
+      sizeReduction={state.sizeReduction}
+    />
+  ) : texts.failure === undefined ? null : (
+    <MessageTab message={texts.failure} class="text-red-300" />
+  );
+
+  return (
+    <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
+      <div className="view-pane p-3 pt-1" data-panel={props.tool.id}>
+        {listed === 0 ? (
+          state.loading ? (
+            <Loading />
+          ) : (
+            <Dropzone
+              onclick={() => void openFiles(take, texts.filterName, batch.spec.extensions)}
+            />
+          )
+        ) : (
+          <FileList
+            foot={
+              <>
+                {state.notices.map((notice) => (
+                  <MessageTab key={notice} message={notice} class="text-yellow-200" />
+                ))}
+                {foot}
+              </>
+            }
+          >
+            {state.files.map((file) => (
+              <FileRow
+                key={file.path}
+                file={file}
+                supported={batch.isSupported(file)}
+                rawPicture={props.rawPicture?.(file)}
+                target={props.target?.(file, state.options)}
+                showExtension={props.showExtension}
+                running={state.running.includes(file.path)}
+                onremove={() => batch.removeItem(file.path)}
+              />
+            ))}
+          </FileList>
+        )}
+        <PreferencePane
+          actions={
+            state.processComplete ? (
+              <CompletionActions
+                folder={state.options.outputFolder}
+                files={state.outputFiles}
+                onreset={() => batch.reset()}
+              />
+            ) : (
+              <ProcessButton
+                verb={texts.verb}
+                busy={texts.busy}
+                processing={state.processing}
+                disabled={!batch.canRun(state) || props.blocked === true}
+                onclick={() => void batch.run()}
+              />
+            )
+          }
+        >
+          {props.options}
+        </PreferencePane>
+      </div>
+    </Feature>
+  );
+}

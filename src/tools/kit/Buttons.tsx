@@ -1,0 +1,100 @@
+import { Icon } from '../../common/icons';
+import { commands, Command } from '../../framework';
+import { getOutputDir } from '../../tray/lib/utils';
+import { Cross, Magnifier } from './glyphs';
+
+/** The X of a listed file. */
+export function RemoveButton({
+  onclick,
+  label = 'Remove',
+}: {
+  onclick: () => void;
+  label?: string;
+}) {
+  return (
+    <button
+      type="button"
+      className="flex-center size-6 shrink-0 rounded-md text-white/60 hover:bg-white/10 hover:text-white"
+      aria-label={label}
+      onClick={onclick}
+    >
+      <Cross width={16} height={16} />
+    </button>
+  );
+}
+
+export interface ProcessButtonProps {
+  verb: string;
+  busy: string;
+  processing: boolean;
+  disabled: boolean;
+  onclick: () => void;
+}
+
+/** The tool's main action: its verb, or what it is doing while it runs. */
+export function ProcessButton({ verb, busy, processing, disabled, onclick }: ProcessButtonProps) {
+  return (
+    <button
+      type="button"
+      className="process-button w-full"
+      disabled={disabled || processing}
+      onClick={onclick}
+      data-process=""
+    >
+      {processing ? busy : verb}
+    </button>
+  );
+}
+
+/**
+ * Opens the output folder in the file manager and selects the written files there. A failure
+ * is not shown: the button stays and can be pressed again.
+ */
+export async function showInFinder(folder: string, files: readonly string[]): Promise<void> {
+  if (files.length === 0) return;
+  try {
+    const directory = await getOutputDir(folder, files[0]);
+    void Command.create('open', [directory])
+      .execute()
+      .catch(() => undefined);
+    await commands.highlightFilesInFinder(files);
+  } catch {
+    // Nothing to tell the user: the folder may be open already, the button still works.
+  }
+}
+
+export function ShowInFinder({ folder, files }: { folder: string; files: readonly string[] }) {
+  return (
+    <button
+      type="button"
+      className="flex items-center justify-center gap-2 text-sm text-primary hover:opacity-90"
+      onClick={() => void showInFinder(folder, files)}
+      data-show-in-finder=""
+    >
+      <Magnifier width={16} height={16} />
+      Show in finder
+    </button>
+  );
+}
+
+/** After a run: "Show in finder" when there are outputs, a rule, and "Reset". */
+export function CompletionActions({
+  folder,
+  files,
+  onreset,
+}: {
+  folder: string;
+  files: readonly string[];
+  onreset: () => void;
+}) {
+  return (
+    <div className="flex flex-col gap-3">
+      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : null}
+      <hr className="border-t border-white/10" />
+      <button type="button" className="extra-action" onClick={onreset} data-reset="">
+        <Icon name="reset" size={16} />
+        Reset
+      </button>
+    </div>
+  );
+}

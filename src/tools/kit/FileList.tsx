@@ -1,0 +1,105 @@
+import type { ReactNode } from 'react';
+import { Icon } from '../../common/icons';
+import { convertSize } from '../../common/convertSize';
+import { Tooltip } from '../../common/controls';
+import { extensionOf, type ListedFile } from '../../common/batchTool';
+import { RemoveButton } from './Buttons';
+import { Alert, Arrow } from './glyphs';
+import { ExtensionTag, Spinner, UnsupportedTag } from './Pills';
+
+/** The file area: the rows, and at its foot the count or the run's result. */
+export function FileList({ children, foot }: { children: ReactNode; foot: ReactNode }) {
+  return (
+    <div className="file-list cursor-default" data-file-list="">
+      <ul className="flex-1">{children}</ul>
+      <div className="flex shrink-0 flex-col items-center gap-1 px-3 pb-3 pt-1">{foot}</div>
+    </div>
+  );
+}
+
+export interface FileRowProps {
+  file: ListedFile;
+  supported: boolean;
+  /** Raw camera files show an icon instead of a picture. */
+  rawPicture?: boolean;
+  /** The target shown after the arrow, upper case; none keeps the arrow and size only. */
+  target?: string;
+  /** Shows the file's own extension under its name (the SVG tools show only the tag). */
+  showExtension?: boolean;
+  running: boolean;
+  onremove: () => void;
+}
+
+/** One listed file: its picture, name, kind and size, its result, and its state at the right. */
+export function FileRow({
+  file,
+  supported,
+  rawPicture,
+  target,
+  showExtension = true,
+  running,
+  onremove,
+}: FileRowProps) {
+  const ext = extensionOf(file.name);
+  const done = file.completed && file.error === undefined;
+  return (
+    <li className="flex items-center gap-3" data-file={file.path}>
+      {file.preview === undefined ? null : (
+        <div className="thumbnail image-grid bg-white/5">
+          {rawPicture === true ? (
+            <Icon name="raw-image" size={24} />
+          ) : (
+            <img src={file.preview} alt="" className="size-full object-cover" />
+          )}
+        </div>
+      )}
+      <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <span className="truncate text-sm" title={file.path}>
+          {file.name}
+        </span>
+        <div className="flex items-center gap-2 whitespace-nowrap text-xs text-white/60">
+          {supported ? (
+            showExtension ? (
+              <ExtensionTag ext={ext} />
+            ) : null
+          ) : (
+            <UnsupportedTag ext={ext} />
+          )}
+          <span>{convertSize(file.size)}</span>
+          {done ? (
+            <>
+              <Arrow width={12} height={12} />
+              {target === undefined ? null : <ExtensionTag ext={target} />}
+              <span
+                className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}
+                data-new-size=""
+              >
+                {convertSize(file.convertedSize)}
+              </span>
+            </>
+          ) : null}
+        </div>
+      </div>
+      <RowState file={file} running={running} onremove={onremove} />
+    </li>
+  );
+}
+
+function RowState({
+  file,
+  running,
+  onremove,
+}: Pick<FileRowProps, 'file' | 'running' | 'onremove'>) {
+  if (running) return <Spinner />;
+  if (file.completed && file.error !== undefined) {
+    return (
+      <Tooltip content={file.error} placement="left">
+        <span className="text-red-400" data-failed={file.error}>
+          <Alert width={18} height={18} />
+        </span>
+      </Tooltip>
+    );
+  }
+  if (file.completed) return <Icon name="check" size={18} class="text-green-400" />;
+  return <RemoveButton onclick={onremove} />;
+}

@@ -1,0 +1,81 @@
+import type { ReactNode } from 'react';
+import { Icon } from '../../common/icons';
+import { cn } from '../../common/cn';
+import { completionText, fileCountText } from './texts';
+
+/** A grey pill of text at the foot of a file list. */
+export function MessageTab({ message, class: className }: { message: ReactNode; class?: string }) {
+  return (
+    <div className={cn('tag px-3 py-1 text-xs text-white/70', className)} data-message="">
+      {message}
+    </div>
+  );
+}
+
+export function FileCount({ count }: { count: number }) {
+  return <MessageTab message={fileCountText(count)} />;
+}
+
+export interface MediaCompletionProps {
+  type: string;
+  fileCount: number;
+  action: string;
+  percentageReduction?: number;
+  sizeReduction?: number;
+}
+
+/** The white pill of a finished run; empty when the run has no figures. */
+export function MediaCompletion(props: MediaCompletionProps) {
+  const text = completionText(
+    props.type,
+    props.fileCount,
+    props.action,
+    props.percentageReduction,
+    props.sizeReduction,
+  );
+  return (
+    <div
+      className="max-w-full rounded-2xl bg-white px-3 py-1 text-center text-xs text-black"
+      data-completion=""
+    >
+      {text === undefined ? null : (
+        <>
+          <span className="whitespace-nowrap">{text.summary}</span>
+          {'\u00a0'}
+          <span className="whitespace-nowrap font-semibold">{text.saving}</span>
+        </>
+      )}
+    </div>
+  );
+}
+
+/** The red mark of a listed file the tool cannot take: its extension and "Unsupported". */
+export function UnsupportedTag({ ext }: { ext?: string }) {
+  return <span className="unsupported-tag text-xxs">{ext ?? ''} / Unsupported</span>;
+}
+
+/** The extension of a supported file, in a grey pill. */
+export function ExtensionTag({ ext }: { ext: string }) {
+  return <span className="tag px-1.5 py-px text-xxs uppercase text-white/70">{ext}</span>;
+}
+
+/** A dashed box with a spinner, while files are read. */
+export function Loading() {
+  return (
+    <div className="file-list items-center justify-center gap-3 text-white/60">
+      <Icon name="reset" size={32} class="animate-spin opacity-50" />
+      <span className="text-sm">Loading...</span>
+    </div>
+  );
+}
+
+export function Spinner({ size = 16 }: { size?: number }) {
+  return (
+    <span
+      className="inline-block shrink-0 animate-spin rounded-full border-2 border-white/20 border-t-white"
+      style={{ width: size, height: size }}
+      role="status"
+      aria-label="Working"
+    />
+  );
+}
