@@ -66,6 +66,7 @@ const Keys kCommon = keys(R"(
   event: emit, emit_to, listen, unlisten
   log: log
   notification: is_permission_granted
+  os: version
   path: basename, dirname, extname, is_absolute, join, normalize, resolve, resolve_directory
   process: exit, restart
   store: clear, delete, entries, get, get_store, has, keys, length, load, reload, reset, save, set, values
@@ -139,10 +140,10 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
       {"auth", kCommon},
   };
   const std::map<std::string, std::size_t> counts = {
-      {"tray", 143},  {"app", 88},    {"settings", 84},  {"onboarding", 71}, {"update", 52},
-      {"report", 49}, {"splash", 46}, {"translate", 44}, {"grammar", 44},    {"auth", 44}};
+      {"tray", 143},  {"app", 89},    {"settings", 85},  {"onboarding", 72}, {"update", 53},
+      {"report", 50}, {"splash", 47}, {"translate", 45}, {"grammar", 45},    {"auth", 45}};
 
-  EXPECT_EQ(kCommon.size(), 44u);
+  EXPECT_EQ(kCommon.size(), 45u);
   EXPECT_EQ(tables().allowed.size(), 156u);
   Keys all;
   for (const auto& label : kLabels) {
