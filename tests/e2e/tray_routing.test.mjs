@@ -3,30 +3,13 @@
 // to the tool of the tool window once, whether that window is new or open on another tab.
 
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { IDENTIFIER, Profile } from './lib/program.mjs';
+import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
+import { Profile } from './lib/program.mjs';
 import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
-
-/** The folder the file-manager integration writes its list files to. */
-function handOverFolder(profile) {
-  const folder = join(profile.cache, IDENTIFIER, 'hand-over');
-  mkdirSync(folder, { recursive: true, mode: 0o700 });
-  chmodSync(join(profile.cache, IDENTIFIER), 0o700);
-  chmodSync(folder, 0o700);
-  return folder;
-}
-
-function writeList(folder, name, paths) {
-  const file = join(folder, name);
-  writeFileSync(file, paths.map((path) => `${path}\n`).join(''), { mode: 0o600 });
-  return file;
-}
-
-const menuLink = (action, file) =>
-  `vantorel://menu?action=${encodeURIComponent(action)}&file=${encodeURIComponent(file)}`;
 
 async function labels(app) {
   return [...(await app.windows()).values()];

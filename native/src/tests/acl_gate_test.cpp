@@ -68,7 +68,10 @@ TEST(AclGate, WhoMayCallWhat) {
       {"plugin:menu|popup", tray_only},
       {"plugin:menu|new", tray_only},
       {"plugin:tray|set_icon", tray_only},
-      {"plugin:os|version", tray_only},
+      // Every page's usage signals carry the system version.
+      {"plugin:os|version",
+       {"app", "auth", "grammar", "onboarding", "report", "settings", "splash", "translate", "tray",
+        "update"}},
       {"plugin:os|platform", tray_only},
       {"plugin:deep-link|get_current", tray_only},
       {"plugin:shell|kill", {"app"}},

@@ -1,8 +1,9 @@
 import type { SVGProps } from 'react';
 
-type GlyphProps = SVGProps<SVGSVGElement>;
+export type GlyphProps = SVGProps<SVGSVGElement>;
 
-const stroke = {
+/** The line style every glyph shares. */
+export const stroke = {
   xmlns: 'http://www.w3.org/2000/svg',
   viewBox: '0 0 24 24',
   fill: 'none',

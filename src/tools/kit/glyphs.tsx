@@ -1,18 +1,5 @@
 // Small line drawings of the panel controls, drawn in the current text colour.
-import type { SVGProps } from 'react';
-
-type GlyphProps = SVGProps<SVGSVGElement>;
-
-const stroke = {
-  xmlns: 'http://www.w3.org/2000/svg',
-  viewBox: '0 0 24 24',
-  fill: 'none',
-  stroke: 'currentColor',
-  strokeWidth: 2,
-  strokeLinecap: 'round',
-  strokeLinejoin: 'round',
-  'aria-hidden': true,
-} as const;
+import { stroke, type GlyphProps } from '../../common/controls/glyphs';
 
 function glyph(paths: readonly string[]) {
   return function Glyph(props: GlyphProps) {

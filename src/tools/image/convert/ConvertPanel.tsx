@@ -1,20 +1,17 @@
-import { Select, Toggle } from '../../../common/controls';
+import { Select } from '../../../common/controls';
 import { useToolState } from '../../../common/toolState';
-import { folders } from '../../../tray/lib/utils';
 import { BatchPanel } from '../../kit/BatchPanel';
-import { OutputFolderSelect } from '../../kit/OutputFolderSelect';
 import { PreferenceRow, PreferenceSuffix, RemoveOriginalToggle } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
+import { FolderRow } from '../shared/FolderRow';
+import { ResizeRows } from '../shared/ResizeRows';
 import { isRawPicture } from '../shared/pictures';
-import { prefillResize } from '../shared/imageBatch';
-import { ResizeConfig } from '../shared/ResizeConfig';
 import { convertTool } from './convertTool';
 import { resizes, targetChoices } from './options';
 
 export default function ConvertPanel(props: ToolPanelProps) {
   const { options, files, seenExtensions } = useToolState(convertTool.state);
   const set = convertTool.setOptions.bind(convertTool);
-  const refill = () => prefillResize(convertTool, resizes);
   return (
     <BatchPanel
       {...props}
@@ -39,35 +36,16 @@ export default function ConvertPanel(props: ToolPanelProps) {
               onchange={(value) => set({ selectedFormat: String(value) })}
             />
           </PreferenceRow>
-          <PreferenceRow label="Output Folder">
-            <OutputFolderSelect
-              value={options.outputFolder}
-              options={folders}
-              onchange={(outputFolder) => set({ outputFolder })}
-            />
-          </PreferenceRow>
-          {options.selectedFormat === 'ico' ? null : (
-            <PreferenceRow label="Resize">
-              <Toggle
-                value={options.resize}
-                onchange={(resize) => {
-                  set({ resize });
-                  refill();
-                }}
-              />
-            </PreferenceRow>
-          )}
-          {resizes(options) ? (
-            <ResizeConfig
-              method={options.resizeMethod}
-              value={options.resizeMax}
-              onmethod={(resizeMethod) => {
-                set({ resizeMethod });
-                refill();
-              }}
-              onchange={(resizeMax) => set({ resizeMax })}
-            />
-          ) : null}
+          <FolderRow
+            value={options.outputFolder}
+            onchange={(outputFolder) => set({ outputFolder })}
+          />
+          <ResizeRows
+            tool={convertTool}
+            options={options}
+            toggle={options.selectedFormat !== 'ico'}
+            applies={resizes}
+          />
           <RemoveOriginalToggle
             value={options.removeOriginal}
             plural={files.length !== 1}

@@ -1,11 +1,10 @@
 import { useToolState } from '../../../common/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import type { ToolPanelProps } from '../../panel';
+import { ResizeRows } from '../shared/ResizeRows';
 import { FolderRow } from '../shared/FolderRow';
-import { prefillResize } from '../shared/imageBatch';
 import { isRawPicture } from '../shared/pictures';
 import { ReplaceAndSuffix } from '../shared/ReplaceAndSuffix';
-import { ResizeConfig } from '../shared/ResizeConfig';
 import { resizeTool } from './resizeTool';
 
 export default function ResizePanel(props: ToolPanelProps) {
@@ -30,15 +29,7 @@ export default function ResizePanel(props: ToolPanelProps) {
             value={options.outputFolder}
             onchange={(outputFolder) => set({ outputFolder })}
           />
-          <ResizeConfig
-            method={options.resizeMethod}
-            value={options.resizeMax}
-            onmethod={(resizeMethod) => {
-              set({ resizeMethod });
-              prefillResize(resizeTool, () => true);
-            }}
-            onchange={(resizeMax) => set({ resizeMax })}
-          />
+          <ResizeRows tool={resizeTool} options={options} toggle={false} applies={() => true} />
           <ReplaceAndSuffix options={options} plural={files.length !== 1} set={set} />
         </>
       }
