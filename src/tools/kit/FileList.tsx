@@ -68,7 +68,7 @@ export function FileRow({
           <span>{convertSize(file.size)}</span>
           {done ? (
             <>
-              <Arrow width={12} height={12} />
+              <Arrow width={12} height={12} className="shrink-0" />
               {target === undefined ? null : <ExtensionTag ext={target} />}
               <span
                 className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}

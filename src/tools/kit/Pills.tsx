@@ -35,7 +35,7 @@ export function MediaCompletion(props: MediaCompletionProps) {
   );
   return (
     <div
-      className="max-w-full rounded-2xl bg-white px-3 py-1 text-center text-xs text-black"
+      className="max-w-full rounded-xl bg-white px-3 py-1 text-center text-xs text-black"
       data-completion=""
     >
       {text === undefined ? null : (

@@ -1,0 +1,249 @@
+// The image and SVG tools on real pictures: requests from the file manager that start by
+// themselves, a Save pressed in the panel, and the results checked with ImageMagick's identify.
+// The pictures are made here: a photo lying on its side with its EXIF tag, a CMYK JPEG, a PNG
+// with transparency, a 1x1 and a very wide picture, under names with blanks, "%", letters
+// outside ASCII and a leading "-".
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { PDFDocument } from 'pdf-lib';
+import { after, before, describe, test } from 'node:test';
+import { jpegWithOrientation6, magick } from './lib/media_fixtures.mjs';
+import { installToolLibrary } from './lib/tool_library.mjs';
+import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
+import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
+import { Profile } from './lib/program.mjs';
+import { sleep, waitFor } from './lib/wait.mjs';
+
+const IDENTIFY = '/usr/bin/identify-im6.q16';
+
+/** Format, size and orientation tag of a picture, as identify reads them. */
+function identify(path) {
+  const [format, size, orientation] = execFileSync(
+    IDENTIFY,
+    ['-format', '%m|%wx%h|%[orientation]\n', path],
+    { encoding: 'utf8' },
+  )
+    .split('\n')[0]
+    .split('|');
+  return { format, size, upright: orientation === 'Undefined' || orientation === 'TopLeft' };
+}
+
+function makePictures(folder) {
+  mkdirSync(folder, { recursive: true });
+  const made = (name, ...args) => {
+    const path = join(folder, name);
+    magick(...args, path);
+    return path;
+  };
+  const photo = join(folder, 'a photo.jpg');
+  jpegWithOrientation6(photo, 60, 40);
+  return {
+    // Shown upright as 40x60.
+    photo,
+    alpha: made(
+      '50% off.png',
+      '-size',
+      '30x20',
+      'xc:none',
+      '-fill',
+      'red',
+      '-draw',
+      'circle 15,10 15,2',
+    ),
+    cmyk: made('café ünïcode.jpg', '-size', '32x24', 'xc:orange', '-colorspace', 'CMYK'),
+    dot: made('-dash.png', '-size', '1x1', 'xc:green'),
+    wide: made('wide.png', '-size', '4000x10', 'gradient:white-black'),
+  };
+}
+
+/** With E2E_SHOTS set, keeps a picture of the tool window there (for looking at the panels). */
+async function shot(app, name) {
+  const folder = process.env.E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await app.switchToLabel('app');
+  await sleep(800);
+  const data = await app.session.request('GET', '/screenshot');
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(data, 'base64'));
+}
+
+/** Outputs are reserved as empty files while they are made: wait until they hold a picture. */
+const waitForFiles = (paths, what) =>
+  waitFor(() => paths.every((path) => existsSync(path) && statSync(path).size > 0), {
+    what,
+    timeout: 120_000,
+  });
+
+describe('image tools', () => {
+  const profile = new Profile('image-tools');
+  let bus;
+  let app;
+  let env;
+  let lists;
+  let pictures;
+  let requests = 0;
+
+  async function request(action, files) {
+    requests += 1;
+    const list = writeList(lists, `request-${requests}`, files);
+    const launch = await launchAgain(profile, [menuLink(action, list)], { env });
+    assert.equal(launch.code, 0, launch.output);
+  }
+
+  async function start() {
+    app = await startWithArguments(profile, [], { env });
+    await waitFor(async () => [...(await app.windows()).values()].includes('app'), {
+      what: 'the tool window',
+    });
+    await app.waitUntilReady('app');
+  }
+
+  before(async () => {
+    profile.writeData({
+      name: 'Ada',
+      settings: { enableHotkey: false, enableAutoStart: true },
+    });
+    installToolLibrary(profile);
+    lists = handOverFolder(profile);
+    pictures = makePictures(join(profile.home, 'in'));
+    bus = await SessionBus.start();
+    env = { DBUS_SESSION_BUS_ADDRESS: bus.address, FW_SINGLE_INSTANCE: '1' };
+    await start();
+  });
+  after(async () => {
+    await app?.stop();
+    await bus?.stop();
+    profile.remove();
+  });
+
+  test('Convert Image turns every picture into an upright WebP, a second run adds "(1)"', async () => {
+    const inputs = Object.values(pictures);
+    const outputs = inputs.map((input) => input.replace(/\.[^.]+$/, '-converted.webp'));
+    await request('image-convert', inputs);
+    await waitForFiles(outputs, 'the converted pictures');
+    const found = outputs.map((output) => identify(output));
+    assert.deepEqual(
+      found.map(({ format, size }) => `${format} ${size}`),
+      ['WEBP 40x60', 'WEBP 30x20', 'WEBP 32x24', 'WEBP 1x1', 'WEBP 4000x10'],
+    );
+    assert.ok(found.every(({ upright }) => upright));
+
+    await sleep(1000);
+    await request('image-convert', [pictures.photo]);
+    await waitForFiles([join(profile.home, 'in', 'a photo-converted(1).webp')], 'the second run');
+    for (const input of inputs) assert.ok(existsSync(input), `${input} is kept`);
+    await shot(app, 'image-convert-done');
+  });
+
+  test('Rotate Image keeps its options across a restart and replaces the input after success', async () => {
+    const input = pictures.wide;
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-rotate-config', JSON.stringify({
+         suffix: { enabled: true, value: '-rotated' }, outputFolder: 'Same folder', removeOriginal: true,
+       }))`,
+    );
+    // Quit the way the program quits, so its page data is written out.
+    await app.invoke('tray', 'plugin:process|exit', { code: 0 }).catch(() => undefined);
+    await sleep(2000);
+    await app.stop();
+    await start();
+    const before = statSync(input).mtimeMs;
+    await request('image-rotate-90-cw', [input]);
+    await waitFor(() => identify(input).size === '10x4000', {
+      what: 'the input replaced by its turned picture',
+      timeout: 120_000,
+    });
+    assert.ok(statSync(input).mtimeMs >= before);
+    assert.ok(!existsSync(input.replace('.png', '-rotated.png')), 'no second file');
+    await shot(app, 'image-rotate-done');
+  });
+
+  test('Flip Image mirrors by its preset, named with its suffix', async () => {
+    await request('image-flip-horizontal', [pictures.cmyk]);
+    const output = join(profile.home, 'in', 'café ünïcode-flipped.jpg');
+    await waitForFiles([output], 'the flipped picture');
+    assert.equal(identify(output).size, '32x24');
+    await shot(app, 'image-flip-done');
+  });
+
+  test('Crop Image cuts where the box is drawn on a photo that lies on its side', async () => {
+    await request('image-crop', [pictures.photo]);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-crop-box]")'), {
+      what: 'the crop box over the picture',
+    });
+    await sleep(500);
+    await shot(app, 'image-crop-box');
+    await app.execute('app', 'document.querySelector("[data-process]").click()');
+    const output = join(profile.home, 'in', 'a photo-cropped.jpg');
+    await waitForFiles([output], 'the cropped picture');
+    const found = identify(output);
+    assert.equal(found.size, '40x60');
+    assert.ok(found.upright);
+    await shot(app, 'image-crop-done');
+  });
+
+  test('SVG Convert writes PNG, ICO and PDF, and SVG Optimize makes a drawing smaller', async () => {
+    const folder = join(profile.home, 'svg');
+    mkdirSync(folder, { recursive: true });
+    const drawing = join(folder, 'logo mark.svg');
+    writeFileSync(
+      drawing,
+      `<?xml version="1.0" encoding="UTF-8"?>\n<!-- drawn by hand -->\n<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50" viewBox="0 0 100 50">\n  <g>\n    <rect x="0" y="0" width="100" height="50" fill="#ff0000" />\n    <circle cx="50" cy="25" r="20" fill="#0000ff" />\n  </g>\n</svg>\n`,
+    );
+    const show = async (tool) => {
+      await app.execute('app', `document.querySelector('[data-tab-cell="image"]').click()`);
+      await app.execute('app', `document.querySelector('nav [data-value="${tool}"]').click()`);
+      await waitFor(
+        () => app.execute('app', `return !!document.querySelector('[data-tool="${tool}"]')`),
+        {
+          what: tool,
+        },
+      );
+      await sleep(300);
+    };
+    // The tool's own intake event, as the tab hands routed files over.
+    const hand = (tool) =>
+      app.execute('tray', `window.__FW__.emit('${tool}', { files: [${JSON.stringify(drawing)}] })`);
+    const convertTo = async (options, output) => {
+      await app.execute(
+        'app',
+        `localStorage.setItem('svg-convert-config', ${JSON.stringify(JSON.stringify(options))})`,
+      );
+      await hand('svg-convert');
+      await waitForFiles([output], output);
+    };
+
+    await show('svg-convert');
+    const png = join(folder, 'logo mark-converted.png');
+    await convertTo({ selectedFormat: 'png', scale: 2 }, png);
+    assert.deepEqual(identify(png), { format: 'PNG', size: '200x100', upright: true });
+    await shot(app, 'svg-convert-done');
+
+    const ico = join(folder, 'logo mark-converted.ico');
+    await convertTo({ selectedFormat: 'ico', icoSizes: [16, 256] }, ico);
+    const icon = readFileSync(ico);
+    assert.deepEqual(
+      [icon.readUInt16LE(2), icon.readUInt16LE(4), icon[6], icon[22]],
+      [1, 2, 16, 0],
+    );
+
+    const pdf = join(folder, 'logo mark-converted.pdf');
+    await convertTo({ selectedFormat: 'pdf' }, pdf);
+    const document = await PDFDocument.load(readFileSync(pdf));
+    assert.equal(document.getPageCount(), 1);
+    const { width, height } = document.getPage(0).getSize();
+    assert.deepEqual([width, height], [595.28, 841.89]);
+
+    await show('svg-optimize');
+    await hand('svg-optimize');
+    const optimized = join(folder, 'logo mark-optimized.svg');
+    await waitForFiles([optimized], 'the optimized drawing');
+    assert.ok(statSync(optimized).size < statSync(drawing).size);
+    assert.match(readFileSync(optimized, 'utf8'), /^<svg/);
+    await shot(app, 'svg-optimize-done');
+  });
+});
