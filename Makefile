@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps web build run install test test-build unit e2e fuzz bench format clean
+.PHONY: deps web configure-release tools build run install test test-build unit e2e fuzz bench format clean
 
 deps:
 	bash scripts/install-deps.sh test
@@ -15,9 +15,16 @@ web: node_modules/.package-lock.json
 	npm run build
 	npm run check-pages
 
-# The runnable program with its resource folder beside it: build/bin/Vantorel.
-build: web
+configure-release:
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVANTOREL_TESTS=OFF -DVANTOREL_AUTOMATION=OFF
+
+# The tool archives built from Debian's programs (build/bin/libraries) and the installation
+# settings that list their digests (build/bin/installation.json).
+tools: configure-release
+	cmake --build build -j$(JOBS) --target tools
+
+# The runnable program with its resource folder beside it: build/bin/Vantorel.
+build: web tools
 	cmake --build build -j$(JOBS) --target Vantorel
 
 run: build

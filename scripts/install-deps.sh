@@ -14,6 +14,12 @@ test_pkgs=(
   libgtest-dev googletest xvfb xauth dbus webkit2gtk-driver python3 xdotool minisign
   clang-16 libclang-rt-16-dev
 )
+# The programs behind the tool archives, which the build checks and the program runs.
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+while read -r p; do
+  case "$p" in '' | '#'*) continue ;; esac
+  run_pkgs+=("$p")
+done <"$repo/packaging/tool-packages.txt"
 pkgs=("${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
 

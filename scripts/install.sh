@@ -24,12 +24,31 @@ applications="$share/applications"
 icons="$share/icons/hicolor/128x128/apps"
 entry_name="com.app.vantorel.desktop"
 
+if [ ! -f "$source_dir/libraries/digests.json" ] || [ ! -f "$source_dir/installation.json" ]; then
+  echo "install: $source_dir has no tool archives; build the program first" >&2
+  exit 1
+fi
 for stand_in in pluginkit open sips VantorelSync; do
   if [ ! -x "$source_dir/bin/$stand_in" ]; then
     echo "install: $source_dir/bin/$stand_in is missing; build the program first" >&2
     exit 1
   fi
 done
+
+# The tools run Debian's programs by absolute path: the installation depends on their packages.
+if command -v dpkg-query >/dev/null; then
+  missing=()
+  while read -r package; do
+    case "$package" in '' | '#'*) continue ;; esac
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done <"$repo/packaging/tool-packages.txt"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "install: the tools need these Debian packages: ${missing[*]}" >&2
+    echo "install: install them with: bash scripts/install-deps.sh run" >&2
+    exit 1
+  fi
+fi
 
 # The program folder is staged beside its place and swapped in, so a failed copy never leaves
 # half an installation. Test programs of a test build stay behind.

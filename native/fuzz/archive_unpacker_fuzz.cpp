@@ -3,7 +3,8 @@
 //   <sandbox>/lib/tool/     the destination, holding one earlier file
 //   <sandbox>/outside/      a file that must stay as it is
 // Afterwards: nothing but lib/tool changed; a failed unpack left tool/ as it was; a successful
-// one holds no device file, FIFO, set-id bit, or link that leads out of tool/.
+// one holds no device file, FIFO, set-id bit, group or world write bit, or link that leads
+// out of tool/.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -45,6 +46,9 @@ void check_installed_tree(const fs::path& tool) {
     }
     if ((info.st_mode & (S_ISUID | S_ISGID)) != 0) {
       fuzz::violated("set-id bit installed: " + it->path().string());
+    }
+    if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      fuzz::violated("group or world write bit installed: " + it->path().string());
     }
     if (S_ISLNK(info.st_mode)) {
       std::error_code resolve_error;

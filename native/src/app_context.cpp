@@ -41,13 +41,14 @@ fw::Result<fw::Context> create_app_context() {
                                                  folders->app_config / file_name);
   if (!settings) return fw::fail(settings.error());
   context.settings = std::make_shared<const fw::InstallationSettings>(std::move(*settings));
-  context.page_settings = page_settings(*context.settings);
+  context.page_settings = page_settings(*context.settings, context.schemes.page + "://localhost");
 
   const auto& security = config.at("security");
   auto csp = fw::resolve_csp(security.at("csp"), *context.settings);
   if (!csp) return fw::fail(csp.error());
   context.csp = std::move(*csp);
   context.asset_scope = security.at("assetScope").get<std::vector<std::string>>();
+  context.page_folders = config.value("pageFolders", std::vector<std::string>{});
   context.plugin_settings = config.at("plugins");
 
   // Resolved when the program was built; only the addresses that belong to the installation

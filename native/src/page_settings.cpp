@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "commands/archive_digests.h"
+
 namespace vantorel {
 namespace {
 
@@ -13,7 +15,8 @@ constexpr std::array kSources = {
     PageSettingSource{"TELEMETRY_DECK_ID", "analytics.app_id"},
     PageSettingSource{"TELEMETRY_TARGET", "endpoints.analytics"},
     PageSettingSource{"TELEGRAM_EVENT_URL", "endpoints.event_collector", "/app/vantorelEvent"},
-    PageSettingSource{"LIBRARY_CDN", "endpoints.content_server", "/libraries"},
+    // A deployment's own server; else the archives the installation ships.
+    PageSettingSource{"LIBRARY_CDN", "endpoints.content_server", "/libraries", "/libraries"},
     PageSettingSource{"CONNECTIVITY_PROBE_URL", "endpoints.connectivity_probe"},
     // The policy takes this service's origin from the client address itself (its user part,
     // the public key, left out), so there is no second setting to keep in step.
@@ -52,11 +55,18 @@ std::span<const PageSettingSource> page_setting_sources() {
   return kSources;
 }
 
-nlohmann::json page_settings(const fw::InstallationSettings& settings) {
+nlohmann::json page_settings(const fw::InstallationSettings& settings,
+                             std::string_view page_origin) {
   auto values = nlohmann::json::object();
   for (const auto& source : kSources) {
     auto value = settings.text(source.setting);
-    if (!value) continue;
+    if (!value) {
+      if (!source.served_path.empty()) {
+        values[std::string(source.name)] =
+            std::string(page_origin) + std::string(source.served_path);
+      }
+      continue;
+    }
     if (!source.path.empty()) {
       while (value->ends_with('/')) value->pop_back();
       *value += source.path;
@@ -68,6 +78,9 @@ nlohmann::json page_settings(const fw::InstallationSettings& settings) {
       values[std::string(source.name)] = std::move(*list);
     }
   }
+  auto digests = nlohmann::json::object();
+  for (const auto& [name, digest] : archive_digests(settings)) digests[name] = digest;
+  values["LIBRARY_DIGESTS"] = std::move(digests);
   return values;
 }
 

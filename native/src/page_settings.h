@@ -16,12 +16,18 @@ struct PageSettingSource {
   // Appended to the setting's value (without its trailing "/") where pages need a fixed path
   // below the configured base address.
   std::string_view path = {};
+  // Where the program serves the service itself: without the setting, the page origin
+  // followed by this path (a folder of the resource folder the page scheme serves).
+  std::string_view served_path = {};
 };
 
 std::span<const PageSettingSource> page_setting_sources();
 
-// Name -> value for every source whose setting the installation provides; absent settings are
-// left out. Service keys are never among them.
-nlohmann::json page_settings(const fw::InstallationSettings& settings);
+// Name -> value for every source whose setting the installation provides, or that the program
+// serves itself under `page_origin`; absent settings are left out. Besides the addresses,
+// LIBRARY_DIGESTS: the tool archives' digests (commands/archive_digests.h) as an object. Service
+// keys are never among them.
+nlohmann::json page_settings(const fw::InstallationSettings& settings,
+                             std::string_view page_origin);
 
 }  // namespace vantorel

@@ -1,6 +1,7 @@
 // Addresses and identifiers of the remote services, as the installation sets them. None is
 // compiled in: the native side hands the non-secret values to every page at document start as
-// a frozen object; service keys are never among them (see constants.ts).
+// a frozen object; service keys are never among them (see constants.ts). Besides them, the
+// digests of the tool archives the installation may install.
 
 /** The names a page may ask for. */
 export type ServiceSettingName =
@@ -12,7 +13,10 @@ export type ServiceSettingName =
   | 'TELEMETRY_TARGET'
   /** Address of the event collector. */
   | 'TELEGRAM_EVENT_URL'
-  /** Base address of the tool archives ("/libraries" at the end). */
+  /**
+   * Base address of the tool archives ("/libraries" at the end): the installation's content
+   * server, else the program's own page origin, which serves the archives it ships.
+   */
   | 'LIBRARY_CDN'
   /** A web address that answers 200 while the machine is online. */
   | 'CONNECTIVITY_PROBE_URL'
@@ -55,8 +59,26 @@ export function serviceList(name: ServiceListName): string[] {
   return value.filter((item): item is string => typeof item === 'string');
 }
 
+/** The raw value of one setting the native side handed over, if any. */
 function settingValue(name: string): unknown {
   const all = (globalThis as Record<string, unknown>)[SERVICE_SETTINGS_GLOBAL];
   if (typeof all !== 'object' || all === null) return undefined;
-  return (all as Record<string, unknown>)[name];
+  return Object.prototype.hasOwnProperty.call(all, name)
+    ? (all as Record<string, unknown>)[name]
+    : undefined;
+}
+
+/** Name of the setting that maps each tool archive to its SHA-256. */
+const LIBRARY_DIGESTS = 'LIBRARY_DIGESTS';
+
+/**
+ * The SHA-256 (64 lower-case hexadecimal digits) the installation lists for the tool archive
+ * `name`, or undefined when it lists none: such an archive is never installed.
+ */
+export function libraryDigest(name: string): string | undefined {
+  const digests = settingValue(LIBRARY_DIGESTS);
+  if (typeof digests !== 'object' || digests === null) return undefined;
+  if (!Object.prototype.hasOwnProperty.call(digests, name)) return undefined;
+  const digest = (digests as Record<string, unknown>)[name];
+  return typeof digest === 'string' && /^[0-9a-f]{64}$/.test(digest) ? digest : undefined;
 }

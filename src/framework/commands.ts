@@ -52,3 +52,12 @@ export const registerHotkey = (hotkey: string, oldHotkey?: string): Promise<null
 /** Has the file manager show the files, selected, in their folders. */
 export const highlightFilesInFinder = (filePaths: readonly string[]): Promise<null> =>
   invoke<null>('highlight_files_in_finder', { filePaths });
+
+/**
+ * Unpacks the tool archive at `source` into `dst`, a folder directly inside the tool library
+ * (`lib` of the application-data folder), replacing what stands there whole. Only archives whose
+ * SHA-256 the installation lists for that folder's name are unpacked; the refusal, the system's
+ * text for a source that cannot be opened, or the unpacker's one-line reason is the failure.
+ */
+export const decompress = (source: string, dst: string): Promise<null> =>
+  invoke<null>('decompress', { source, dst });

@@ -12,6 +12,7 @@
 #include "fw/gate.h"
 #include "fw/log.h"
 #include "fw/main_thread.h"
+#include "fw/page_folders.h"
 #include "fw/path_scope.h"
 #include "fw/single_instance.h"
 #include "uri_scheme.h"
@@ -51,6 +52,7 @@ struct App::Internals {
   SchemeHandler page_scheme;
   SchemeHandler asset_scheme;
   std::unique_ptr<PathScope> asset_scope;
+  PageFolders page_folders;
   bool automation = automation_requested();
   int automation_windows = 0;
   OpenHandler open_handler;
@@ -205,8 +207,14 @@ void App::activate() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               context_.schemes.asset.c_str());
 
+  in.page_folders = PageFolders(context_.page_folders, folders_.resource);
   in.page_scheme.scheme = context_.schemes.page;
+  in.page_scheme.workers = &workers_;
+  in.page_scheme.reads_disk = [this](const SchemeRequest& request) {
+    return internals_->page_folders.holds(request.path);
+  };
   in.page_scheme.serve = [this](const SchemeRequest& request) {
+    if (auto file = internals_->page_folders.serve(request.path, request.range)) return *file;
     return serve_embedded_asset(*context_.assets, &context_.csp, request.path);
   };
   register_scheme(in.web_context.get(), &in.page_scheme);

@@ -53,7 +53,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) parsed.range = range;
   }
-  if (!handler->workers) {
+  if (!handler->workers || (handler->reads_disk && !handler->reads_disk(parsed))) {
     finish(request, handler->serve(parsed));
     return;
   }

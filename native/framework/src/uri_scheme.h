@@ -23,6 +23,8 @@ struct SchemeHandler {
   std::function<HttpResponse(const SchemeRequest&)> serve;
   // Disk reads go to the workers; the answer is finished on the main thread.
   WorkerPool* workers = nullptr;
+  // With workers: which requests go to them (all when unset); the rest are served at once.
+  std::function<bool(const SchemeRequest&)> reads_disk;
 };
 
 // The handler must outlive the context.

@@ -30,6 +30,10 @@ using Components = std::vector<std::string>;
 // More links in one chain than this and the kernel gives up too (ELOOP).
 constexpr int kMaxLinkHops = 40;
 
+// What is kept of an entry's permission bits: no set-id or sticky bit (set-id entries are
+// refused anyway), and no write permission for group or others.
+constexpr mode_t kKeptModeBits = 0755;
+
 struct ArchiveFree {
   void operator()(archive* reader) const { archive_read_free(reader); }
 };
@@ -48,6 +52,18 @@ fw::Status refuse(std::string_view raw_name, const std::string& reason) {
   return fw::fail("cannot unpack " + quoted(raw_name) + ": " + reason);
 }
 
+fw::Status too_large(const std::string& reason) {
+  return fw::fail("cannot unpack the archive: " + reason);
+}
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  if (bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string folder_error(int cause) {
   if (cause == ELOOP || cause == ENOTDIR) {
     return "a folder on its path is a symbolic link or a file";
@@ -58,7 +74,7 @@ std::string folder_error(int cause) {
 // Writes the entries of one archive below an open staging folder.
 class Writer {
  public:
-  explicit Writer(int staging) : staging_(staging) {}
+  Writer(int staging, const Limits& limits) : staging_(staging), limits_(limits) {}
 
   fw::Status entry(archive* reader, archive_entry* entry);
   // After the last entry: checks every link chain and gives folders their modes.
@@ -77,8 +93,13 @@ class Writer {
                         std::string_view raw_name);
   // Follows `link` through the staged tree as the kernel would; false when it leaves it.
   fw::Result<bool> resolves_inside(const Components& link) const;
+  // Fails once the archive has unpacked to more than its ratio allows.
+  fw::Status within_ratio(archive* reader) const;
 
   int staging_;
+  const Limits& limits_;
+  std::size_t entries_ = 0;
+  std::uint64_t bytes_ = 0;
   std::vector<Components> links_;
   std::vector<std::pair<Components, mode_t>> folders_;
 };
@@ -107,7 +128,23 @@ fw::Status Writer::clear_spot(int parent, const std::string& leaf,
   return {};
 }
 
+fw::Status Writer::within_ratio(archive* reader) const {
+  const auto unpacked = archive_filter_bytes(reader, 0);
+  const auto read = archive_filter_bytes(reader, -1);
+  if (unpacked < 0 || read <= 0) return {};
+  const auto out = static_cast<std::uint64_t>(unpacked);
+  if (out > limits_.ratio_floor && out / static_cast<std::uint64_t>(read) >= limits_.max_ratio) {
+    return too_large("it unpacks to more than " + std::to_string(limits_.max_ratio) +
+                     " times its size");
+  }
+  return {};
+}
+
 fw::Status Writer::entry(archive* reader, archive_entry* entry) {
+  if (++entries_ > limits_.max_entries) {
+    return too_large("it holds more than " + std::to_string(limits_.max_entries) + " entries");
+  }
+  if (auto within = within_ratio(reader); !within) return within;
   const char* raw = archive_entry_pathname(entry);
   if (raw == nullptr) return fw::fail("cannot unpack an entry without a name");
   const std::string_view raw_name(raw);
@@ -141,7 +178,7 @@ fw::Status Writer::make_folder(const Components& path, std::string_view raw_name
   auto made = folder(path, path.size(), true);
   if (!made) return refuse(raw_name, folder_error(made.error()));
   // Modes come last: a read-only folder must still take its contents.
-  folders_.emplace_back(path, mode & 0777);
+  folders_.emplace_back(path, mode & kKeptModeBits);
   return {};
 }
 
@@ -193,6 +230,11 @@ fw::Status Writer::make_hard_link(const Components& path, std::string_view raw_n
 
 fw::Status Writer::write_file(archive* reader, archive_entry* entry, const Components& path,
                               std::string_view raw_name) {
+  const auto declared = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : 0;
+  bytes_ += static_cast<std::uint64_t>(std::max<la_int64_t>(declared, 0));
+  if (bytes_ > limits_.max_bytes) {
+    return too_large("its files add up to more than " + size_text(limits_.max_bytes));
+  }
   auto parent = folder(path, path.size() - 1, true);
   if (!parent) return refuse(raw_name, folder_error(parent.error()));
   if (auto cleared = clear_spot(parent->get(), path.back(), raw_name); !cleared) return cleared;
@@ -208,6 +250,7 @@ fw::Status Writer::write_file(archive* reader, archive_entry* entry, const Compo
     const int got = archive_read_data_block(reader, &block, &size, &offset);
     if (got == ARCHIVE_EOF) break;
     if (got < ARCHIVE_WARN) return refuse(raw_name, archive_error(reader));
+    if (auto within = within_ratio(reader); !within) return within;
     const auto* bytes = static_cast<const char*>(block);
     std::size_t done = 0;
     while (done < size) {
@@ -225,7 +268,7 @@ fw::Status Writer::write_file(archive* reader, archive_entry* entry, const Compo
       return refuse(raw_name, os_error_text(errno));
     }
   }
-  if (::fchmod(file.get(), archive_entry_mode(entry) & 0777) != 0) {
+  if (::fchmod(file.get(), archive_entry_mode(entry) & kKeptModeBits) != 0) {
     return refuse(raw_name, os_error_text(errno));
   }
   timespec when{};
@@ -401,7 +444,8 @@ fw::Status install(Placement& placement, Staging& staging) {
 
 using Opener = std::function<int(archive*)>;
 
-fw::Status unpack(const Opener& open, const fs::path& root, const fs::path& destination) {
+fw::Status unpack(const Opener& open, const fs::path& root, const fs::path& destination,
+                  const Limits& limits) {
   auto placement = place(root, destination);
   if (!placement) return fw::fail(placement.error());
   struct stat existing {};
@@ -431,7 +475,7 @@ fw::Status unpack(const Opener& open, const fs::path& root, const fs::path& dest
     return fw::fail("cannot read the archive: " + archive_error(reader.get()));
   }
 
-  Writer writer(staged->get());
+  Writer writer(staged->get(), limits);
   for (;;) {
     archive_entry* entry = nullptr;
     const int got = archive_read_next_header(reader.get(), &entry);
@@ -448,22 +492,58 @@ fw::Status unpack(const Opener& open, const fs::path& root, const fs::path& dest
   return install(*placement, staging);
 }
 
-}  // namespace
-
-fw::Status unpack_file(const fs::path& source, const fs::path& root, const fs::path& destination) {
-  Fd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens `source` for reading without waiting for a writer (a FIFO), and only as a regular file.
+fw::Result<Fd> open_source(const fs::path& source) {
+  Fd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file) return fw::fail(os_error_text(errno));
-  const int fd = file.get();
-  return unpack([fd](archive* reader) { return archive_read_open_fd(reader, fd, 64 * 1024); }, root,
-                destination);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return fw::fail(os_error_text(errno));
+  if (!S_ISREG(info.st_mode)) {
+    return fw::fail("cannot read the archive " + printable_name(source.native()) +
+                    ": it is not a regular file");
+  }
+  // Reads of a regular file never block; clearing the flag keeps them plain all the same.
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return file;
 }
 
-fw::Status unpack_bytes(std::string_view bytes, const fs::path& root, const fs::path& destination) {
+}  // namespace
+
+fw::Result<std::string> read_source(const fs::path& source, std::uint64_t max_bytes) {
+  auto file = open_source(source);
+  if (!file) return fw::fail(file.error());
+  std::string bytes;
+  std::array<char, 64 * 1024> chunk{};
+  for (;;) {
+    const ssize_t got = ::read(file->get(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fw::fail(os_error_text(errno));
+    if (got == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
+      return fw::fail("cannot read the archive " + printable_name(source.native()) +
+                      ": it is larger than " + size_text(max_bytes));
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+}
+
+fw::Status unpack_file(const fs::path& source, const fs::path& root, const fs::path& destination,
+                       const Limits& limits) {
+  auto file = open_source(source);
+  if (!file) return fw::fail(file.error());
+  const int fd = file->get();
+  return unpack([fd](archive* reader) { return archive_read_open_fd(reader, fd, 64 * 1024); }, root,
+                destination, limits);
+}
+
+fw::Status unpack_bytes(std::string_view bytes, const fs::path& root, const fs::path& destination,
+                        const Limits& limits) {
   return unpack(
       [bytes](archive* reader) {
         return archive_read_open_memory(reader, bytes.data(), bytes.size());
       },
-      root, destination);
+      root, destination, limits);
 }
 
 }  // namespace vantorel::unpack

@@ -1,11 +1,61 @@
 #include "commands/decompress.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
 
+#include "commands/archive_digests.h"
 #include "commands/archive_unpacker.h"
 #include "commands/tool_paths.h"
 
 namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tool archive is a few hundred MiB at most; it is checked and unpacked from memory, so the
+// file cannot change between the two.
+constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{512} << 20;
+
+// One unpack per archive folder at a time, so two installs of one archive (from two windows)
+// never swap folders under each other. A call that had to wait while another one unpacked the
+// very same archive is answered by that unpack instead of doing it again.
+struct FolderState {
+  std::mutex busy;
+  std::mutex guard;            // the two fields below
+  std::uint64_t unpacked = 0;  // unpacks finished so far
+  std::string digest;          // of the last one
+};
+
+std::shared_ptr<FolderState> folder_state(const std::string& name) {
+  static std::mutex guard;
+  static std::map<std::string, std::shared_ptr<FolderState>> states;
+  std::lock_guard held(guard);
+  auto& state = states[name];
+  if (!state) state = std::make_shared<FolderState>();
+  return state;
+}
+
+// The archive's name: `dst` must be a folder directly inside the tool library.
+fw::Result<std::string> archive_name(const fs::path& library, const std::string& dst) {
+  const std::string refused = "refused to unpack into " + dst + ": ";
+  fs::path folder = fs::path(dst).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const auto name = folder.filename().string();
+  std::error_code error;
+  const auto parent = fs::weakly_canonical(folder.parent_path(), error);
+  const auto real_library = fs::canonical(library, error);
+  if (error || name.empty() || name == "." || name == ".." || parent != real_library) {
+    return fw::fail(refused + "only folders directly inside " + library.string() +
+                    " may be written");
+  }
+  return name;
+}
+
+}  // namespace
 
 fw::Result<nlohmann::json> decompress(fw::App& app, const CommandArgs& args) {
   auto source = args.text("source");
@@ -19,9 +69,40 @@ fw::Result<nlohmann::json> decompress(fw::App& app, const CommandArgs& args) {
   if (error) {
     return fw::fail("cannot create the tool library " + library.string() + ": " + error.message());
   }
-  if (auto unpacked = unpack::unpack_file(*source, library, *dst); !unpacked) {
+  auto name = archive_name(library, *dst);
+  if (!name) return fw::fail(name.error());
+  const auto digests = archive_digests(*app.context().settings);
+  const auto expected = digests.find(*name);
+  if (expected == digests.end()) {
+    return fw::fail("refused to unpack into " + *dst +
+                    ": the installation lists no digest for the archive " + *name);
+  }
+  auto archive = unpack::read_source(*source, kMaxArchiveBytes);
+  if (!archive) return fw::fail(archive.error());
+  if (sha256_hex(*archive) != expected->second) {
+    return fw::fail("refused to unpack " + *source +
+                    ": it is not the archive the installation lists for " + *name);
+  }
+
+  const auto state = folder_state(*name);
+  std::uint64_t seen = 0;
+  {
+    std::lock_guard held(state->guard);
+    seen = state->unpacked;
+  }
+  std::lock_guard busy(state->busy);
+  {
+    std::lock_guard held(state->guard);
+    if (state->unpacked != seen && state->digest == expected->second) {
+      return nlohmann::json(nullptr);
+    }
+  }
+  if (auto unpacked = unpack::unpack_bytes(*archive, library, *dst); !unpacked) {
     return fw::fail(unpacked.error());
   }
+  std::lock_guard held(state->guard);
+  ++state->unpacked;
+  state->digest = expected->second;
   return nlohmann::json(nullptr);
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -127,10 +130,11 @@ class Unpack : public ::testing::Test {
     std::ofstream(outside_ / "victim") << "original";
   }
 
-  fw::Status unpack_archive(const std::string& bytes, const fs::path& destination) {
+  fw::Status unpack_archive(const std::string& bytes, const fs::path& destination,
+                            const Limits& limits = {}) {
     const fs::path source = scratch_ / "archive.tar.gz";
     std::ofstream(source, std::ios::binary) << bytes;
-    auto result = unpack_file(source, library_, destination);
+    auto result = unpack_file(source, library_, destination, limits);
     fs::remove(source);
     return result;
   }
@@ -359,6 +363,106 @@ TEST_F(Unpack, DestinationsOutsideTheLibraryAreRefused) {
   }
   EXPECT_EQ(tree(outside_), (std::set<std::string>{"victim"}));
   EXPECT_EQ(tree(library_), (std::set<std::string>{"link", "plain"}));
+}
+
+TEST_F(Unpack, GroupAndOthersNeverGetWritePermission) {
+  ASSERT_TRUE(unpack_archive(tar_gz({folder("shared/", 0777), file("shared/tool", "x", 0777),
+                                     file("notes", "x", 0666), file("mine", "x", 0620)}),
+                             tool_));
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(tool_ / "shared"), 0755u);
+  EXPECT_EQ(mode(tool_ / "shared/tool"), 0755u);
+  EXPECT_EQ(mode(tool_ / "notes"), 0644u);
+  EXPECT_EQ(mode(tool_ / "mine"), 0600u);
+  EXPECT_EQ(mode(tool_), 0755u);
+}
+
+// An archive past a ceiling fails whole: the previous install stays exactly as it was and no
+// staging folder is left.
+TEST_F(Unpack, ArchivesPastACeilingFailWholeAndKeepThePreviousInstall) {
+  struct Case {
+    const char* what;
+    Limits limits;
+    std::vector<Item> items;
+    std::string error;
+  };
+  Limits few_entries;
+  few_entries.max_entries = 3;
+  Limits small;
+  small.max_bytes = 1 << 20;
+  Limits low_ratio;
+  low_ratio.max_ratio = 20;
+  low_ratio.ratio_floor = 64 * 1024;
+  const std::vector<Case> cases = {
+      {"entries",
+       few_entries,
+       {folder("a/"), file("a/1"), file("a/2"), file("a/3")},
+       "cannot unpack the archive: it holds more than 3 entries"},
+      {"bytes",
+       small,
+       {file("a", noise(600 * 1024)), file("b", noise(600 * 1024))},
+       "cannot unpack the archive: its files add up to more than 1 MiB"},
+      {"ratio",
+       low_ratio,
+       {file("zeros", std::string(4 << 20, '\0'))},
+       "cannot unpack the archive: it unpacks to more than 20 times its size"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(tool_);
+    ASSERT_TRUE(unpack_archive(tar_gz({file("previous", "old", 0755)}), tool_));
+    const auto before = tree(library_);
+    auto result = unpack_archive(tar_gz(c.items), tool_, c.limits);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_EQ(result.error(), c.error) << c.what;
+    EXPECT_EQ(tree(library_), before) << c.what;
+    EXPECT_EQ(read_text(tool_ / "previous"), "old") << c.what;
+  }
+}
+
+TEST_F(Unpack, DefaultCeilingsTakeARealToolArchive) {
+  std::vector<Item> items{folder("bin/")};
+  for (int i = 0; i < 50; ++i) items.push_back(file("bin/p" + std::to_string(i), noise(100000)));
+  ASSERT_TRUE(unpack_archive(tar_gz(items), tool_));
+  EXPECT_EQ(tree(tool_).size(), 51u);
+}
+
+// A FIFO as the source holds nobody: it is refused at once, with nothing written.
+TEST_F(Unpack, AFifoAsSourceIsRefusedAtOnce) {
+  const fs::path fifo = scratch_ / "archive.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto unpacked =
+      std::async(std::launch::async, [&] { return unpack_file(fifo, library_, tool_); });
+  auto read = std::async(std::launch::async, [&] { return read_source(fifo, 1 << 20); });
+  ASSERT_EQ(unpacked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_EQ(read.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  const std::string refusal =
+      "cannot read the archive " + fifo.string() + ": it is not a regular file";
+  auto unpack_result = unpacked.get();
+  ASSERT_FALSE(unpack_result);
+  EXPECT_EQ(unpack_result.error(), refusal);
+  auto read_result = read.get();
+  ASSERT_FALSE(read_result);
+  EXPECT_EQ(read_result.error(), refusal);
+  EXPECT_FALSE(fs::exists(tool_));
+}
+
+TEST_F(Unpack, ReadSourceAnswersTheWholeFileUpToItsCeiling) {
+  const fs::path source = scratch_ / "archive.tar.gz";
+  std::ofstream(source, std::ios::binary) << noise(100000);
+  auto whole = read_source(source, 100000);
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(*whole, noise(100000));
+  auto capped = read_source(source, 99999);
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error(),
+            "cannot read the archive " + source.string() + ": it is larger than 99999 bytes");
+  auto missing = read_source(scratch_ / "none", 10);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view kPageOrigin = "vtl://localhost";
+
 // Every setting a page value comes from, each on a host of its own, plus service keys that must
 // stay out of the pages.
 const json kFullInstallation = json::parse(R"({
@@ -35,11 +37,18 @@ const json kFullInstallation = json::parse(R"({
   "page_analytics": {"site_id": "vantorel.example"},
   "support": {"email": "help@product.example", "system_report_sender": "system@product.example"},
   "special_user_names": ["ada", "", 7, "grace"],
+  "libraries": {"digests": {
+    "magick": "C11CBC3BDC52B8B542C482B28A644DBF97BD88A5187E7BF5B59C63F0CEE7B3F4",
+    "short": "c11cbc3b",
+    "not-hex": "g11cbc3bdc52b8b542c482b28a644dbf97bd88a5187e7bf5b59c63f0cee7b3f4",
+    "number": 7
+  }},
   "constants": {"OPEN_API_KEY": "sk-secret-text", "SUPABASE_ANON_KEY": "eyJ.secret.jwt"}
 })");
 
 TEST(PageSettings, EachNameTakesItsInstallationSetting) {
-  EXPECT_EQ(page_settings(fw::InstallationSettings(kFullInstallation)), json::parse(R"({
+  EXPECT_EQ(page_settings(fw::InstallationSettings(kFullInstallation), kPageOrigin),
+            json::parse(R"({
     "SUPABASE_URL": "https://db.example",
     "TELEMETRY_DECK_ID": "0A1B2C3D-0000-4000-8000-00000000ABCD",
     "TELEMETRY_TARGET": "https://signals.example/v2/",
@@ -53,7 +62,8 @@ TEST(PageSettings, EachNameTakesItsInstallationSetting) {
     "SUPPORT_EMAIL": "help@product.example",
     "SYSTEM_REPORT_EMAIL": "system@product.example",
     "COMMUNITY_CHAT_URL": "https://chat.example/invite",
-    "SPECIAL_USER_NAMES": ["ada", "grace"]
+    "SPECIAL_USER_NAMES": ["ada", "grace"],
+    "LIBRARY_DIGESTS": {"magick": "c11cbc3bdc52b8b542c482b28a644dbf97bd88a5187e7bf5b59c63f0cee7b3f4"}
   })"));
 }
 
@@ -80,14 +90,21 @@ TEST(PageSettings, AbsentOrUnusableSettingsAreLeftOut) {
       {"a base address given with several trailing slashes",
        json::parse(R"({"endpoints": {"content_server": "http://127.0.0.1:8080//"}})"),
        json::parse(R"({"LIBRARY_CDN": "http://127.0.0.1:8080/libraries"})")},
+      {"digests that are no object of names", json::parse(R"({"libraries": {"digests": ["x"]}})"),
+       json::object()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(page_settings(fw::InstallationSettings(c.installation)), c.expected) << c.what;
+    // Without a content server the pages fetch the archives the program serves itself.
+    auto expected = json::parse(R"({"LIBRARY_CDN": "vtl://localhost/libraries",
+                                    "LIBRARY_DIGESTS": {}})");
+    expected.update(c.expected);
+    EXPECT_EQ(page_settings(fw::InstallationSettings(c.installation), kPageOrigin), expected)
+        << c.what;
   }
 }
 
 TEST(PageSettings, ServiceKeysNeverReachThePages) {
-  const auto values = page_settings(fw::InstallationSettings(kFullInstallation));
+  const auto values = page_settings(fw::InstallationSettings(kFullInstallation), kPageOrigin);
   const auto text = values.dump();
   for (const auto& [name, key] : kFullInstallation["constants"].items()) {
     EXPECT_FALSE(values.contains(name)) << name;
@@ -105,7 +122,7 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
   ASSERT_NE(directive, policy->end());
   const auto& admitted = directive->sources;
 
-  const auto values = page_settings(settings);
+  const auto values = page_settings(settings, kPageOrigin);
   int addresses = 0;
   for (const auto& source : page_setting_sources()) {
     // Pages only mark their requests to the product's web site and hand the chat link to the

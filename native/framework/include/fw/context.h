@@ -47,6 +47,8 @@ struct Context {
   std::vector<WindowOptions> windows;
   Csp csp;
   std::vector<std::string> asset_scope;  // allow patterns, e.g. "$HOME/**"
+  // Folders of the resource folder the page scheme serves as "/<name>/..." (fw/page_folders.h).
+  std::vector<std::string> page_folders;
   nlohmann::json plugin_settings = nlohmann::json::object();
   const AssetTable* assets = nullptr;
   // Outside origins, service keys and other values that belong to the installation.
