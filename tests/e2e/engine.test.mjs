@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { accessSync, constants, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -29,6 +30,9 @@ describe('engine commands', () => {
     mkdirSync(join(staging, 'bin'), { recursive: true });
     writeFileSync(join(staging, 'bin', 'tool'), TOOL, { mode: 0o755 });
     execFileSync('tar', ['-czf', archive, '-C', staging, '.']);
+    // decompress unpacks only archives the installation lists for their folder.
+    const digest = createHash('sha256').update(readFileSync(archive)).digest('hex');
+    profile.writeInstallation({ libraries: { digests: { tool: digest } } });
     app = await Running.start(profile);
   });
   after(async () => {
@@ -46,10 +50,10 @@ describe('engine commands', () => {
     const refusals = [
       {
         args: { source: archive, dst: join(profile.home, 'tool') },
-        err: `refused to unpack into ${join(profile.home, 'tool')}: only folders inside ${library} may be written`,
+        err: `refused to unpack into ${join(profile.home, 'tool')}: only folders directly inside ${library} may be written`,
       },
       {
-        args: { source: join(profile.tmp, 'missing.tar.gz'), dst: join(library, 'other') },
+        args: { source: join(profile.tmp, 'missing.tar.gz'), dst },
         err: 'No such file or directory (os error 2)',
       },
     ];
@@ -57,7 +61,6 @@ describe('engine commands', () => {
       assert.deepEqual(await app.invoke('tray', 'decompress', args), { err, type: 'string' });
     }
     assert.equal(existsSync(join(profile.home, 'tool')), false);
-    assert.equal(existsSync(join(library, 'other')), false);
   });
 
   test('run_bin answers both outputs, or the exact failure text', async () => {

@@ -151,6 +151,7 @@ describe('tool library from the archives the installation ships', () => {
     if (!existsSync(library.folder('magick')))
       assert.deepEqual(await install(app, 'magick'), { ok: true });
     const requests = await fetched();
+    assert.ok(requests >= 1, 'the page does not record its fetches of the archives');
     const offset = profile.readLog().length;
     assert.deepEqual(await install(app, 'magick'), { ok: true });
     assert.deepEqual(pageMessages(profile, offset), THREE_LINES('magick'));
