@@ -61,7 +61,9 @@ TEST_F(PageFoldersTest, ServesTheFilesOfItsFoldersOnly) {
     const auto response = folders_.serve(c.request, std::nullopt);
     ASSERT_TRUE(response) << c.request;
     EXPECT_EQ(response->status, c.status) << c.request;
-    if (c.body != nullptr) EXPECT_EQ(response->body, c.body) << c.request;
+    if (c.body != nullptr) {
+      EXPECT_EQ(response->body, c.body) << c.request;
+    }
     EXPECT_EQ(response->body.find("SECRET"), std::string::npos) << c.request;
   }
 }

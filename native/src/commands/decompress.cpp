@@ -45,10 +45,12 @@ fw::Result<std::string> archive_name(const fs::path& library, const std::string&
   fs::path folder = fs::path(dst).lexically_normal();
   if (!folder.has_filename()) folder = folder.parent_path();
   const auto name = folder.filename().string();
-  std::error_code error;
-  const auto parent = fs::weakly_canonical(folder.parent_path(), error);
-  const auto real_library = fs::canonical(library, error);
-  if (error || name.empty() || name == "." || name == ".." || parent != real_library) {
+  std::error_code parent_error;
+  std::error_code library_error;
+  const auto parent = fs::weakly_canonical(folder.parent_path(), parent_error);
+  const auto real_library = fs::canonical(library, library_error);
+  if (parent_error || library_error || name.empty() || name == "." || name == ".." ||
+      parent != real_library) {
     return fw::fail(refused + "only folders directly inside " + library.string() +
                     " may be written");
   }

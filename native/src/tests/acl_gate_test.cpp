@@ -115,10 +115,13 @@ TEST(AclGate, ScopedGrantsHandOverTheirScopeAndTheGlobalOne) {
     first.insert(first.end(), global.begin(), global.end());
     return first;
   };
+  // Only the program writes into the tool library.
+  const auto tool_library = paths({"$APPDATA/lib", "$APPDATA/lib/**"});
   struct Case {
     const char* label;
     const char* key;
     std::vector<json> allow;
+    std::vector<json> deny = {};
   };
   const Case cases[] = {
       {"tray", "plugin:fs|exists",
@@ -126,7 +129,8 @@ TEST(AclGate, ScopedGrantsHandOverTheirScopeAndTheGlobalOne) {
       {"settings", "plugin:fs|exists", then_global(paths({"$HOME/*"}))},
       {"report", "plugin:fs|read_file", then_global(paths({"$APPLOG/**"}))},
       {"splash", "plugin:fs|read_file", then_global(paths({"$APPLOG/**"}))},
-      {"app", "plugin:fs|write_file", global},  // unscoped grant: the global scope alone
+      {"app", "plugin:fs|write_file", global, tool_library},  // the global scope alone
+      {"tray", "plugin:fs|copy_file", then_global(paths({"$HOME/**", "$TEMP/**"})), tool_library},
       {"tray", "plugin:http|fetch", {{{"url", "https://events.example/app/vantorelEvent"}}}},
       {"tray", "plugin:log|log", {}},
   };
@@ -134,7 +138,7 @@ TEST(AclGate, ScopedGrantsHandOverTheirScopeAndTheGlobalOne) {
     auto scope = gate().decide(c.key, c.label, true);
     ASSERT_TRUE(scope) << c.key << " from " << c.label;
     EXPECT_EQ(scope->allow, c.allow) << c.key << " from " << c.label;
-    EXPECT_TRUE(scope->deny.empty());
+    EXPECT_EQ(scope->deny, c.deny) << c.key << " from " << c.label;
   }
 }
 

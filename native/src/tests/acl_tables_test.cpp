@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fw/acl.h"
+#include "fw/gate.h"
 #include "fw/installation_settings.h"
 #include "vantorel_acl.h"
 
@@ -189,9 +190,23 @@ std::vector<std::string> names_of(const std::vector<json>& entries) {
   return names;
 }
 
-TEST(AclTables, TwentyFourScopesInSourceOrder) {
+// Written into the tool library only by the program itself: every file-system grant that
+// writes carries this denial.
+const std::vector<json> kToolLibraryDenied = paths({"$APPDATA/lib", "$APPDATA/lib/**"});
+const std::set<std::string> kWritingCommands = {
+    "mkdir",    "create", "copy_file", "remove",     "rename",
+    "truncate", "open",   "write",     "write_file", "write_text_file"};
+
+bool writes(const std::string& key) {
+  constexpr std::string_view kPrefix = "plugin:fs|";
+  return key.starts_with(kPrefix) && kWritingCommands.contains(key.substr(kPrefix.size()));
+}
+
+// The scopes of the scope sets, in source order; the file-system grants that write carry a
+// scope of their own besides, which holds the tool library's denial.
+TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
   struct Scope {
-    std::size_t number;
+    std::size_t number;  // among the scope sets' scopes
     const char* name;
     const char* label;
     const char* key;
@@ -222,8 +237,8 @@ TEST(AclTables, TwentyFourScopesInSourceOrder) {
       {23, "event-collector", "tray", "plugin:http|fetch_send"},
       {24, "home-tree", "tray", "plugin:fs|remove"},
   };
-  ASSERT_EQ(tables().scopes.size(), 24u);
-  // Each scope is attached to exactly one grant: the one the table names.
+  // A scope set's scope is attached to exactly one grant; a denial to the grants of its
+  // permission's commands.
   std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> attached;
   for (const auto& [key, grants] : tables().allowed) {
     for (const auto& grant : grants) {
@@ -231,9 +246,23 @@ TEST(AclTables, TwentyFourScopesInSourceOrder) {
       for (const auto& label : grant.windows) attached[*grant.scope].emplace_back(label, key);
     }
   }
+  std::vector<std::size_t> of_sets;  // scope numbers, from 1
+  for (std::size_t number = 1; number <= tables().scopes.size(); ++number) {
+    const auto& scope = tables().scopes[number - 1];
+    ASSERT_FALSE(attached[number].empty()) << scope.name;
+    if (scope.entries.allow.empty()) {
+      EXPECT_EQ(scope.entries.deny, kToolLibraryDenied) << scope.name;
+      for (const auto& [label, key] : attached[number]) EXPECT_TRUE(writes(key)) << key;
+    } else {
+      EXPECT_EQ(attached[number].size(), 1u) << scope.name;
+      of_sets.push_back(number);
+    }
+  }
+  ASSERT_EQ(of_sets.size(), 24u);
   for (const auto& scope : expected) {
-    EXPECT_EQ(tables().scopes[scope.number - 1].name, scope.name) << scope.number;
-    EXPECT_EQ(attached[scope.number],
+    const auto number = of_sets[scope.number - 1];
+    EXPECT_EQ(tables().scopes[number - 1].name, scope.name) << scope.number;
+    EXPECT_EQ(attached[number],
               (std::vector<std::pair<std::string, std::string>>{{scope.label, scope.key}}))
         << scope.number;
   }
@@ -265,8 +294,11 @@ TEST(AclTables, TwentyFourScopesInSourceOrder) {
       {"tray-execute", with({"exec-zip"}, {})},
       {"tray-spawn", tools},
   };
-  for (const auto& scope : tables().scopes) {
-    EXPECT_TRUE(scope.entries.deny.empty()) << scope.name;
+  for (const auto number : of_sets) {
+    const auto& scope = tables().scopes[number - 1];
+    const auto& key = attached[number][0].second;
+    EXPECT_EQ(scope.entries.deny, writes(key) ? kToolLibraryDenied : std::vector<json>{})
+        << scope.name << " " << key;
     if (scope.group == "fs") {
       EXPECT_EQ(scope.entries.allow, path_sets.at(scope.name)) << scope.name;
     } else if (scope.group == "shell") {
@@ -277,6 +309,23 @@ TEST(AclTables, TwentyFourScopesInSourceOrder) {
                 (std::vector<json>{{{"url", "https://events.example/app/vantorelEvent"}}}));
     }
   }
+}
+
+TEST(AclTables, NoWindowWritesIntoTheToolLibrary) {
+  const fw::Gate gate(std::make_shared<const fw::AclTables>(tables()));
+  int writing = 0;
+  for (const auto& [key, grants] : tables().allowed) {
+    if (!key.starts_with("plugin:fs|")) continue;
+    for (const auto& label : kLabels) {
+      auto scope = gate.decide(key, label, true);
+      if (!scope) continue;
+      const bool denied = std::includes(scope->deny.begin(), scope->deny.end(),
+                                        kToolLibraryDenied.begin(), kToolLibraryDenied.end());
+      EXPECT_EQ(denied, writes(key)) << key << " from " << label;
+      writing += writes(key) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(writing, 0);
 }
 
 TEST(AclTables, GlobalFileSystemScope) {

@@ -66,7 +66,9 @@ class ToolArchives : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scratch_ = new ScratchFolder();
-    for (const auto& [name, digest] : manifest(kArchives).items()) {
+    fs::create_directories(library());
+    const auto listed = manifest(kArchives);
+    for (const auto& [name, digest] : listed.items()) {
       auto unpacked =
           unpack::unpack_file(kArchives / (name + ".tar.gz"), library(), library() / name);
       ASSERT_TRUE(unpacked) << name << ": " << unpacked.error();
