@@ -22,7 +22,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { installTree } from './lib/install_tree.mjs';
-import { IDENTIFIER, PAGE_ORIGIN, Profile, programPath, Running } from './lib/program.mjs';
+import { IDENTIFIER, Profile, programPath, Running } from './lib/program.mjs';
 
 const TEMP_DIRECTORY = 12; // BaseDirectory.Temp
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -145,17 +145,20 @@ describe('tool library from the archives the installation ships', () => {
   });
 
   test('an installed archive gives three log lines and no request', async () => {
-    const address = `${PAGE_ORIGIN}/libraries/magick.tar.gz`;
+    // The program records every file it serves from its folders.
     const fetched = () =>
-      app.execute('tray', 'return performance.getEntriesByName(arguments[0]).length', [address]);
+      profile
+        .readLog()
+        .split('\n')
+        .filter((line) => line.endsWith('serving /libraries/magick.tar.gz')).length;
     if (!existsSync(library.folder('magick')))
       assert.deepEqual(await install(app, 'magick'), { ok: true });
-    const requests = await fetched();
-    assert.ok(requests >= 1, 'the page does not record its fetches of the archives');
+    const requests = fetched();
+    assert.ok(requests >= 1, 'the program does not record the archives it serves');
     const offset = profile.readLog().length;
     assert.deepEqual(await install(app, 'magick'), { ok: true });
     assert.deepEqual(pageMessages(profile, offset), THREE_LINES('magick'));
-    assert.equal(await fetched(), requests);
+    assert.equal(fetched(), requests);
   });
 
   test('an archive that is not shipped, or not the one listed, installs nothing', async () => {

@@ -1,10 +1,13 @@
 #include "fw/page_folders.h"
 
 #include "fw/asset_protocol.h"
+#include "fw/log.h"
 #include "fw/path_scope.h"
 
 namespace fw {
 namespace {
+
+constexpr std::string_view kLogTarget = "fw::page_folders";
 
 bool unreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -59,6 +62,7 @@ std::optional<HttpResponse> PageFolders::serve(std::string_view request_path,
   const auto* folder = find(request_path);
   if (folder == nullptr) return std::nullopt;
   const auto path = request_path.substr(0, request_path.find_first_of("?#"));
+  log::debug(kLogTarget, "serving " + std::string(path));
   const PathScope scope({"$FOLDER/**"}, {}, {{"FOLDER", folder->root}});
   std::string file = folder->encoded_root;
   file.push_back('/');
