@@ -3,11 +3,11 @@
 // and the file list a file-manager action hands over.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { CountingServer } from './lib/fake_server.mjs';
-import { IDENTIFIER, PAGE_ORIGIN, Profile, Running } from './lib/program.mjs';
+import { IDENTIFIER, PAGE_ORIGIN, Profile, programPath, Running } from './lib/program.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 // One loopback server per service, so the policy check tells the services apart.
@@ -60,6 +60,10 @@ describe('page settings, window address and hand-over list', () => {
       PRODUCT_WEBSITE: 'https://product.example',
       PAGE_ANALYTICS_ENDPOINT: `${at('page_analytics')}/api/event`,
       PAGE_ANALYTICS_SITE_ID: 'vantorel.example',
+      // The digests of the tool archives the build made.
+      LIBRARY_DIGESTS: JSON.parse(
+        readFileSync(join(dirname(programPath()), 'libraries', 'digests.json'), 'utf8'),
+      ),
     };
     app = await Running.start(profile);
     await app.openSplash();
