@@ -1,4 +1,4 @@
-// The tool library end to end: the tray page installs the tool archives the build made from
+// The tool library end to end: the tool window's page installs the tool archives the build made from
 // Debian's programs, from the archives the installation ships (served under the page origin,
 // no network) and from a loopback content server, with the log lines of every step; a
 // failed download installs nothing; override replaces a folder whole; installs of one
@@ -23,6 +23,7 @@ import { after, before, describe, test } from 'node:test';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { installTree } from './lib/install_tree.mjs';
 import { IDENTIFIER, Profile, programPath, Running } from './lib/program.mjs';
+import { waitFor } from './lib/wait.mjs';
 
 const TEMP_DIRECTORY = 12; // BaseDirectory.Temp
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -44,12 +45,24 @@ const PROGRAMS = {
   fontforge: ['FontForge.app/Contents/MacOS/FontForge'],
 };
 
-/** downloadLib in the tray page: { ok: true } or { err: the rejection's text }. */
+/** A started program whose tool window is up with the test harness of its page. */
+async function startWithToolWindow(profile, options = {}) {
+  // A stored name makes the start open the tool window.
+  profile.writeData({ name: 'Tester', settings: { enableHotkey: false } });
+  const app = await Running.start(profile, options);
+  await app.waitUntilReady('app');
+  await waitFor(() => app.execute('app', 'return Boolean(window.__vantorelEngine)'), {
+    what: 'the test harness of the tool window',
+  });
+  return app;
+}
+
+/** downloadLib in the tool window's page: { ok: true } or { err: the rejection's text }. */
 function install(app, name, override = false) {
   return app.executeAsync(
-    'tray',
+    'app',
     `const [name, override, done] = arguments;
-     window.__automation__.toolLibrary.downloadLib(name, override).then(
+     window.__vantorelEngine.library.downloadLib(name, override).then(
        () => done({ ok: true }),
        (e) => done({ err: e instanceof Error ? e.message : String(e) }));`,
     [name, override],
@@ -122,7 +135,7 @@ describe('tool library from the archives the installation ships', () => {
         digests: { bogus: sha256(Buffer.from('the real one')), unshipped: sha256(bogus) },
       },
     });
-    app = await Running.start(profile, { program });
+    app = await startWithToolWindow(profile, { program });
     library = new Library(profile, app);
   });
   after(async () => {
@@ -299,7 +312,7 @@ describe('tool library from a loopback content server', () => {
   before(async () => {
     server = await ContentServer.start();
     profile.writeInstallation({ endpoints: { content_server: server.origin } });
-    app = await Running.start(profile);
+    app = await startWithToolWindow(profile);
     library = new Library(profile, app);
   });
   after(async () => {
@@ -348,9 +361,9 @@ describe('tool library from a loopback content server', () => {
     server.delays.set('xpdf', 300);
     const offset = profile.readLog().length;
     const answers = await app.executeAsync(
-      'tray',
+      'app',
       `const done = arguments[arguments.length - 1];
-       const { downloadLib } = window.__automation__.toolLibrary;
+       const { downloadLib } = window.__vantorelEngine.library;
        Promise.allSettled([downloadLib('xpdf'), downloadLib('xpdf'), downloadLib('xpdf', true)])
          .then((all) => done(all.map((one) => one.status)));`,
     );

@@ -8,6 +8,7 @@ import * as download from '../media/lib/download';
 import * as image from '../media/lib/image';
 import * as video from '../media/lib/video';
 import * as other from '../media/other';
+import * as library from '../../tray/lib/commands/toolLibrary';
 import * as utils from '../../tray/lib/utils';
 import type { MediaTransformHandle, MediaTransformProgress } from '../media/lib/video/types';
 
@@ -118,6 +119,7 @@ export function installEngineHarness(): void {
       pdf,
       ico,
       utils,
+      library,
       startMedia,
       startDownload,
       job,
