@@ -1,11 +1,8 @@
 // Where the programs of the tool library lie, and the names under which pages may start them.
-import { commands, path } from '../../../framework';
+import { commands } from '../../../framework';
+import { libraryPath } from '../../../tray/lib/commands/toolLibrary';
 
-/** The absolute path of `relative` inside the tool library (lib/ of the app-data folder). */
-export async function libraryPath(relative: string): Promise<string> {
-  const appData = await path.appDataDir();
-  return `${appData.replace(/\/$/, '')}/lib/${relative}`;
-}
+export { libraryPath };
 
 export const FFMPEG = 'ffmpeg/ffmpeg';
 export const YT_DLP = 'yt-dlp_macos/yt-dlp_macos';

@@ -57,24 +57,19 @@ async function setUp(options: Options = {}) {
   const disk = new Map<string, Uint8Array | 'folder'>();
   for (const name of installed) disk.set(`${DATA}/lib/${name}`, 'folder');
   const unpacked: [string, string][] = [];
-  const located = (args: Record<string, unknown>) =>
-    (args.options as { baseDir?: number } | undefined)?.baseDir === BaseDirectory.AppData
-      ? `${DATA}/${String(args.path)}`
-      : String(args.path);
   fw.handle('get_system_architecture', () => 'x86_64');
   fw.handle('plugin:path|resolve_directory', ({ directory }) =>
     directory === BaseDirectory.AppData ? DATA : TEMP,
   );
-  fw.handle('plugin:path|join', ({ paths }) => (paths as string[]).join('/'));
-  fw.handle('plugin:fs|exists', (args) => disk.has(located(args)));
+  fw.handle('plugin:fs|exists', (args) => disk.has(String(args.path)));
   fw.handle('plugin:fs|write_file', (args) => {
     const data = Uint8Array.from(atob((args.data as { base64: string }).base64), (c) =>
       c.charCodeAt(0),
     );
-    disk.set(located(args), data);
+    disk.set(String(args.path), data);
     return null;
   });
-  fw.handle('plugin:fs|remove', (args) => void disk.delete(located(args)));
+  fw.handle('plugin:fs|remove', (args) => void disk.delete(String(args.path)));
   fw.handle('decompress', ({ source, dst }) => {
     unpacked.push([String(source), String(dst)]);
     if (decompressFailure !== undefined) throw decompressFailure;

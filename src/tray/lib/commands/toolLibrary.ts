@@ -3,7 +3,7 @@
 // come from the installation's content server, or from the program itself (which serves the
 // archives it ships under its own page origin); both take the same road: fetch, digest check,
 // temporary file, then the native unpack, which puts the folder in place whole.
-import { BaseDirectory, commands, fs, path } from '../../../framework';
+import { commands, fs, path } from '../../../framework';
 import { getErrorMessage } from '../../../common/errors';
 import { randomId } from '../../../common/ids';
 import { error, info } from '../../../common/log';
@@ -16,9 +16,13 @@ const LIBRARY = 'lib';
 /** Installs under way in this page, by archive name. */
 const installing = new Map<string, Promise<void>>();
 
-/** The absolute path of the archive `name`'s folder in the tool library. */
-export async function libraryFolder(name: string): Promise<string> {
-  return path.join(await path.appDataDir(), LIBRARY, name);
+/**
+ * The absolute path of `relative` in the tool library: an archive's folder ("ffmpeg") or a
+ * program inside it ("ffmpeg/ffprobe").
+ */
+export async function libraryPath(relative: string): Promise<string> {
+  const appData = await path.appDataDir();
+  return `${appData.replace(/\/$/, '')}/${LIBRARY}/${relative}`;
 }
 
 /**
@@ -48,7 +52,7 @@ async function installLib(name: string, override: boolean): Promise<void> {
   info(`Checking if library ${relative} exists...`);
   let present: boolean;
   try {
-    present = await fs.exists(relative, { baseDir: BaseDirectory.AppData });
+    present = await fs.exists(await libraryPath(name));
   } catch (failure) {
     error(`Error checking/removing library ${name}: ${getErrorMessage(failure)}`);
     throw failure;
@@ -89,7 +93,7 @@ export async function download(address: string, name: string): Promise<void> {
   await fs.writeFile(temporary, body, { createNew: true, mode: 0o600 });
 
   info(`Extracting ${name}...`);
-  const destination = await libraryFolder(name);
+  const destination = await libraryPath(name);
   info(`Destination: ${destination}`);
   info(`Decompressing ${name}...`);
   try {
