@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { cn } from '../../common/cn';
-import { completionText, fileCountText } from './texts';
+import { completionText, fileCountText, pdfCompletionText } from './texts';
 
 /** A grey pill of text at the foot of a file list. */
 export function MessageTab({ message, class: className }: { message: ReactNode; class?: string }) {
@@ -24,7 +24,19 @@ export interface MediaCompletionProps {
   sizeReduction?: number;
 }
 
-/** The white pill of a finished run; empty when the run has no figures. */
+/** The white pill of a finished run. */
+function CompletionPill({ children }: { children: ReactNode }) {
+  return (
+    <div
+      className="max-w-full rounded-xl bg-white px-3 py-1 text-center text-xs text-black"
+      data-completion=""
+    >
+      {children}
+    </div>
+  );
+}
+
+/** The pill of a finished run with sizes; empty when the run has no figures. */
 export function MediaCompletion(props: MediaCompletionProps) {
   const text = completionText(
     props.type,
@@ -34,10 +46,7 @@ export function MediaCompletion(props: MediaCompletionProps) {
     props.sizeReduction,
   );
   return (
-    <div
-      className="max-w-full rounded-xl bg-white px-3 py-1 text-center text-xs text-black"
-      data-completion=""
-    >
+    <CompletionPill>
       {text === undefined ? null : (
         <>
           <span className="whitespace-nowrap">{text.summary}</span>
@@ -45,8 +54,13 @@ export function MediaCompletion(props: MediaCompletionProps) {
           <span className="whitespace-nowrap font-semibold">{text.saving}</span>
         </>
       )}
-    </div>
+    </CompletionPill>
   );
+}
+
+/** The pill of a finished PDF run: how many documents the tool made. */
+export function PdfCompletion({ count, action }: { count: number; action: string }) {
+  return <CompletionPill>{pdfCompletionText(count, action)}</CompletionPill>;
 }
 
 /** The red mark of a listed file the tool cannot take: its extension and "Unsupported". */

@@ -2,7 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { withDefaults } from '../../common/storedOptions';
 import { keyPasses, valueOnLeave } from './numberInput';
 import { CHOOSE_FOLDER, withPickedFolder } from './OutputFolderSelect';
-import { completionText, fileCountText, removeOriginalLabel } from './texts';
+import { filledShare } from './ProgressBar';
+import { afterKey, afterLeave, tagsPlaceholder } from './tagsInput';
+import { completionText, fileCountText, pdfCompletionText, removeOriginalLabel } from './texts';
 
 describe('panel texts', () => {
   it.each([
@@ -17,6 +19,13 @@ describe('panel texts', () => {
     [2, 0, 0, undefined],
   ])('%i files, %f per cent, %i bytes', (count, share, bytes, expected) => {
     expect(completionText('image', count, 'converted', share, bytes)).toEqual(expected);
+  });
+
+  it.each([
+    [1, 'compressed', '1 PDF compressed.'],
+    [4, 'split', '4 PDFs split.'],
+  ])('%i PDFs %s: %s', (count, action, text) => {
+    expect(pdfCompletionText(count, action)).toBe(text);
   });
 
   it.each([
@@ -85,4 +94,75 @@ describe('stored options over the defaults', () => {
   ])('%s', (_, stored, expected) => {
     expect(withDefaults(defaults, stored)).toEqual(expected);
   });
+});
+
+describe('the chip field', () => {
+  it('adds the text as typed, so "a " and "a" are two chips, and refuses a second "a"', () => {
+    const first = afterKey('Enter', 'a ', []);
+    expect(first).toEqual({ tags: ['a '], text: '', suppress: true });
+    const second = afterKey('Tab', 'a', first.tags);
+    expect(second).toEqual({ tags: ['a ', 'a'], text: '', suppress: true });
+    const again = afterKey('Enter', 'a', second.tags);
+    // The field empties, the list stays the same list (no change goes out).
+    expect(again.text).toBe('');
+    expect(again.tags).toBe(second.tags);
+  });
+
+  it.each([
+    [
+      'Tab on a blank text moves on',
+      'Tab',
+      '  ',
+      ['x'],
+      { tags: ['x'], text: '  ', suppress: false },
+    ],
+    [
+      'Enter on nothing does nothing',
+      'Enter',
+      '',
+      ['x'],
+      { tags: ['x'], text: '', suppress: false },
+    ],
+    [
+      'Backspace in an empty field takes the last chip',
+      'Backspace',
+      '',
+      ['x', 'y'],
+      { tags: ['x'], text: '', suppress: false },
+    ],
+    [
+      'Backspace inside a text edits the text',
+      'Backspace',
+      'ab',
+      ['x'],
+      { tags: ['x'], text: 'ab', suppress: false },
+    ],
+    ['Backspace with no chips', 'Backspace', '', [], { tags: [], text: '', suppress: false }],
+    ['a letter is typing', 'k', 'ab', ['x'], { tags: ['x'], text: 'ab', suppress: false }],
+  ])('%s', (_, key, text, tags, expected) => {
+    expect(afterKey(key, text, tags)).toEqual(expected);
+  });
+
+  it('adds a text that is not blank when the field is left', () => {
+    expect(afterLeave('b', ['a']).tags).toEqual(['a', 'b']);
+    expect(afterLeave(' ', ['a'])).toEqual({ tags: ['a'], text: ' ', suppress: false });
+  });
+
+  it('asks for the first chip, then for more', () => {
+    expect([tagsPlaceholder([]), tagsPlaceholder(['a'])]).toEqual([
+      'Press Tab/Enter to add...',
+      'Type here...',
+    ]);
+  });
+});
+
+describe('the progress bar', () => {
+  it.each([
+    [undefined, undefined],
+    [0, undefined],
+    [Number.NaN, undefined],
+    [-3, undefined],
+    [42.5, 42.5],
+    [130, 100],
+  ])('%s per cent fills %s', (progress, share) => expect(filledShare(progress)).toBe(share));
 });

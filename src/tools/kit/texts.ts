@@ -25,6 +25,10 @@ export function completionText(
   return { summary, saving };
 }
 
+/** The pill of a finished PDF run: "1 PDF compressed." / "3 PDFs merged." */
+export const pdfCompletionText = (count: number, action: string): string =>
+  `${count} ${count === 1 ? 'PDF' : 'PDFs'} ${action}.`;
+
 /** "Remove original file", "Replace original files", ... */
 export function removeOriginalLabel(plural: boolean, replacing: boolean): string {
   return `${replacing ? 'Replace' : 'Remove'} original file${plural ? 's' : ''}`;
