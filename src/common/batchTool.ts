@@ -75,8 +75,19 @@ export interface BatchSpec<O extends CommonOptions> {
   readonly canRun?: (options: O) => boolean;
   /** Called after files were listed, before an automatic start (a prefill from the pictures). */
   readonly onListed?: (tool: BatchTool<O>) => void;
-  /** Called after a finished run with its state (Convert Image empties itself after removal). */
-  readonly afterRun?: (tool: BatchTool<O>) => void;
+  /** Called when a run starts, with the files it works on (a tool's own log line). */
+  readonly onStart?: (files: readonly ListedFile[], options: O) => void;
+  /** Called after a finished run (Convert Image empties itself after removal). */
+  readonly afterRun?: (tool: BatchTool<O>, run: RunSummary<O>) => void;
+}
+
+/** What a finished run did. */
+export interface RunSummary<O> {
+  readonly options: O;
+  /** The paths written, in the order the files finished. */
+  readonly outputs: readonly string[];
+  /** The sizes of the written files added up. */
+  readonly newTotal: number;
 }
 
 const EMPTY_RUN = {
@@ -215,6 +226,7 @@ export class BatchTool<O extends CommonOptions> {
     if (state.processing || files.length === 0 || options.outputFolder === '') return;
     if (this.spec.canRun !== undefined && !this.spec.canRun(options)) return;
     const paths = new Set(files.map((file) => file.path));
+    this.spec.onStart?.(files, options);
     this.state.set({ processing: true, running: [...paths] });
 
     const outputs: string[] = [];
@@ -256,7 +268,7 @@ export class BatchTool<O extends CommonOptions> {
       running: [],
     });
     storeOptions(this.spec.id, options);
-    this.spec.afterRun?.(this);
+    this.spec.afterRun?.(this, { options, outputs, newTotal });
   }
 
   private async runOne(file: ListedFile, options: O): Promise<JobOutput | { error: string }> {

@@ -1,12 +1,23 @@
 // Writing a result that was made in the page: first to a temporary file of its own, then under
-// the first free name of its template in the output folder (a result that is to replace its
-// original in the original's folder takes that name in one rename).
+// the first free name of its template in the output folder. The original goes only once the
+// result is in place (a result that is to replace its original in the original's folder takes
+// that name in one rename).
 import { fs } from '../../../framework';
 import { getPathComponents, getTemplate } from '../../../common/paths';
 import type { CommonOptions, JobOutput } from '../../../common/batchTool';
-import { finishImage } from '../../../app/media/lib/image/finish';
+import { getFileSize } from '../../../app/media/lib/image/pictures';
 import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
 import { getOutputDir } from '../../../tray/lib/utils/outputFolders';
+import { placeOutput } from '../../../tray/lib/utils/placeOutput';
+
+/** Where a tool logs the steps of writing its output. */
+export interface OutputSteps {
+  /** The result is about to be written to the temporary file `temp`. */
+  readonly writing?: (temp: string) => void;
+  /** Before and after the original goes (also when the result took its place). */
+  readonly removing?: () => void;
+  readonly removed?: () => void;
+}
 
 /** Writes `data` as the output of `input` with the extension `ext`; removes the input after. */
 export async function writeOutput(
@@ -14,16 +25,27 @@ export async function writeOutput(
   ext: string,
   data: Uint8Array,
   options: CommonOptions,
+  steps: OutputSteps = {},
 ): Promise<JobOutput> {
   const [stem, , name] = getPathComponents(input);
   const jobId = newJobId();
   try {
     const temp = await jobTempFile(jobId, name);
+    steps.writing?.(temp);
     await fs.writeFile(temp, data);
-    const folder = await getOutputDir(options.outputFolder, input);
-    const template = getTemplate(stem, ext, options);
-    const done = await finishImage(temp, folder, template, input, options.removeOriginal, () => {});
-    return { path: done.newPath, size: done.newSize };
+    const placed = await placeOutput({
+      result: temp,
+      directory: await getOutputDir(options.outputFolder, input),
+      template: getTemplate(stem, ext, options),
+      input,
+      removeOriginal: options.removeOriginal,
+    });
+    if (options.removeOriginal) {
+      steps.removing?.();
+      if (!placed.replacedInput) await fs.remove(input);
+      steps.removed?.();
+    }
+    return { path: placed.path, size: await getFileSize(placed.path) };
   } finally {
     await removeJobFiles(jobId);
   }

@@ -3,6 +3,7 @@ import { PDFDocument } from 'pdf-lib';
 import { canvasToBlob, loadImage } from '../../../app/media/lib/image';
 import { generateIcoSizes } from '../../../app/media/image/svg/ico-convert';
 import { BatchTool, type ListedFile } from '../../../common/batchTool';
+import { convertSize } from '../../../common/convertSize';
 import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
 import { convertFileSrc } from '../../../framework';
@@ -75,5 +76,10 @@ export const svgConvertTool = new BatchTool<SvgConvertOptions>({
     fileCount,
     toType: options.selectedFormat,
   }),
-  afterRun: emptyAfterRemoval,
+  onStart: (files, options) =>
+    info(`Converting ${files.length} SVGs to ${options.selectedFormat}...`),
+  afterRun(tool, run) {
+    if (run.outputs.length > 0) info(`Total Converted size: ${convertSize(run.newTotal)}`);
+    emptyAfterRemoval(tool);
+  },
 });

@@ -22,7 +22,11 @@ export const svgOptimizeTool = new BatchTool({
       info(`Optimizing ${file.name}...`);
       const optimized = new TextEncoder().encode(optimizeSvg(text));
       // With the original replaced in its own folder, the result takes its name in one step.
-      const output = await writeOutput(file.path, ext, optimized, options);
+      const output = await writeOutput(file.path, ext, optimized, options, {
+        writing: (temp) => info(`Writing optimized SVG to ${temp}...`),
+        removing: () => info(`Removing original file ${file.name}...`),
+        removed: () => info(`Removed original file ${file.name}...`),
+      });
       info(`Optimized ${file.name} to ${convertSize(output.size)}`);
       return output;
     } catch (failure) {
@@ -31,5 +35,9 @@ export const svgOptimizeTool = new BatchTool({
     }
   },
   signal: (_options, fileCount) => ({ actionType: 'SVG_OPTIMIZE', fileCount }),
-  afterRun: emptyAfterRemoval,
+  onStart: (files) => info(`Optimizing ${files.length} SVGs...`),
+  afterRun(tool, run) {
+    info(`Total optimized size: ${convertSize(run.newTotal)}`);
+    emptyAfterRemoval(tool);
+  },
 });
