@@ -1,3 +1,4 @@
+import { getErrorMessage } from '../../../common/errors';
 import { Command } from '../../../framework';
 import { PROGRAM } from '../../../app/media/lib/toolPaths';
 import { literalPercent } from '../../../app/media/lib/toolArgs';
@@ -30,5 +31,5 @@ export const cropTool = new SingleImageTool<typeof SINGLE_DEFAULTS, CropEdit>({
     ).execute();
     if (run.code !== 0) throw new Error(run.stderr.trimEnd());
   },
-  failureText: (cause) => `Error cropping image: ${cause}`,
+  failureText: (failure) => `Error cropping image: ${getErrorMessage(failure)}`,
 });

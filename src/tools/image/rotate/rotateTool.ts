@@ -1,6 +1,7 @@
+import { getErrorMessage } from '../../../common/errors';
 import { SingleImageTool } from '../shared/singleImage';
 import { rotateArgs, rotatePreset } from './rotate';
-import { runConverter, SINGLE_DEFAULTS } from '../shared/converter';
+import { ConverterFailure, runConverter, SINGLE_DEFAULTS } from '../shared/converter';
 
 export const rotateTool = new SingleImageTool({
   id: 'image-rotate',
@@ -11,5 +12,13 @@ export const rotateTool = new SingleImageTool({
   hasWork: (rotation) => rotation !== 0,
   preset: rotatePreset,
   produce: (input, temp, rotation) => runConverter(rotateArgs(rotation, input, temp)),
-  failureText: (cause) => `Image rotation failed: ${cause}`,
+  failureText: (failure) =>
+    failure instanceof ConverterFailure
+      ? `Image rotation failed with code ${String(failure.code)}: ${failure.output}`
+      : `Image rotation failed: ${getErrorMessage(failure)}`,
+  stepTexts: {
+    move: 'Failed to move temporary file to output location: ',
+    remove: 'Failed to remove original file: ',
+  },
+  noFileText: 'No file selected',
 });

@@ -1,17 +1,17 @@
 // The one-image tools (Flip, Rotate, Crop): one picture shown as a preview, a Save that writes
 // a new file through a temporary one, and the frame's resets, stored options and signal.
-import { finishImage } from '../../../app/media/lib/image/finish';
 import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
 import type { CommonOptions } from '../../../common/batchTool';
 import { handleAutoStart } from '../../../common/autoStart';
 import { getErrorMessage } from '../../../common/errors';
-import { error } from '../../../common/log';
+import { error, info } from '../../../common/log';
 import { getPathComponents, getTemplate } from '../../../common/paths';
 import { sendSignal } from '../../../common/signals';
 import { configKey, storeOptions, withDefaults } from '../../../common/storedOptions';
 import { ToolState } from '../../../common/toolState';
 import { convertFileSrc, fs } from '../../../framework';
 import { getOutputDir } from '../../../tray/lib/utils';
+import { placeOutput } from '../../../tray/lib/utils/placeOutput';
 
 export interface SingleState<O extends CommonOptions, E> {
   readonly file?: string;
@@ -31,8 +31,10 @@ export interface SingleSpec<O extends CommonOptions, E> {
   readonly id: string;
   readonly defaults: O;
   readonly noEdit: E;
-  /** Stores options and may start by itself (Crop does neither). */
+  /** Stores options after a Save and may start by itself (Crop does neither). */
   readonly autoStart: boolean;
+  /** Stores the options after a failed Save too (Flip does, Rotate does not). */
+  readonly storesAfterFailure?: boolean;
   readonly actionType: string;
   /** Whether there is anything to save. */
   readonly hasWork: (edit: E) => boolean;
@@ -40,8 +42,12 @@ export interface SingleSpec<O extends CommonOptions, E> {
   readonly preset?: (action: string, edit: E) => E;
   /** Writes the edited picture of `input` to `temp`; fails with the tool's log text. */
   readonly produce: (input: string, temp: string, edit: E) => Promise<void>;
-  /** The log line of a failed Save. */
-  readonly failureText: (cause: string) => string;
+  /** The log line of a failed Save: `failure` is what `produce` or a step threw. */
+  readonly failureText: (failure: unknown) => string;
+  /** Logged before `failureText` when putting the result in place or removing the original fails. */
+  readonly stepTexts?: { readonly move: string; readonly remove: string };
+  /** Logged when Save is asked for with no picture. */
+  readonly noFileText?: string;
 }
 
 export class SingleImageTool<O extends CommonOptions, E> {
@@ -100,6 +106,7 @@ export class SingleImageTool<O extends CommonOptions, E> {
     if (stored !== undefined) this.state.set({ options: withDefaults(this.spec.defaults, stored) });
     const state = this.state.get();
     const input = state.file;
+    if (input === undefined && this.spec.noFileText !== undefined) info(this.spec.noFileText);
     if (input === undefined || !this.canSave(state)) return;
     const { options } = state;
     this.state.set({ processing: true, processComplete: false, failure: undefined });
@@ -109,20 +116,24 @@ export class SingleImageTool<O extends CommonOptions, E> {
       const [stem, ext, name] = getPathComponents(input);
       const temp = await jobTempFile(jobId, name);
       await this.spec.produce(input, temp, state.edit);
-      const folder = await getOutputDir(options.outputFolder, input);
-      const template = getTemplate(stem, ext, options);
-      const done = await finishImage(
-        temp,
-        folder,
-        template,
-        input,
-        options.removeOriginal,
-        () => {},
+      const placed = await this.step('move', () =>
+        getOutputDir(options.outputFolder, input).then((directory) =>
+          placeOutput({
+            result: temp,
+            directory,
+            template: getTemplate(stem, ext, options),
+            input,
+            removeOriginal: options.removeOriginal,
+          }),
+        ),
       );
+      if (options.removeOriginal && !placed.replacedInput) {
+        await this.step('remove', () => fs.remove(input));
+      }
       void sendSignal('VANTOREL', { actionType: this.spec.actionType });
-      this.state.set({ processing: false, processComplete: true, outputFile: done.newPath });
+      this.state.set({ processing: false, processComplete: true, outputFile: placed.path });
       // The picture shown is the result now: nothing of the edit is left to do to it.
-      if (done.newPath === input) {
+      if (placed.path === input) {
         this.state.set((now) => ({ edit: this.spec.noEdit, version: now.version + 1 }));
       }
       // The original went elsewhere: nothing is left to show.
@@ -131,11 +142,24 @@ export class SingleImageTool<O extends CommonOptions, E> {
       }
       if (this.spec.autoStart) storeOptions(this.spec.id, options);
     } catch (failure) {
-      const cause = getErrorMessage(failure);
-      error(this.spec.failureText(cause));
-      this.state.set({ processing: false, failure: cause });
+      error(this.spec.failureText(failure));
+      this.state.set({ processing: false, failure: getErrorMessage(failure) });
+      if (this.spec.autoStart && this.spec.storesAfterFailure === true) {
+        storeOptions(this.spec.id, options);
+      }
     } finally {
       await removeJobFiles(jobId);
+    }
+  }
+
+  /** Runs one finishing step; its failure is logged with the tool's text for that step. */
+  private async step<T>(which: 'move' | 'remove', run: () => Promise<T>): Promise<T> {
+    try {
+      return await run();
+    } catch (failure) {
+      const text = this.spec.stepTexts?.[which];
+      if (text !== undefined) error(`${text}${getErrorMessage(failure)}`);
+      throw failure;
     }
   }
 

@@ -1,0 +1,103 @@
+/// <reference types="node" />
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installEngineProgram, type EngineProgram } from '../../../app/media/lib/testing/fakeTools';
+import { store } from '../../../common/store';
+import { flipTool } from '../flip/flipTool';
+import { rotateTool } from '../rotate/rotateTool';
+
+let engine: EngineProgram;
+let storage: Map<string, string>;
+/** What the converter does: write the turned picture, or fail with a code and a text. */
+let converter: (args: string[]) => { code: number; stderr?: string };
+
+function setUp(failures: { cmd: string; prefix: string; text: string }[] = []) {
+  engine = installEngineProgram({ failures });
+  engine.executes.set('exec-sips', (args) => {
+    const answer = converter(args);
+    if (answer.code === 0) writeFileSync(String(args.at(-1)), 'turned');
+    return answer;
+  });
+}
+
+beforeEach(async () => {
+  vi.spyOn(console, 'info').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  storage = new Map();
+  vi.stubGlobal('localStorage', {
+    getItem: (key: string) => storage.get(key) ?? null,
+    setItem: (key: string, value: string) => void storage.set(key, value),
+  });
+  converter = () => ({ code: 0 });
+  for (const tool of [flipTool, rotateTool]) tool.reset();
+});
+afterEach(() => engine.cleanup());
+
+const logged = () => engine.logged.map(([, message]) => message);
+
+function picture(): string {
+  const path = join(engine.home, 'photo.png');
+  writeFileSync(path, 'pixels');
+  return path;
+}
+
+describe('a Save of Flip and Rotate', () => {
+  it.each([
+    {
+      name: 'Flip',
+      tool: flipTool,
+      preset: 'image-flip-horizontal',
+      line: 'Error flipping image: not a picture',
+      stored: true,
+    },
+    {
+      name: 'Rotate',
+      tool: rotateTool,
+      preset: 'image-rotate-90-cw',
+      line: 'Image rotation failed with code 1: not a picture',
+      stored: false,
+    },
+  ])(
+    '$name logs a failing converter and keeps the picture; options stored after it: $stored',
+    async ({ tool, preset, line, stored }) => {
+      setUp();
+      await store.loadStore();
+      const input = picture();
+      converter = () => ({ code: 1, stderr: 'not a picture\n' });
+      await tool.handleFiles([input], false, preset);
+      tool.setOptions({ outputFolder: 'Desktop' });
+      await tool.save();
+
+      expect(logged()).toContain(line);
+      const state = tool.state.get();
+      expect([state.file, state.processing, state.processComplete]).toEqual([input, false, false]);
+      expect(storage.has(`${tool.spec.id}-config`)).toBe(stored);
+      expect(readFileSync(input, 'utf8')).toBe('pixels');
+
+      // A successful Save stores the options in either tool.
+      converter = () => ({ code: 0 });
+      await tool.save();
+      expect(JSON.parse(storage.get(`${tool.spec.id}-config`) ?? '{}')).toMatchObject({
+        outputFolder: 'Desktop',
+      });
+    },
+  );
+
+  it('logs which finishing step failed, and keeps the original', async () => {
+    setUp([{ cmd: 'remove', prefix: '/', text: 'permission denied' }]);
+    await store.loadStore();
+    const input = picture();
+    await rotateTool.handleFiles([input], false, 'image-rotate-180');
+    rotateTool.setOptions({ outputFolder: 'Desktop', removeOriginal: true });
+    await rotateTool.save();
+    expect(logged()).toEqual(
+      expect.arrayContaining([
+        'Failed to remove original file: permission denied',
+        'Image rotation failed: permission denied',
+      ]),
+    );
+    expect(existsSync(input)).toBe(true);
+    expect(rotateTool.state.get().processComplete).toBe(false);
+  });
+});
