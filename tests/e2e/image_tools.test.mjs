@@ -8,10 +8,13 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
 import { jpegWithOrientation6, magick } from './lib/media_fixtures.mjs';
 import { installToolLibrary } from './lib/tool_library.mjs';
+import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
+import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
 import { Profile } from './lib/program.mjs';
@@ -59,16 +62,7 @@ function makePictures(folder) {
   };
 }
 
-/** With E2E_SHOTS set, keeps a picture of the tool window there (for looking at the panels). */
-async function shot(app, name) {
-  const folder = process.env.E2E_SHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await app.switchToLabel('app');
-  await sleep(800);
-  const data = await app.session.request('GET', '/screenshot');
-  writeFileSync(join(folder, `${name}.png`), Buffer.from(data, 'base64'));
-}
+const shot = (app, name) => saveScreen(app, 'app', name);
 
 /** Outputs are reserved as empty files while they are made: wait until they hold a picture. */
 const waitForFiles = (paths, what) =>
@@ -245,5 +239,50 @@ describe('image tools', () => {
     assert.ok(statSync(optimized).size < statSync(drawing).size);
     assert.match(readFileSync(optimized, 'utf8'), /^<svg/);
     await shot(app, 'svg-optimize-done');
+  });
+
+  test('"Show in finder" opens the output folder and has the file manager select the outputs', async () => {
+    const folder = join(profile.home, 'shown here');
+    mkdirSync(folder, { recursive: true });
+    const inputs = ['one.png', 'two 2.png'].map((name) => {
+      const path = join(folder, name);
+      magick('-size', '8x8', 'xc:blue', path);
+      return path;
+    });
+    const outputs = inputs.map((input) => input.replace(/\.png$/, '-converted.webp'));
+    await request('image-convert', inputs);
+    await waitForFiles(outputs, 'the converted pictures');
+    await waitFor(
+      () => app.execute('app', 'return !!document.querySelector("[data-show-in-finder]")'),
+      { what: '"Show in finder"' },
+    );
+
+    const shown = join(profile.root, 'shown.txt');
+    const opened = join(profile.root, 'opened.txt');
+    installFolderOpener(profile, opened);
+    const fileManager = await startFakeFileManager(['--record', shown], {
+      ...profile.env(),
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+    });
+    try {
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
+        what: 'the file manager to be asked to show the outputs',
+      });
+      const [method, ...uris] = call.split(' ');
+      assert.equal(method, 'ShowItems');
+      // The outputs in the order they were finished, which the run does not fix.
+      assert.deepEqual(uris.sort(), outputs.map((output) => pathToFileURL(output).href).sort());
+      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
+        what: 'the output folder to be opened',
+      });
+      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
+      // The button stays for another press.
+      assert.ok(
+        await app.execute('app', 'return !!document.querySelector("[data-show-in-finder]")'),
+      );
+    } finally {
+      await fileManager.stop();
+    }
   });
 });

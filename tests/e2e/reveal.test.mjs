@@ -5,14 +5,12 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { startFixture } from './lib/private_session.mjs';
-import { Profile, Running, programPath } from './lib/program.mjs';
-
-const fakeFileManager = join(dirname(programPath()), '..', 'test-fixtures', 'fake_file_manager');
+import { recorded, startFakeFileManager } from './lib/file_manager.mjs';
+import { Profile, Running } from './lib/program.mjs';
 
 /**
  * A session bus of this test's own that knows no activatable services, so no file manager
@@ -64,17 +62,10 @@ describe('highlight_files_in_finder', () => {
 
   const env = () => ({ ...profile.env(), DBUS_SESSION_BUS_ADDRESS: bus.address });
   const reveal = (filePaths) => app.invoke('tray', 'highlight_files_in_finder', { filePaths });
-  const shown = () => {
-    try {
-      return readFileSync(record, 'utf8').split('\n').filter(Boolean);
-    } catch {
-      return [];
-    }
-  };
+  const shown = () => recorded(record);
   async function startFileManager(args) {
     await fileManager?.stop();
-    fileManager = startFixture(fakeFileManager, args, env());
-    await fileManager.waitForLine(/^ready$/, 'the fake file manager to own its name');
+    fileManager = await startFakeFileManager(args, env());
   }
 
   before(async () => {
