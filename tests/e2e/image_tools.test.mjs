@@ -2,7 +2,8 @@
 // themselves, a Save pressed in the panel, and the results checked with ImageMagick's identify.
 // The pictures are made here: a photo lying on its side with its EXIF tag, a CMYK JPEG, a PNG
 // with transparency, a 1x1 and a very wide picture, under names with blanks, "%", letters
-// outside ASCII and a leading "-".
+// outside ASCII and a leading "-". The tools install the programs they run themselves, from the
+// tool archives the installation ships.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -12,12 +13,11 @@ import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
 import { jpegWithOrientation6, magick } from './lib/media_fixtures.mjs';
-import { installToolLibrary } from './lib/tool_library.mjs';
 import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
-import { Profile } from './lib/program.mjs';
+import { IDENTIFIER, Profile } from './lib/program.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 const IDENTIFY = '/usr/bin/identify-im6.q16';
@@ -100,7 +100,6 @@ describe('image tools', () => {
       name: 'Ada',
       settings: { enableHotkey: false, enableAutoStart: true },
     });
-    installToolLibrary(profile);
     lists = handOverFolder(profile);
     pictures = makePictures(join(profile.home, 'in'));
     bus = await SessionBus.start();
@@ -113,7 +112,15 @@ describe('image tools', () => {
     profile.remove();
   });
 
-  test('Convert Image turns every picture into an upright WebP, a second run adds "(1)"', async () => {
+  test('Convert Image installs its programs, turns every picture into an upright WebP, a second run adds "(1)"', async () => {
+    // Nothing is installed before: the run installs ImageMagick and the WebP encoder from the
+    // archives the installation ships.
+    const library = join(profile.data, IDENTIFIER, 'lib');
+    const archives = ['magick', 'webp-x86_64'];
+    assert.deepEqual(
+      archives.filter((name) => existsSync(join(library, name))),
+      [],
+    );
     const inputs = Object.values(pictures);
     const outputs = inputs.map((input) => input.replace(/\.[^.]+$/, '-converted.webp'));
     await request('image-convert', inputs);
@@ -124,6 +131,10 @@ describe('image tools', () => {
       ['WEBP 40x60', 'WEBP 30x20', 'WEBP 32x24', 'WEBP 1x1', 'WEBP 4000x10'],
     );
     assert.ok(found.every(({ upright }) => upright));
+    assert.deepEqual(
+      archives.filter((name) => existsSync(join(library, name))),
+      archives,
+    );
 
     await sleep(1000);
     await request('image-convert', [pictures.photo]);

@@ -3,13 +3,8 @@ import { convertImageTo, convertToWebP } from '../../../app/media/lib/image';
 import { BatchTool, extensionOf } from '../../../common/batchTool';
 import { getErrorMessage } from '../../../common/errors';
 import { info } from '../../../common/log';
-import {
-  imageSpec,
-  installLibraries,
-  prefillResize,
-  transformOptions,
-  webpLibrary,
-} from '../shared/imageBatch';
+import { downloadLib, downloadWebp } from '../../../tray/lib/commands/toolLibrary';
+import { imageSpec, prefillResize, transformOptions } from '../shared/imageBatch';
 import {
   CONVERT_DEFAULTS,
   resizes,
@@ -22,7 +17,7 @@ export const convertTool = new BatchTool<ConvertOptions>({
   id: 'image-convert',
   defaults: CONVERT_DEFAULTS,
   ...imageSpec<ConvertOptions>(),
-  install: async () => installLibraries('magick', await webpLibrary()),
+  install: () => Promise.all([downloadLib('magick'), downloadWebp()]),
   canRun: (options) =>
     options.selectedFormat !== '' && !(resizes(options) && options.resizeMax === 0),
   async runFile(file, options) {

@@ -2,7 +2,7 @@ import { getErrorMessage } from '../../../common/errors';
 import { Command } from '../../../framework';
 import { PROGRAM } from '../../../app/media/lib/toolPaths';
 import { literalPercent } from '../../../app/media/lib/toolArgs';
-import { installLibrary } from '../../../app/media/lib/library';
+import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
 import { SINGLE_DEFAULTS } from '../shared/converter';
 import { SingleImageTool } from '../shared/singleImage';
 import { cropArgs, cropGeometry, START_BOX, type Box, type Edges } from './geometry';
@@ -24,7 +24,7 @@ export const cropTool = new SingleImageTool<typeof SINGLE_DEFAULTS, CropEdit>({
   async produce(input, temp, edit) {
     if (edit.edges === undefined || edit.natural === undefined) throw new Error('No crop box');
     const geometry = cropGeometry(edit.box, edit.edges, edit.natural);
-    await installLibrary('magick');
+    await downloadLib('magick');
     const run = await Command.create(
       PROGRAM.magick,
       cropArgs(geometry, input, literalPercent(temp)),

@@ -1,9 +1,9 @@
 // The Optimize Image tool: every picture made smaller at the chosen quality, keeping its format.
 import { optimizeImage } from '../../../app/media/lib/image';
 import { BatchTool } from '../../../common/batchTool';
+import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
 import {
   imageSpec,
-  installLibraries,
   prefillResize,
   transformOptions,
   type ResizeOptions,
@@ -27,7 +27,7 @@ export const optimizeTool = new BatchTool<OptimizeOptions>({
   id: 'image-optimize',
   defaults: OPTIMIZE_DEFAULTS,
   ...imageSpec<OptimizeOptions>(),
-  install: () => installLibraries('pngquant', 'jpegoptim', 'magick'),
+  install: () => Promise.all(['pngquant', 'jpegoptim', 'magick'].map((name) => downloadLib(name))),
   async runFile(file, options) {
     const result = await optimizeImage(file.path, {
       ...transformOptions(file, options, options.resize),

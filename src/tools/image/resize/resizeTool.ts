@@ -1,9 +1,9 @@
 // The Resize Image tool: every picture scaled by the chosen method, each keeping its format.
 import { convertImageTo } from '../../../app/media/lib/image';
 import { BatchTool, extensionOf } from '../../../common/batchTool';
+import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
 import {
   imageSpec,
-  installLibraries,
   prefillResize,
   transformOptions,
   type ResizeOptions,
@@ -22,7 +22,7 @@ export const resizeTool = new BatchTool<ResizeOptions>({
   id: 'image-resize',
   defaults: RESIZE_DEFAULTS,
   ...imageSpec<ResizeOptions>(),
-  install: () => installLibraries('magick'),
+  install: () => downloadLib('magick'),
   canRun: (options) => options.resizeMethod !== '' && options.resizeMax > 0,
   async runFile(file, options) {
     const result = await convertImageTo(file.path, {

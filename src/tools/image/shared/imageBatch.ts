@@ -4,9 +4,7 @@ import {
   SUPPORTED_IMAGE_FORMATS,
   type ResizableImageTransformOptions,
 } from '../../../app/media/lib/image';
-import { installLibrary } from '../../../app/media/lib/library';
 import type { BatchSpec, BatchTool, CommonOptions, ListedFile } from '../../../common/batchTool';
-import { commands } from '../../../framework';
 import { describePicture } from './pictures';
 import { prefillValue } from './resizePrefill';
 
@@ -63,11 +61,3 @@ export function emptyAfterRemoval<O extends CommonOptions>(tool: BatchTool<O>): 
     tool.state.set({ files: [], options: tool.spec.defaults });
   }
 }
-
-/** Installs the tool archives `names` when missing, all at once. */
-export const installLibraries = (...names: string[]): Promise<unknown> =>
-  Promise.all(names.map((name) => installLibrary(name)));
-
-/** The WebP encoder's archive is built for this machine's architecture. */
-export const webpLibrary = async (): Promise<string> =>
-  `webp-${await commands.getSystemArchitecture()}`;

@@ -1,6 +1,6 @@
 // The three download functions: video-platform video, its sound as MP3, and other sites.
 import { error } from '../../../../common/log';
-import { installLibrary } from '../library';
+import { downloadLib } from '../../../../tray/lib/commands/toolLibrary';
 import { causeText } from '../toolArgs';
 import { FFMPEG, YT_DLP } from '../toolPaths';
 import { startDownload, type DownloadVariant } from './run';
@@ -24,7 +24,7 @@ export async function downloadYoutubeAudio(
     ],
     install: async () => {
       try {
-        await Promise.all([installLibrary('yt-dlp_macos'), installLibrary('scripts')]);
+        await Promise.all([downloadLib('yt-dlp_macos'), downloadLib('scripts')]);
       } catch (failure) {
         throw new Error(`Failed to download required libraries: ${causeText(failure)}`);
       }
@@ -93,7 +93,7 @@ export async function downloadYoutubeVideo(
 ): Promise<DownloadHandle> {
   const variant: DownloadVariant = {
     startLines: [`Starting YouTube video download for URL: ${url}`],
-    install: async () => void (await installLibrary('yt-dlp_macos')),
+    install: () => downloadLib('yt-dlp_macos'),
     checks: [{ path: YT_DLP, missing: 'yt-dlp binary not found after download' }],
     namesFirst: false,
     extension: format,
@@ -146,7 +146,7 @@ export async function downloadVideo(
 ): Promise<DownloadHandle> {
   const variant: DownloadVariant = {
     startLines: [],
-    install: async () => void (await installLibrary('yt-dlp_macos')),
+    install: () => downloadLib('yt-dlp_macos'),
     checks: [],
     namesFirst: false,
     extension: format,

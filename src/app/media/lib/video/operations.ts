@@ -3,7 +3,7 @@ import { error, info } from '../../../../common/log';
 import { getPathComponents, getTemplate } from '../../../../common/paths';
 import { sendSignal } from '../../../../common/signals';
 import { jobTempFile, newJobId } from '../jobFiles';
-import { installLibrary } from '../library';
+import { downloadLib } from '../../../../tray/lib/commands/toolLibrary';
 import { causeText } from '../toolArgs';
 import { ffmpegCommandLine, requireFfmpeg, startFfmpegJob } from './ffmpegJob';
 import { CONVERT_LINES, OPTIMIZE_LINES, SPEED_LINES } from './progress';
@@ -209,7 +209,7 @@ export async function trimVideo(
   try {
     info('Starting video trim process');
     info(`Input file: ${file}`);
-    await installLibrary('ffmpeg');
+    await downloadLib('ffmpeg');
     await requireFfmpeg();
     const [stem, ext, name] = getPathComponents(file);
     const jobId = newJobId();
@@ -252,7 +252,7 @@ export async function changeVideoSpeed(
 ): Promise<MediaTransformHandle> {
   try {
     info(`Starting video speed change for file: ${file}`);
-    await installLibrary('ffmpeg');
+    await downloadLib('ffmpeg');
     const [stem, ext, name] = getPathComponents(file);
     const jobId = newJobId();
     const temp = await jobTempFile(jobId, name);
