@@ -2,7 +2,6 @@ import { mountPage } from '../common/mountPage';
 import { startErrorReporting } from '../common/errorReporting';
 import { startPageAnalytics } from '../common/pageAnalytics';
 import { ensureHasOwn, startPage } from '../common/startPage';
-import '../common/styles/base.css';
 import { Onboarding } from './Onboarding';
 
 ensureHasOwn();
