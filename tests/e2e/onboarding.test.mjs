@@ -15,7 +15,7 @@ import { listenOnLoopback } from './lib/fake_server.mjs';
 import { pageOf } from './lib/page_input.mjs';
 import { IDENTIFIER, Profile, Running, programPath } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
-import { privateSession, startFixture } from './lib/private_session.mjs';
+import { privateSession, startFixture, statusNotifierCall } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -197,22 +197,7 @@ describe('first start', () => {
         'the program to register its icon',
       );
       await run('xdotool', ['mousemove', '1200', '700'], { env });
-      await run(
-        'gdbus',
-        [
-          'call',
-          '--session',
-          '--dest',
-          item,
-          '--object-path',
-          '/StatusNotifierItem',
-          '--method',
-          'org.kde.StatusNotifierItem.Activate',
-          '1200',
-          '700',
-        ],
-        { env },
-      );
+      await statusNotifierCall(env, item, 'Activate', 1200, 700);
       await waitFor(async () => (await app.invoke('tray', 'plugin:window|is_visible')).ok, {
         what: 'the click to show the tray panel',
       });

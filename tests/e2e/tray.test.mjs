@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { Profile, Running, programPath } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
-import { privateSession, startFixture } from './lib/private_session.mjs';
+import { privateSession, startFixture, statusNotifierCall } from './lib/private_session.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
@@ -39,24 +39,7 @@ describe('tray icon and panel', () => {
 
   const env = () => ({ ...process.env, ...session.env });
   const xdotool = (...args) => run('xdotool', args, { env: env() });
-  // The host's call for a click: the method answers before the click has any effect on the
-  // panel, but the program handles the click before any later request of the test.
-  const hostCall = (method, ...args) =>
-    run(
-      'gdbus',
-      [
-        'call',
-        '--session',
-        '--dest',
-        item,
-        '--object-path',
-        '/StatusNotifierItem',
-        '--method',
-        `org.kde.StatusNotifierItem.${method}`,
-        ...args.map(String),
-      ],
-      { env: env() },
-    );
+  const hostCall = (method, ...args) => statusNotifierCall(env(), item, method, ...args);
 
   before(async () => {
     session = await privateSession();

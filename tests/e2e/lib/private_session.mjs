@@ -2,7 +2,7 @@
 // and one bus; a test that grabs keys or owns a well-known bus name (a tray's watcher) would
 // otherwise meet the programs of the other files there.
 
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import { waitFor } from './wait.mjs';
@@ -83,4 +83,30 @@ export async function privateSession() {
       await display.stop();
     },
   };
+}
+
+/**
+ * What a StatusNotifier host does on a click: calls `method` (Activate, SecondaryActivate,
+ * ContextMenu) of the item's interface with the pointer position. The call answers before the
+ * click has any effect, but the program handles it before any later request of the test.
+ */
+export function statusNotifierCall(env, item, method, ...args) {
+  return new Promise((resolve, reject) => {
+    execFile(
+      'gdbus',
+      [
+        'call',
+        '--session',
+        '--dest',
+        item,
+        '--object-path',
+        '/StatusNotifierItem',
+        '--method',
+        `org.kde.StatusNotifierItem.${method}`,
+        ...args.map(String),
+      ],
+      { env },
+      (error, stdout) => (error ? reject(error) : resolve(stdout)),
+    );
+  });
 }
