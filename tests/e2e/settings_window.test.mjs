@@ -6,16 +6,17 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { IDENTIFIER, Profile, Running, programPath } from './lib/program.mjs';
 import { pageOf } from './lib/page_input.mjs';
-import { privateSession } from './lib/private_session.mjs';
+import { privateSession, startFixture } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
+const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 
 describe('settings window', () => {
   const profile = new Profile('settings-window', { shortcut: true });
@@ -167,6 +168,41 @@ describe('settings window', () => {
     await settings().run(`document.activeElement.blur()`);
     assert.equal(await shortcutShown(), '⌘ ⌥ J');
     assert.equal(stored().hotkey, 'Cmd+Alt+KeyJ');
+  });
+
+  test('a chord another program holds is not taken, and the old shortcut keeps working', async () => {
+    await record(['ctrl+alt+l']);
+    // The keys are grabbed by another program only now: once grabbed, they would not reach
+    // the recorder at all.
+    const holder = startFixture(fixture('x_key_holder'), ['l', 'control', 'alt'], {
+      ...process.env,
+      ...session.env,
+    });
+    try {
+      await holder.waitForLine(/^grabbed$/, 'the other program to hold Control+Alt+L');
+      await xdotool('key', 'Return');
+      await waitFor(
+        () => /Error registering hotkey: Failed to register hotkey: /.test(profile.readLog()),
+        { what: 'the refused registration' },
+      );
+      // The recorder stays open with its keys until it loses the focus.
+      assert.equal(
+        await settings().run(`return document.querySelector('[data-shortcut-field]')?.value`),
+        '⌃ + ⌥ + L',
+      );
+      await settings().run(`document.activeElement.blur()`);
+      assert.equal(await shortcutShown(), '⌘ ⌥ J');
+      await sleep(1500);
+      assert.equal(stored().hotkey, 'Cmd+Alt+KeyJ');
+
+      assert.equal(await trayVisible(), false);
+      await xdotool('key', '--clearmodifiers', 'super+alt+j');
+      await waitFor(() => trayVisible(), { what: 'the old shortcut to show the panel' });
+      await xdotool('key', '--clearmodifiers', 'super+alt+j');
+      await waitFor(async () => !(await trayVisible()), { what: 'the old shortcut to hide it' });
+    } finally {
+      await holder.stop();
+    }
   });
 
   test('launch at login adds and removes the autostart entry', async () => {
