@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { call, closedJob, startEngine } from '../tests/e2e/lib/engine_page.mjs';
-import { fixed } from './launch.mjs';
+import { fixed, stopLeftovers } from './launch.mjs';
 
 const [program] = process.argv.slice(2);
 process.env.VANTOREL_PROGRAM = program;
@@ -68,5 +68,6 @@ try {
   );
 } finally {
   await app.stop();
+  await stopLeftovers(profile);
   profile.remove();
 }

@@ -8,7 +8,7 @@ import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { nproc } from 'node:os';
 import { startEngine } from '../tests/e2e/lib/engine_page.mjs';
-import { fixed, percentile } from './launch.mjs';
+import { fixed, percentile, stopLeftovers } from './launch.mjs';
 
 const [program, photosText = '100'] = process.argv.slice(2);
 const photos = Number(photosText);
@@ -112,5 +112,6 @@ try {
   );
 } finally {
   await app.stop();
+  await stopLeftovers(profile);
   profile.remove();
 }

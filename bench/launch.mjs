@@ -2,6 +2,7 @@
 // lines it prints, on the benchmark's own monotonic clock.
 
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { killTree, processTree } from '../tests/e2e/lib/processes.mjs';
@@ -49,10 +50,44 @@ export function launch(command, args, { env, marks, timeout = 60_000 }) {
   });
 }
 
-/** Ends the program and the processes it started (by id) and waits until they are gone. */
+/**
+ * Ends the program and the processes it started (by id) and waits until they are gone. Its
+ * output pipes are closed on our side too: a process it started detached (the file-manager
+ * host) may hold their other ends for as long as it runs, and an open pipe would keep the
+ * benchmark from ending.
+ */
 export async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  await killTree(processTree(child.pid));
+  if (child.exitCode === null && child.signalCode === null) {
+    await killTree(processTree(child.pid));
+  }
+  child.stdout?.destroy();
+  child.stderr?.destroy();
+}
+
+/**
+ * Process ids of what still runs with the profile's home folder in its environment: what a
+ * run of the program left behind outside its own process tree (the file-manager host it
+ * starts detached).
+ */
+export function profileProcesses(profile) {
+  const mark = `HOME=${profile.home}`;
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(mark)) found.push(Number(entry));
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
+/** Ends (by id) every process the run with `profile` left behind. */
+export async function stopLeftovers(profile) {
+  const pids = profileProcesses(profile);
+  if (pids.length > 0) await killTree(pids);
 }
 
 export function median(values) {

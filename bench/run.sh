@@ -35,17 +35,38 @@ unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
   "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1)"
-# One X server and one session bus for all of them; the programs run one at a time.
+
+# The benchmarks write to a file that is followed until they are done, never into a pipe: a
+# process started detached by a program under test (the file-manager host) may hold its output
+# open after the program has ended, and a reader waiting for the end of a pipe would wait forever.
+log="$E2E_TMP/bench.log"
+: >"$log"
+# One X server and one session bus for all of them; the programs run one at a time. A benchmark
+# that fails or overruns its time is reported and the others still run.
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c '
-  set -e
-  echo "== start-up"
-  node "$0/startup.mjs" "$1" "$2" 10
-  echo "== bridge round trip"
-  node "$0/bridge.mjs" "$1" 1000
-  echo "== memory"
-  node "$0/memory.mjs" "$1" "$2" 3
-  echo "== engine: JPEG to WebP"
-  node "$0/engine_webp.mjs" "$1" 100
-  echo "== engine: H.264 video"
-  node "$0/engine_video.mjs" "$1"
-' "$here" "$program" "$minimal" 2>&1 | grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon'
+  here="$1"
+  program="$2"
+  minimal="$3"
+  failed=()
+  bench() {
+    local name="$1"
+    shift
+    echo "== $name"
+    if ! timeout --kill-after=30 1800 node "$here/$1" "${@:2}" </dev/null; then
+      echo "bench: $name did not run to its end"
+      failed+=("$name")
+    fi
+  }
+  bench "start-up" startup.mjs "$program" "$minimal" 10
+  bench "bridge round trip" bridge.mjs "$program" "$minimal" 1000
+  bench "memory" memory.mjs "$program" "$minimal" 3
+  bench "engine: JPEG to WebP" engine_webp.mjs "$program" 100
+  bench "engine: H.264 video" engine_video.mjs "$program"
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "bench: ${#failed[@]} of 5 benchmarks did not run to their end"
+    exit 1
+  fi
+' bench "$here" "$program" "$minimal" >"$log" 2>&1 &
+runner=$!
+tail -n +1 -f --pid="$runner" "$log" | grep --line-buffered -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon' || true
+wait "$runner"

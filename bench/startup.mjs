@@ -3,7 +3,7 @@
 // Usage: node bench/startup.mjs PROGRAM MINIMAL [RUNS]
 
 import { Profile } from '../tests/e2e/lib/program.mjs';
-import { fixed, launch, median, stop } from './launch.mjs';
+import { fixed, launch, median, stop, stopLeftovers } from './launch.mjs';
 
 const [program, minimal, runsText = '10'] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -17,6 +17,7 @@ async function once(command, marks) {
     await stop(child);
     return times;
   } finally {
+    await stopLeftovers(profile);
     profile.remove();
   }
 }
