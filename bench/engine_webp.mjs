@@ -1,16 +1,17 @@
 // 100 generated photos JPEG to WebP through the engine in the tool window's page, beside cwebp
-// over the same files in a sequential shell loop and with xargs -P$(nproc). While the engine
+// over the same files in a sequential shell loop and with xargs -P<cores>. While the engine
 // batch runs, the page's 16 ms timer and a worker-pool command from the tray window are timed.
 // Usage: node bench/engine_webp.mjs PROGRAM [PHOTOS]   (needs an X server and a session bus)
 
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { nproc } from 'node:os';
+import { availableParallelism } from 'node:os';
 import { startEngine } from '../tests/e2e/lib/engine_page.mjs';
 import { fixed, percentile, stopLeftovers } from './launch.mjs';
 
 const [program, photosText = '100'] = process.argv.slice(2);
+const cores = availableParallelism();
 const photos = Number(photosText);
 process.env.VANTOREL_PROGRAM = program;
 
@@ -53,7 +54,7 @@ try {
   );
   const parallel = seconds(() =>
     shell(
-      `printf '%s\\0' *.jpg | xargs -0 -P"$(nproc)" -I{} /usr/bin/cwebp {} -short -o "${parallelOut}/{}.webp"`,
+      `printf '%s\\0' *.jpg | xargs -0 -P${cores} -I{} /usr/bin/cwebp {} -short -o "${parallelOut}/{}.webp"`,
       inputs,
     ),
   );
@@ -95,9 +96,9 @@ try {
   );
   const engineSeconds = engine.ms / 1000;
   const p99 = percentile(latencies, 99);
-  console.log(`${files.length} JPEG photos (4000x3000) to WebP on ${nproc()} cores:`);
+  console.log(`${files.length} JPEG photos (4000x3000) to WebP on ${cores} cores:`);
   console.log(`  cwebp, sequential shell loop:   ${fixed(sequential, 2)} s`);
-  console.log(`  cwebp, xargs -P${nproc()}:             ${fixed(parallel, 2)} s`);
+  console.log(`  ${`cwebp, xargs -P${cores}:`.padEnd(31)} ${fixed(parallel, 2)} s`);
   console.log(
     `  engine, all files at once:      ${fixed(engineSeconds, 2)} s (${engine.count} outputs)`,
   );
