@@ -11,7 +11,8 @@ import { performance } from 'node:perf_hooks';
 import { treeMemory } from '../tests/e2e/lib/processes.mjs';
 import { Profile } from '../tests/e2e/lib/program.mjs';
 import { fixed, launch, median, profileProcesses, stop, stopLeftovers } from './launch.mjs';
-import { census, freePort, inspectorEnv } from './windows.mjs';
+import { freePort } from '../tests/e2e/lib/webdriver.mjs';
+import { census, inspectorEnv } from './windows.mjs';
 
 const [program, minimal, runsText = '3'] = process.argv.slice(2);
 const runs = Number(runsText);

@@ -3,22 +3,8 @@
 // Both programs of a comparison are asked the same way.
 
 import { execFileSync } from 'node:child_process';
-import net from 'node:net';
 
 const XDOTOOL = '/usr/bin/xdotool';
-
-/** A free loopback port for the inspector's HTTP listing. */
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 /** The environment that makes WebKit list a program's pages on `port`. */
 export const inspectorEnv = (port) => ({ WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` });
