@@ -17,7 +17,16 @@ if [ ! -x "$program" ]; then
   exit 2
 fi
 
-# The minimal WebKitGTK program that start-up and memory are compared with.
+missing=()
+for tool in xvfb-run xauth dbus-run-session node /usr/bin/xdotool "${WEBKIT_WEBDRIVER:-WebKitWebDriver}"; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bench: missing ${missing[*]} (scripts/install-deps.sh test installs them)" >&2
+  exit 2
+fi
+
+# The minimal WebKitGTK program that start-up, the bridge and memory are compared with.
 minimal="$build/bench/minimal_webview"
 if [ ! -x "$minimal" ] || [ "$here/minimal_webview.cpp" -nt "$minimal" ]; then
   mkdir -p "$build/bench"
