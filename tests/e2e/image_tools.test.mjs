@@ -1,9 +1,11 @@
 // The image and SVG tools on real pictures: requests from the file manager that start by
 // themselves, a Save pressed in the panel, and the results checked with ImageMagick's identify.
-// The pictures are made here: a photo lying on its side with its EXIF tag, a CMYK JPEG, a PNG
-// with transparency, a 1x1 and a very wide picture, under names with blanks, "%", letters
-// outside ASCII and a leading "-". The tools install the programs they run themselves, from the
-// tool archives the installation ships.
+// The pictures are made here: photos stored turned with the EXIF tag that sets them upright
+// (orientations 3, 5, 6 and 8), a CMYK JPEG, a PNG with transparency, a 1x1 and a very wide
+// picture, under names with blanks, "%", letters outside ASCII and a leading "-". A photo is
+// blue with a red top-left quarter when shown upright, so where the red lands tells how the
+// output is turned. The tools install the programs they run themselves, from the tool archives
+// the installation ships.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -12,7 +14,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
-import { jpegWithOrientation6, magick } from './lib/media_fixtures.mjs';
+import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
 import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
@@ -41,11 +43,17 @@ function makePictures(folder) {
     magick(...args, path);
     return path;
   };
-  const photo = join(folder, 'a photo.jpg');
-  jpegWithOrientation6(photo, 60, 40);
+  const photo = (name, orientation) => {
+    const path = join(folder, name);
+    orientedPhoto(path, orientation, 40, 60);
+    return path;
+  };
   return {
-    // Shown upright as 40x60.
-    photo,
+    // Each shown upright as 40x60.
+    photo: photo('a photo.jpg', 6),
+    upsideDown: photo('upside down.jpg', 3),
+    turnedLeft: photo('turned left.jpg', 8),
+    transposed: photo('transposed.jpg', 5),
     alpha: made(
       '50% off.png',
       '-size',
@@ -112,6 +120,26 @@ describe('image tools', () => {
     profile.remove();
   });
 
+  const PHOTOS = 4;
+  const UPRIGHT = ['red', 'blue', 'blue', 'blue'];
+  const renamed = (path, ending) => path.replace(/\.[^.]+$/, ending);
+  const keepExtension = (path, suffix) => path.replace(/(\.[^.]+)$/, `${suffix}$1`);
+  /**
+   * Format and size as a viewer shows every output; the photos must show their red top-left.
+   * An optimizer may keep the stored pixels and their tag, a converter turns the pixels and
+   * drops the tag: either way the picture shows upright, and a kept tag on turned pixels shows.
+   */
+  const checkShown = (outputs, expected) => {
+    const shown = outputs.map((output) => asShown(output));
+    assert.deepEqual(
+      shown.map(({ format, size }) => `${format} ${size}`),
+      expected,
+    );
+    shown.slice(0, PHOTOS).forEach(({ quarters }, index) => {
+      assert.deepEqual(quarters, UPRIGHT, `${outputs[index]} is shown turned`);
+    });
+  };
+
   test('Convert Image installs its programs, turns every picture into an upright WebP, a second run adds "(1)"', async () => {
     // Nothing is installed before: the run installs ImageMagick and the WebP encoder from the
     // archives the installation ships.
@@ -122,15 +150,16 @@ describe('image tools', () => {
       [],
     );
     const inputs = Object.values(pictures);
-    const outputs = inputs.map((input) => input.replace(/\.[^.]+$/, '-converted.webp'));
+    const outputs = inputs.map((input) => renamed(input, '-converted.webp'));
     await request('image-convert', inputs);
     await waitForFiles(outputs, 'the converted pictures');
-    const found = outputs.map((output) => identify(output));
-    assert.deepEqual(
-      found.map(({ format, size }) => `${format} ${size}`),
-      ['WEBP 40x60', 'WEBP 30x20', 'WEBP 32x24', 'WEBP 1x1', 'WEBP 4000x10'],
-    );
-    assert.ok(found.every(({ upright }) => upright));
+    checkShown(outputs, [
+      ...Array(PHOTOS).fill('WEBP 40x60'),
+      'WEBP 30x20',
+      'WEBP 32x24',
+      'WEBP 1x1',
+      'WEBP 4000x10',
+    ]);
     assert.deepEqual(
       archives.filter((name) => existsSync(join(library, name))),
       archives,
@@ -141,6 +170,103 @@ describe('image tools', () => {
     await waitForFiles([join(profile.home, 'in', 'a photo-converted(1).webp')], 'the second run');
     for (const input of inputs) assert.ok(existsSync(input), `${input} is kept`);
     await shot(app, 'image-convert-done');
+  });
+
+  test('Optimize Image keeps each format and the upright view of every picture', async () => {
+    const inputs = Object.values(pictures);
+    const outputs = inputs.map((input) => keepExtension(input, '-optimized'));
+    await request('image-optimize', inputs);
+    await waitForFiles(outputs, 'the optimized pictures');
+    checkShown(outputs, [
+      ...Array(PHOTOS).fill('JPEG 40x60'),
+      'PNG 30x20',
+      'JPEG 32x24',
+      'PNG 1x1',
+      'PNG 4000x10',
+    ]);
+    // The transparent corners of the PNG stay transparent.
+    const corner = execFileSync(
+      '/usr/bin/convert-im6.q16',
+      [outputs[PHOTOS], '-format', '%[fx:p{0,0}.a]', 'info:'],
+      { encoding: 'utf8' },
+    );
+    assert.equal(Number(corner), 0);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+      what: 'the end of the run',
+    });
+    await shot(app, 'image-optimize-done');
+  });
+
+  test('Resize Image scales the pictures as they are shown with its stored method', async () => {
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-resize-config', JSON.stringify({
+         resizeMethod: 'max-width', resizeMax: 20 }))`,
+    );
+    const inputs = Object.values(pictures);
+    const outputs = inputs.map((input) => keepExtension(input, '-resized'));
+    await request('image-resize', inputs);
+    await waitForFiles(outputs, 'the resized pictures');
+    // Only wider pictures shrink; the 1x1 stays as it is.
+    checkShown(outputs, [
+      ...Array(PHOTOS).fill('JPEG 20x30'),
+      'PNG 20x13',
+      'JPEG 20x15',
+      'PNG 1x1',
+      'PNG 20x1',
+    ]);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+      what: 'the end of the run',
+    });
+    await shot(app, 'image-resize-done');
+  });
+
+  test('Removing the originals removes each input only once its output is in place', async () => {
+    const folder = join(profile.home, 'remove');
+    mkdirSync(folder, { recursive: true });
+    const good = join(folder, 'keep-the-png.jpg');
+    orientedPhoto(good, 1, 20, 20);
+    const broken = join(folder, 'broken.jpg');
+    writeFileSync(broken, 'not a picture at all');
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-convert-config', JSON.stringify({
+         selectedFormat: 'png', removeOriginal: true }))`,
+    );
+    try {
+      await request('image-convert', [good, broken]);
+      // With the originals removed into their own folder the suffix is left out.
+      const output = join(folder, 'keep-the-png.png');
+      await waitForFiles([output], 'the converted picture');
+      await waitFor(() => !existsSync(good), { what: 'the converted input to be removed' });
+      assert.equal(asShown(output).format, 'PNG');
+      await sleep(1000);
+      assert.equal(readFileSync(broken, 'utf8'), 'not a picture at all');
+      assert.ok(!existsSync(join(folder, 'broken.png')));
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('Flip Image and Rotate Image turn photos as they are shown', async () => {
+    const flipped = join(profile.home, 'in', 'turned left-flipped.jpg');
+    await request('image-flip-horizontal', [pictures.turnedLeft]);
+    await waitForFiles([flipped], 'the mirrored photo');
+    assert.deepEqual(asShown(flipped), {
+      format: 'JPEG',
+      size: '40x60',
+      quarters: ['blue', 'red', 'blue', 'blue'],
+    });
+
+    const rotated = join(profile.home, 'in', 'upside down-rotated.jpg');
+    await request('image-rotate-90-ccw', [pictures.upsideDown]);
+    await waitForFiles([rotated], 'the turned photo');
+    // Turned left, the red top-left quarter lands at the bottom-left.
+    assert.deepEqual(asShown(rotated), {
+      format: 'JPEG',
+      size: '60x40',
+      quarters: ['blue', 'blue', 'red', 'blue'],
+    });
   });
 
   test('Rotate Image keeps its options across a restart and replaces the input after success', async () => {
@@ -181,13 +307,29 @@ describe('image tools', () => {
       what: 'the crop box over the picture',
     });
     await sleep(500);
+    // The south-east corner dragged to the middle of the picture: the box holds its upright
+    // top-left quarter, the red one.
+    await app.execute(
+      'app',
+      `const box = document.querySelector('[data-crop-box]').getBoundingClientRect();
+       const handle = document.querySelector('[data-handle="se"]');
+       const at = (type, x, y, target) =>
+         target.dispatchEvent(new PointerEvent(type, { clientX: x, clientY: y, bubbles: true }));
+       at('pointerdown', box.right, box.bottom, handle);
+       at('pointermove', box.left + box.width / 2, box.top + box.height / 2, window);
+       at('pointerup', box.left + box.width / 2, box.top + box.height / 2, window);`,
+    );
+    await sleep(300);
     await shot(app, 'image-crop-box');
     await app.execute('app', 'document.querySelector("[data-process]").click()');
     const output = join(profile.home, 'in', 'a photo-cropped.jpg');
     await waitForFiles([output], 'the cropped picture');
-    const found = identify(output);
-    assert.equal(found.size, '40x60');
-    assert.ok(found.upright);
+    assert.deepEqual(asShown(output), {
+      format: 'JPEG',
+      size: '20x30',
+      quarters: ['red', 'red', 'red', 'red'],
+    });
+    assert.ok(identify(output).upright);
     await shot(app, 'image-crop-done');
   });
 

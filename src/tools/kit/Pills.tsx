@@ -51,6 +51,8 @@ export function MediaCompletion(props: MediaCompletionProps) {
         <>
           <span className="whitespace-nowrap">{text.summary}</span>
           {'\u00a0'}
+          {/* A narrow list puts the saving on a line of its own rather than past the pill. */}
+          <wbr />
           <span className="whitespace-nowrap font-semibold">{text.saving}</span>
         </>
       )}

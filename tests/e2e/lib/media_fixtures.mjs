@@ -80,13 +80,10 @@ export function tone(path, seconds) {
   ]);
 }
 
-/**
- * A JPEG whose EXIF orientation tag is 6 (the camera was turned: show it rotated 90 degrees
- * clockwise): an APP1 segment with one IFD0 entry is put right after the start marker.
- */
-export function jpegWithOrientation6(path, width, height) {
-  magick('-size', `${width}x${height}`, 'gradient:red-blue', path);
+/** Puts an EXIF segment holding only `orientation` right after the JPEG's start marker. */
+function tagOrientation(path, orientation) {
   const jpeg = readFileSync(path);
+  // A big-endian TIFF header with IFD0 at 8, one entry (Orientation, SHORT, 1) and no next IFD.
   const tiff = Buffer.from([
     0x4d,
     0x4d,
@@ -95,9 +92,9 @@ export function jpegWithOrientation6(path, width, height) {
     0x00,
     0x00,
     0x00,
-    0x08, // big-endian TIFF header, IFD0 at 8
+    0x08,
     0x00,
-    0x01, // one entry
+    0x01,
     0x01,
     0x12,
     0x00,
@@ -107,13 +104,13 @@ export function jpegWithOrientation6(path, width, height) {
     0x00,
     0x01,
     0x00,
-    0x06,
-    0x00,
-    0x00, // Orientation = 6
+    orientation,
     0x00,
     0x00,
     0x00,
-    0x00, // no next IFD
+    0x00,
+    0x00,
+    0x00,
   ]);
   const body = Buffer.concat([Buffer.from('Exif\0\0', 'binary'), tiff]);
   const segment = Buffer.concat([
@@ -121,6 +118,72 @@ export function jpegWithOrientation6(path, width, height) {
     body,
   ]);
   writeFileSync(path, Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]));
+}
+
+/**
+ * A JPEG whose EXIF orientation tag is 6 (the camera was turned: show it rotated 90 degrees
+ * clockwise), stored `width` x `height`.
+ */
+export function jpegWithOrientation6(path, width, height) {
+  magick('-size', `${width}x${height}`, 'gradient:red-blue', path);
+  tagOrientation(path, 6);
+}
+
+/** How the stored pixels are turned so that a viewer obeying each orientation tag shows them upright. */
+const STORED = {
+  1: [],
+  2: ['-flop'],
+  3: ['-rotate', '180'],
+  5: ['-transpose'],
+  6: ['-rotate', '-90'],
+  8: ['-rotate', '90'],
+};
+
+/**
+ * A photo as a camera lying in some position stores it: upright it is `width` x `height`, blue
+ * with a red top-left quarter; its pixels are stored turned and tagged with `orientation`.
+ */
+export function orientedPhoto(path, orientation, width, height) {
+  magick(
+    '-size',
+    `${width}x${height}`,
+    'xc:blue',
+    '-fill',
+    'red',
+    '-draw',
+    `rectangle 0,0 ${width / 2 - 1},${height / 2 - 1}`,
+    ...STORED[orientation],
+    '-quality',
+    '95',
+    path,
+  );
+  tagOrientation(path, orientation);
+}
+
+/**
+ * The picture as a viewer shows it (turned by its orientation tag): format, size, and the
+ * colour of each quarter, top-left first ("red", "blue" or the channels when neither).
+ */
+export function asShown(path) {
+  const quarter = (x, y) =>
+    `%[fx:int(255*p{${x}*w,${y}*h}.r)],%[fx:int(255*p{${x}*w,${y}*h}.g)],%[fx:int(255*p{${x}*w,${y}*h}.b)]`;
+  const text = run('/usr/bin/convert-im6.q16', [
+    `${path}[0]`,
+    '-auto-orient',
+    '-colorspace',
+    'sRGB',
+    '-format',
+    `%m %wx%h ${quarter(0.25, 0.25)} ${quarter(0.75, 0.25)} ${quarter(0.25, 0.75)} ${quarter(0.75, 0.75)}`,
+    'info:',
+  ]);
+  const [format, size, ...quarters] = text.trim().split(' ');
+  const name = (rgb) => {
+    const [r, g, b] = rgb.split(',').map(Number);
+    if (r > 180 && g < 80 && b < 80) return 'red';
+    if (b > 180 && r < 80 && g < 80) return 'blue';
+    return rgb;
+  };
+  return { format, size, quarters: quarters.map(name) };
 }
 
 /** A PDF of `pages` pages made by Ghostscript. */
