@@ -85,7 +85,7 @@ describe('BatchTool', () => {
     ]);
   });
 
-  it('runs the supported files, keeps each failure and the totals, stores the options', async () => {
+  it('runs the supported files, keeps each failure, sums the files it made, stores the options', async () => {
     const runFile = vi.fn(async (file: ListedFile, _options: Options) => {
       if (file.name === 'b.jpg') throw new Error('Failed to optimize image: broken');
       return { path: '/p/a-done.png', size: 250 };
@@ -107,8 +107,9 @@ describe('BatchTool', () => {
       ['notes.txt', false, 0, undefined],
     ]);
     expect(state.outputFiles).toEqual(['/p/a-done.png']);
-    expect(state.sizeReduction).toBe(3750);
-    expect(state.percentageReduction).toBe(93.75);
+    // Only a.png was made smaller: the failed b.jpg is no saving.
+    expect(state.sizeReduction).toBe(750);
+    expect(state.percentageReduction).toBe(75);
     expect([state.processing, state.processComplete]).toEqual([false, true]);
     expect(JSON.parse(storage.get('image-test-config') ?? '')).toMatchObject({ quality: 40 });
   });

@@ -231,6 +231,8 @@ export class BatchTool<O extends CommonOptions> {
 
     const outputs: string[] = [];
     let newTotal = 0;
+    // The sizes of the inputs that made an output: a failed file did not shrink to nothing.
+    let doneTotal = 0;
     try {
       await this.spec.install?.(options);
       await Promise.all(
@@ -239,6 +241,7 @@ export class BatchTool<O extends CommonOptions> {
           if ('path' in result) {
             outputs.push(result.path);
             newTotal += result.size;
+            doneTotal += file.size;
           }
           this.updateFile(file.path, {
             completed: true,
@@ -260,9 +263,8 @@ export class BatchTool<O extends CommonOptions> {
     }
 
     if (outputs.length > 0) void sendSignal('VANTOREL', this.spec.signal(options, outputs.length));
-    const originalTotal = files.reduce((sum, file) => sum + file.size, 0);
     this.state.set({
-      ...reductionOf(originalTotal, newTotal),
+      ...reductionOf(doneTotal, newTotal),
       processing: false,
       processComplete: true,
       running: [],

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { convertSize } from '../../common/convertSize';
 import { Tooltip } from '../../common/controls';
@@ -45,13 +45,7 @@ export function FileRow({
   return (
     <li className="flex items-center gap-3" data-file={file.path}>
       {file.preview === undefined ? null : (
-        <div className="thumbnail image-grid bg-white/5">
-          {rawPicture === true ? (
-            <Icon name="raw-image" size={24} />
-          ) : (
-            <img src={file.preview} alt="" className="size-full object-cover" />
-          )}
-        </div>
+        <Thumbnail src={file.preview} raw={rawPicture === true} />
       )}
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <span className="truncate text-sm" title={file.path}>
@@ -79,9 +73,32 @@ export function FileRow({
             </>
           ) : null}
         </div>
+        {file.completed && file.error !== undefined ? (
+          <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
+            {file.error}
+          </span>
+        ) : null}
       </div>
       <RowState file={file} running={running} onremove={onremove} />
     </li>
+  );
+}
+
+/**
+ * The picture of a row, or an icon where there is none to show: a raw camera file, or a file
+ * the web view cannot decode (not a picture at all, or a kind it does not read).
+ */
+function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
+  const [broken, setBroken] = useState<string>();
+  const icon = raw ? 'raw-image' : broken === src ? 'image' : undefined;
+  return (
+    <div className="thumbnail image-grid bg-white/5">
+      {icon === undefined ? (
+        <img src={src} alt="" className="size-full object-cover" onError={() => setBroken(src)} />
+      ) : (
+        <Icon name={icon} size={24} class={raw ? undefined : 'opacity-40'} />
+      )}
+    </div>
   );
 }
 

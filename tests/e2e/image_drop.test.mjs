@@ -1,0 +1,387 @@
+// Pictures dragged from another program onto the tool window, for every image tool: the tool
+// lists them and waits (a drop never starts a run), the user sets options and presses the
+// button, and the outputs are checked as a viewer shows them. Also what a user meets on the
+// way: a folder and a text file in the drop, a picture deleted between the drop and the run,
+// a picture that cannot be read while the originals are replaced, and options that must still
+// be there after the program was quit. The program runs on an X display of its own, where the
+// test moves the real pointer.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+import { after, before, describe, test } from 'node:test';
+import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
+import { launchAgain } from './lib/launch.mjs';
+import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
+import { Profile, Running, programPath } from './lib/program.mjs';
+import { privateSession, startFixture } from './lib/private_session.mjs';
+import { saveScreen } from './lib/screens.mjs';
+import { sleep, waitFor } from './lib/wait.mjs';
+
+const run = promisify(execFile);
+const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
+const SOURCE = { x: 20, y: 20, width: 160, height: 120 };
+
+describe('image tools take dropped pictures', () => {
+  const profile = new Profile('image-drop');
+  let session;
+  let app;
+  let env;
+  let folder;
+  /** Screen position of the page's (0, 0). */
+  let origin;
+
+  const xdotool = (...args) => run('xdotool', args, { env: { ...process.env, ...session.env } });
+  const shot = (name) => saveScreen(app, 'app', name);
+  const path = (name) => join(folder, name);
+  const photo = (name, orientation, width = 40, height = 60) => {
+    orientedPhoto(path(name), orientation, width, height);
+    return path(name);
+  };
+  const ended = (what) =>
+    waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+      what,
+      timeout: 120_000,
+    });
+  const waitForFiles = (paths, what) =>
+    waitFor(() => paths.every((file) => existsSync(file) && statSync(file).size > 0), {
+      what,
+      timeout: 120_000,
+    });
+  const rows = () =>
+    app.execute(
+      'app',
+      `return [...document.querySelectorAll('[data-file-list] [data-file]')].map((row) => ({
+         name: row.dataset.file.slice(row.dataset.file.lastIndexOf('/') + 1),
+         unsupported: row.textContent.includes('/ Unsupported'),
+         failed: row.querySelector('[data-failed]')?.dataset.failed ?? null,
+       }))`,
+    );
+  const pills = () =>
+    app.execute(
+      'app',
+      `return [...document.querySelectorAll('[data-message], [data-completion]')]
+         .map((pill) => pill.textContent)`,
+    );
+  const click = (selector) =>
+    app.execute('app', `document.querySelector(${JSON.stringify(selector)}).click()`);
+
+  /** The option row labelled `label` (its text before the control). */
+  const inRow = (label, body) =>
+    app.execute(
+      'app',
+      `const row = [...document.querySelectorAll('.preference-list li')]
+         .find((item) => item.firstElementChild?.textContent === ${JSON.stringify(label)});
+       if (!row) throw new Error('no option row ' + ${JSON.stringify(label)});
+       ${body}`,
+    );
+  /** Picks `option` in the menu of row `label`, as the web view's own menu does. */
+  const choose = (label, option) =>
+    inRow(
+      label,
+      `const select = row.querySelector('select');
+       const index = [...select.options].findIndex((item) => item.textContent === ${JSON.stringify(option)});
+       select.value = select.options[index].value;
+       select.dispatchEvent(new Event('change', { bubbles: true }));`,
+    );
+  const flip = (label) => inRow(label, `row.querySelector('input[type=checkbox]').click();`);
+
+  /** The middle of element `selector` on the screen. */
+  async function onScreen(selector) {
+    const [x, y] = await app.execute(
+      'app',
+      `const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+       return [box.left + box.width / 2, box.top + box.height / 2];`,
+    );
+    return { x: Math.round(origin.x + x), y: Math.round(origin.y + y) };
+  }
+
+  async function drag(from, to, steps = 12) {
+    await xdotool('mousemove', '--sync', String(from.x), String(from.y));
+    await xdotool('mousedown', '1');
+    for (let i = 1; i <= steps; i++) {
+      const x = Math.round(from.x + ((to.x - from.x) * i) / steps);
+      const y = Math.round(from.y + ((to.y - from.y) * i) / steps);
+      await xdotool('mousemove', String(x), String(y));
+      await sleep(40);
+    }
+    await xdotool('mouseup', '1');
+  }
+
+  /** Drags `paths` from a window of another program onto the file area of the tool shown. */
+  async function drop(paths) {
+    const uris = paths.map((file) => pathToFileURL(file).href);
+    const source = startFixture(
+      fixture('drag_source'),
+      [String(SOURCE.x), String(SOURCE.y), ...uris],
+      {
+        ...process.env,
+        ...session.env,
+      },
+    );
+    try {
+      await source.waitForLine(/^ready$/, 'the drag source to show');
+      const target = await onScreen('[data-dropzone], [data-file-list], [data-preview]');
+      await drag({ x: SOURCE.x + SOURCE.width / 2, y: SOURCE.y + SOURCE.height / 2 }, target);
+      await source.waitForLine(/^ended$/, 'the drag to end');
+    } finally {
+      await source.stop();
+    }
+  }
+
+  async function show(tool) {
+    await click(`nav [data-value="${tool}"]`);
+    await waitFor(
+      () => app.execute('app', `return !!document.querySelector('[data-tool="${tool}"]')`),
+      { what: tool },
+    );
+    await sleep(300);
+  }
+
+  async function start() {
+    app = await Running.start(profile, { env });
+    await waitFor(async () => [...(await app.windows()).values()].includes('app'), {
+      what: 'the tool window',
+    });
+    await app.waitUntilReady('app');
+    await waitFor(() => app.execute('app', 'return !document.querySelector("[data-loading]")'), {
+      what: 'the tool window to be ready',
+    });
+    // Where the page lies on the screen: the pointer is put over it and the page says where
+    // it felt it.
+    const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', '^Vantorel$');
+    const id = stdout.trim().split('\n')[0];
+    const geometry = (await xdotool('getwindowgeometry', '--shell', id)).stdout;
+    const value = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
+    await app.execute(
+      'app',
+      `addEventListener('pointermove', (event) => { window.__felt = [event.clientX, event.clientY]; });`,
+    );
+    const put = { x: value('X') + 300, y: value('Y') + 200 };
+    await xdotool('mousemove', '--sync', String(put.x - 5), String(put.y - 5));
+    await sleep(200);
+    await app.execute('app', 'window.__felt = undefined');
+    await xdotool('mousemove', '--sync', String(put.x), String(put.y));
+    const [x, y] = await waitFor(() => app.execute('app', 'return window.__felt'), {
+      what: 'the page to feel the pointer',
+    });
+    origin = { x: put.x - x, y: put.y - y };
+  }
+
+  before(async () => {
+    profile.writeData({ name: 'Ada', settings: { enableHotkey: false, enableAutoStart: true } });
+    folder = join(profile.home, 'dropped here');
+    mkdirSync(join(folder, 'a folder'), { recursive: true });
+    session = await privateSession();
+    env = { ...session.env, FW_SINGLE_INSTANCE: '1' };
+    await start();
+  });
+  after(async () => {
+    await app?.stop();
+    await session?.stop();
+    profile.remove();
+  });
+
+  test('Convert Image lists a drop and waits, answers a folder and a text file, and converts to the format chosen', async () => {
+    const inputs = [
+      photo('a photo.jpg', 6),
+      path('50% off.png'),
+      path('a folder'),
+      path('notes.txt'),
+    ];
+    magick('-size', '30x20', 'xc:none', '-fill', 'red', '-draw', 'circle 15,10 15,2', inputs[1]);
+    writeFileSync(inputs[3], 'not a picture');
+    await show('image-convert');
+    await drop(inputs);
+
+    await waitFor(async () => (await rows()).length === 3, { what: 'the dropped files listed' });
+    assert.deepEqual(
+      (await rows()).map(
+        ({ name, unsupported }) => `${name}${unsupported ? ' (unsupported)' : ''}`,
+      ),
+      ['a photo.jpg', '50% off.png', 'notes.txt (unsupported)'],
+    );
+    const listed = await pills();
+    assert.ok(listed.includes('a folder is a folder: add the files inside it.'), listed.join());
+    assert.ok(listed.includes('3 files added.'), listed.join());
+    await sleep(1500);
+    assert.ok(!existsSync(path('a photo-converted.webp')), 'a drop started a run');
+    await shot('drop-image-convert-listed');
+
+    await choose('Convert images to:', 'JPEG');
+    await click('[data-process]');
+    const outputs = [path('a photo-converted.jpeg'), path('50% off-converted.jpeg')];
+    await waitForFiles(outputs, 'the converted pictures');
+    assert.deepEqual(asShown(outputs[0]), {
+      format: 'JPEG',
+      size: '40x60',
+      quarters: ['red', 'blue', 'blue', 'blue'],
+    });
+    assert.equal(asShown(outputs[1]).size, '30x20');
+    await ended('the end of the run');
+    // The text file was left out of the run, not failed.
+    assert.deepEqual(
+      (await rows()).map(({ failed }) => failed),
+      [null, null, null],
+    );
+    assert.ok(!existsSync(path('notes-converted.jpeg')));
+    await shot('drop-image-convert-done');
+  });
+
+  test('Optimize Image: a picture deleted between the drop and the run fails alone, with its name', async () => {
+    const gone = path('gone soon.png');
+    magick('-size', '64x64', 'plasma:', gone);
+    const stays = photo('stays.jpg', 8);
+    await show('image-optimize');
+    await drop([gone, stays]);
+    await waitFor(async () => (await rows()).length === 2, { what: 'the dropped files listed' });
+    rmSync(gone);
+    await click('[data-process]');
+    await ended('the end of the run');
+    assert.deepEqual(await rows(), [
+      { name: 'gone soon.png', unsupported: false, failed: 'gone soon.png no longer exists.' },
+      { name: 'stays.jpg', unsupported: false, failed: null },
+    ]);
+    const output = path('stays-optimized.jpg');
+    assert.deepEqual(asShown(output).quarters, ['red', 'blue', 'blue', 'blue']);
+    assert.ok(!existsSync(gone) && !existsSync(path('gone soon-optimized.png')));
+    // The failure's text stands in its row, and in full under the pointer.
+    assert.deepEqual(
+      await app.execute(
+        'app',
+        'return [...document.querySelectorAll("[data-failure]")].map((line) => line.textContent)',
+      ),
+      ['gone soon.png no longer exists.'],
+    );
+    await xdotool('mousemove', ...Object.values(await onScreen('[data-failed]')).map(String));
+    await sleep(800);
+    await shot('drop-image-optimize-vanished');
+  });
+
+  test('Resize Image replaces the pictures it resized and keeps the one it cannot read', async () => {
+    const big = path('big one.png');
+    magick('-size', '200x100', 'gradient:white-black', big);
+    const broken = path('broken.png');
+    writeFileSync(broken, 'not a picture either');
+    await show('image-resize');
+    await drop([big, broken]);
+    await waitFor(async () => (await rows()).length === 2, { what: 'the dropped files listed' });
+    await flip('Replace original files');
+    await app.execute(
+      'app',
+      `const field = document.querySelector('[data-number]');
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '50');
+       field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    );
+    // Replacing in place: the suffix would not be used, so it is not offered.
+    assert.ok(!(await app.execute('app', 'return !!document.querySelector("[data-suffix]")')));
+    await click('[data-process]');
+    await ended('the end of the run');
+    assert.equal(asShown(big).size, '50x25');
+    assert.equal(readFileSync(broken, 'utf8'), 'not a picture either');
+    assert.ok(!existsSync(path('big one-resized.png')) && !existsSync(path('big one(1).png')));
+    const failed = (await rows()).map(({ failed }) => failed !== null);
+    assert.deepEqual(failed, [false, true]);
+    await shot('drop-image-resize-replaced');
+  });
+
+  test('Flip, Rotate and Crop show the first dropped photo and write it on Save', async () => {
+    await show('image-flip');
+    const transposed = photo('transposed.jpg', 5);
+    await drop([transposed, path('stays.jpg')]);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-preview]")'), {
+      what: 'the photo shown',
+    });
+    await click('[aria-label="Flip top to bottom"]');
+    await sleep(300);
+    await shot('drop-image-flip-preview');
+    await click('[data-process]');
+    const flipped = path('transposed-flipped.jpg');
+    await waitForFiles([flipped], 'the mirrored photo');
+    assert.deepEqual(asShown(flipped), {
+      format: 'JPEG',
+      size: '40x60',
+      quarters: ['blue', 'blue', 'red', 'blue'],
+    });
+    assert.ok(!existsSync(path('stays-flipped.jpg')));
+
+    await show('image-rotate');
+    await drop([photo('upside down.jpg', 3)]);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-preview]")'), {
+      what: 'the photo shown',
+    });
+    await click('[aria-label="Rotate clockwise"]');
+    await click('[data-process]');
+    const rotated = path('upside down-rotated.jpg');
+    await waitForFiles([rotated], 'the turned photo');
+    assert.deepEqual(asShown(rotated), {
+      format: 'JPEG',
+      size: '60x40',
+      quarters: ['blue', 'red', 'blue', 'blue'],
+    });
+
+    // The crop box drawn with the pointer over a photo lying on its side: its north-west corner
+    // pulled to the middle keeps the bottom-right quarter of the photo as it is shown.
+    await show('image-crop');
+    await drop([photo('on its side.jpg', 6, 80, 120)]);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-crop-box]")'), {
+      what: 'the crop box',
+    });
+    await sleep(500);
+    const corner = await onScreen('[data-handle="nw"]');
+    const middle = await onScreen('[data-crop-box]');
+    await drag(corner, middle);
+    await sleep(300);
+    await shot('drop-image-crop-drawn');
+    await click('[data-process]');
+    const cropped = path('on its side-cropped.jpg');
+    await waitForFiles([cropped], 'the cropped photo');
+    const shown = asShown(cropped);
+    const [width, height] = shown.size.split('x').map(Number);
+    // The pointer lands on whole screen pixels: within a pixel of the preview, 1 in 3 here.
+    assert.ok(Math.abs(width - 40) <= 2 && Math.abs(height - 60) <= 2, shown.size);
+    assert.deepEqual(shown.quarters, ['blue', 'blue', 'blue', 'blue']);
+    await ended('the end of the Save');
+    await shot('drop-image-crop-done');
+  });
+
+  test('SVG Convert converts a dropped drawing', async () => {
+    const drawing = path('logo mark.svg');
+    writeFileSync(
+      drawing,
+      '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="32" height="32" fill="red"/><rect x="32" width="32" height="32" fill="blue"/></svg>',
+    );
+    await show('svg-convert');
+    await drop([drawing]);
+    await waitFor(async () => (await rows()).length === 1, { what: 'the drawing listed' });
+    await click('[data-process]');
+    const output = path('logo mark-converted.png');
+    await waitForFiles([output], 'the converted drawing');
+    assert.deepEqual(asShown(output), {
+      format: 'PNG',
+      size: '64x32',
+      quarters: ['red', 'blue', 'red', 'blue'],
+    });
+    await ended('the end of the run');
+    await shot('drop-svg-convert-done');
+  });
+
+  test('the options of the last run are used after the program was quit and started again', async () => {
+    // Quit the way the program quits, so its page data is written out.
+    await app.invoke('tray', 'plugin:process|exit', { code: 0 }).catch(() => undefined);
+    await sleep(2000);
+    await app.stop();
+    await start();
+    const input = photo('after restart.jpg', 1);
+    const list = writeList(handOverFolder(profile), 'after-restart', [input]);
+    const launch = await launchAgain(profile, [menuLink('image-convert', list)], { env });
+    assert.equal(launch.code, 0, launch.output);
+    // JPEG, as chosen for the dropped pictures before the restart.
+    const output = path('after restart-converted.jpeg');
+    await waitForFiles([output], 'the converted photo');
+    assert.equal(asShown(output).format, 'JPEG');
+  });
+});
