@@ -134,7 +134,8 @@ describe('first start', () => {
       'No internet connection. Some features may not work properly.',
     );
     assert.deepEqual(server.fetched, []);
-    assert.equal(stored().name, 'Ada Lovelace');
+    // The store reaches its file a moment after the page set the name.
+    await waitFor(() => stored().name === 'Ada Lovelace', { what: 'the stored name' });
     await saveScreen(app, 'onboarding', 'onboarding-offline');
   });
 
@@ -152,6 +153,8 @@ describe('first start', () => {
 
     server.fetched.length = 0;
     await press('Try again');
+    await waitFor(() => onboarding().text('[data-download-message]'), { what: 'a status line' });
+    await saveScreen(app, 'onboarding', 'onboarding-downloading');
     await waitFor(async () => (await step()) === 'Complete', {
       timeout: 120_000,
       what: 'the last step',

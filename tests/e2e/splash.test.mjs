@@ -38,9 +38,10 @@ describe('splash window', () => {
     profile.remove();
   });
 
-  async function slowStart() {
+  async function slowStart(picture) {
     await app.openSplash();
     assert.equal(await view(), 'initializing');
+    if (picture) await saveScreen(app, 'splash', picture);
     // Nothing closes this splash: the start it watches never completes.
     return waitFor(async () => ((await view()) === 'initializing' ? undefined : view()), {
       timeout: 20_000,
@@ -57,7 +58,7 @@ describe('splash window', () => {
 
   test('a start held past ten seconds offers a relaunch in a taller window', async () => {
     const started = Date.now();
-    assert.equal(await slowStart(), 'relaunch');
+    assert.equal(await slowStart('splash-initializing'), 'relaunch');
     assert.ok(Date.now() - started >= 9_500, `fired after ${Date.now() - started} ms`);
     assert.deepEqual(await splash().run('return [innerWidth, innerHeight]'), [250, 310]);
     const text = await splash().run('return document.body.innerText');

@@ -141,9 +141,7 @@ function AttachmentLine({ paths, onClear }: { paths: readonly string[]; onClear:
   if (paths.length === 0) return null;
   const text =
     paths.length === 1 ? (
-      <span className="truncate" title={paths[0]}>
-        {paths[0]}
-      </span>
+      <SinglePath path={paths[0] ?? ''} />
     ) : (
       <Tooltip content={paths.join('\n')} placement="top" class="min-w-0">
         <span className="truncate">{`${paths.length} attachments selected`}</span>
@@ -162,6 +160,20 @@ function AttachmentLine({ paths, onClear }: { paths: readonly string[]; onClear:
         <Icon name="close" size={12} />
       </button>
     </div>
+  );
+}
+
+/**
+ * The whole path; when it is too long, its folder gives way first, so that the file's own name
+ * stays readable.
+ */
+function SinglePath({ path }: { path: string }) {
+  const cut = path.lastIndexOf('/') + 1;
+  return (
+    <span className="flex min-w-0" title={path}>
+      <span className="truncate">{path.slice(0, cut)}</span>
+      <span className="max-w-full shrink-0 truncate">{path.slice(cut)}</span>
+    </span>
   );
 }
 
