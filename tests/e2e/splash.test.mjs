@@ -57,6 +57,8 @@ describe('splash window', () => {
   }
 
   test('a start held past ten seconds offers a relaunch in a taller window', async () => {
+    // A count that cannot be read counts as no relaunch yet.
+    await app.execute('tray', `localStorage.setItem('retry-count', 'three')`);
     const started = Date.now();
     assert.equal(await slowStart('splash-initializing'), 'relaunch');
     assert.ok(Date.now() - started >= 9_500, `fired after ${Date.now() - started} ms`);
