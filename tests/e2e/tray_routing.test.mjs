@@ -25,14 +25,23 @@ async function closeWindow(app, label) {
   await waitFor(async () => !(await labels(app)).includes(label), { what: `${label} to close` });
 }
 
-/** The tab and tool the tool window shows, as its markup marks them. */
+/**
+ * The tab and tool the tool window shows, as its markup marks them. A tool's panel loads its
+ * code the first time it is shown, so its mark appears a moment after the tab's.
+ */
 function shown(app) {
-  return app.execute(
-    'app',
-    `return {
-       tab: document.querySelector('[data-tab][aria-current="page"]')?.dataset.tab ?? null,
-       tool: document.querySelector('[data-tool]')?.dataset.tool ?? null,
-     }`,
+  return waitFor(
+    () =>
+      app.execute(
+        'app',
+        `const tool = document.querySelector('[data-tool]')?.dataset.tool;
+         if (tool === undefined) return null;
+         return {
+           tab: document.querySelector('[data-tab][aria-current="page"]')?.dataset.tab ?? null,
+           tool,
+         }`,
+      ),
+    { what: 'a tool panel in the tool window' },
   );
 }
 
