@@ -186,11 +186,11 @@ describe('window and system commands', () => {
       [{ label: 'app', width: 0, height: 10 }, 'invalid size 0x10: both sides must be positive'],
       [
         { label: 'app', width: 10.5, height: 10 },
-        'invalid args `width` for command `set_size`: not an integer',
+        'invalid args `width` for command `set_size`: invalid type: floating point `10.5`, expected an integer',
       ],
       [
         { label: 'app', height: 10 },
-        'invalid args `width` for command `set_size`: missing or not an integer',
+        'invalid args `width` for command `set_size`: command set_size missing required key width',
       ],
       [{ label: 'nowhere', width: 10, height: 10 }, 'window `nowhere` not found'],
     ];
@@ -270,7 +270,7 @@ describe('window and system commands', () => {
       { ok: null },
     );
     assert.deepEqual(await app.invoke('tray', 'plugin:event|emit_to', { event: 'probe' }), {
-      err: 'invalid args `target` for command `emit_to`: missing, or neither a label nor {label}',
+      err: 'invalid args `target` for command `emit_to`: command emit_to missing required key target',
       type: 'string',
     });
   });

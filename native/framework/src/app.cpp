@@ -10,6 +10,7 @@
 #include "bridge_script.h"
 #include "fw/asset_protocol.h"
 #include "fw/gate.h"
+#include "fw/installation_settings.h"
 #include "fw/log.h"
 #include "fw/main_thread.h"
 #include "fw/page_folders.h"
@@ -68,8 +69,8 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
   return *this;
 }
-Builder& Builder::invoke_handler(InvokeHandler handler) {
-  invoke_ = std::move(handler);
+Builder& Builder::commands(const ProgramCommands& table) {
+  commands_ = &table;
   return *this;
 }
 Builder& Builder::menu(MenuHook hook) {
@@ -89,7 +90,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   auto folders = resolve_folders(context.identity.identifier);
   if (!folders) return fail(folders.error());
   std::unique_ptr<App> app(new App(std::move(context), std::move(*folders)));
-  app->invoke_ = std::move(invoke_);
+  app->commands_ = commands_;
   app->setup_ = std::move(setup_);
   app->window_event_ = std::move(window_event_);
   app->plugins_ = std::move(plugins_);
@@ -106,10 +107,20 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
 
 // ---------------------------------------------------------------- App
 
+namespace {
+
+const InstallationSettings& settings_of(const Context& context) {
+  static const InstallationSettings kNone;
+  return context.settings ? *context.settings : kNone;
+}
+
+}  // namespace
+
 App::App(Context context, Folders folders)
     : context_(std::move(context)),
       folders_(std::move(folders)),
       workers_(std::thread::hardware_concurrency()),
+      services_{context_, folders_, settings_of(context_), workers_, events_, this},
       internals_(std::make_unique<Internals>()) {
   mark_main_thread();
   events_.set_window_sink([this](const std::string& name, const nlohmann::json& payload) {
@@ -119,6 +130,10 @@ App::App(Context context, Folders folders)
 
 App::~App() {
   windows_.clear();
+  // Bodies still running on the workers use the plugins: they end first, asked to be quick.
+  for (auto& plugin : plugins_) plugin->stop();
+  workers_.stop();
+  plugins_.clear();
   if (internals_->application) g_object_unref(internals_->application);
 }
 
@@ -482,21 +497,16 @@ void App::dispatch(Call&& call) {
     call.set_scope(std::move(*scope));
     const auto bar = name.find('|');
     const auto plugin = name.substr(7, bar == std::string::npos ? 0 : bar - 7);
-    const auto command = bar == std::string::npos ? std::string() : name.substr(bar + 1);
-    if (plugin == "event" && command == "emit") {
-      const auto& args = call.args();
-      if (!args.contains("event") || !args["event"].is_string()) {
-        call.reject("invalid args `event` for command `emit`: missing or not a string");
+    for (auto& candidate : plugins_) {
+      if (candidate->name() != plugin) continue;
+      if (const auto* row = candidate->commands().find(call.name())) {
+        run_command(*row, std::move(call), workers_);
         return;
       }
-      events_.emit(args["event"].get<std::string>(), args.value("payload", nlohmann::json()));
-      call.resolve(nullptr);
-      return;
     }
-    for (auto& candidate : plugins_) {
-      if (candidate->name() == plugin && candidate->handle(*this, command, call)) return;
-    }
-  } else if (invoke_ && invoke_(*this, std::move(call))) {
+  } else if (const auto* row = commands_ ? commands_->find(name) : nullptr) {
+    // Names are compared whole and byte for byte: no trimming, no case folding.
+    run_command<Services&>(*row, std::move(call), workers_, services_);
     return;
   }
   call.reject("Command " + name + " not found");

@@ -17,6 +17,28 @@ Call::~Call() {
   if (replier_) run_on_main([replier = std::move(replier_)]() mutable { replier.reset(); });
 }
 
+std::string_view Call::name() const {
+  const std::string_view key = command_;
+  const auto bar = key.find('|');
+  return key.starts_with("plugin:") && bar != std::string_view::npos ? key.substr(bar + 1) : key;
+}
+
+void Call::settle(Result<nlohmann::json> result) {
+  if (result) {
+    resolve(std::move(*result));
+  } else {
+    reject(std::move(result.error()));
+  }
+}
+
+void Call::settle(Status status) {
+  if (status) {
+    resolve(nullptr);
+  } else {
+    reject(std::move(status.error()));
+  }
+}
+
 void Call::resolve(nlohmann::json value) {
   if (!replier_) return;
   run_on_main(

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "fw/guard.h"
+
 namespace fw {
 namespace {
 
@@ -12,7 +14,8 @@ std::atomic<std::thread::id> g_main_thread{};
 
 gboolean run_task(gpointer data) {
   auto* task = static_cast<std::move_only_function<void()>*>(data);
-  (*task)();
+  // An exception must not cross back into GLib.
+  run_guarded("Main-thread task", *task);
   return G_SOURCE_REMOVE;
 }
 
@@ -32,7 +35,7 @@ bool on_main_thread() {
 
 void run_on_main(std::move_only_function<void()> task) {
   if (on_main_thread()) {
-    task();
+    run_guarded("Main-thread task", task);
     return;
   }
   // Always through a source of the default context: g_main_context_invoke would run the task

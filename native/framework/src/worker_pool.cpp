@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fw/guard.h"
+
 namespace fw {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -13,9 +15,15 @@ WorkerPool::WorkerPool(unsigned threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  stop();
+}
+
+void WorkerPool::stop() {
   for (auto& thread : threads_) thread.request_stop();
   ready_.notify_all();
   threads_.clear();  // joins
+  std::lock_guard lock(mutex_);
+  tasks_.clear();
 }
 
 void WorkerPool::post(std::move_only_function<void()> task) {
@@ -35,7 +43,7 @@ void WorkerPool::work(std::stop_token stop) {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    run_guarded("Worker task", task);
   }
 }
 

@@ -37,7 +37,7 @@ TEST_F(FsFilesTest, MalformedBase64IsRefusedAndNothingIsWritten) {
         << text;
   }
   EXPECT_EQ(error_of(fs.call("write_file", {{"path", file}, {"data", {1, 2, 3}}})),
-            "invalid args `data` for command `write_file`: missing or not an object "
+            "invalid args `data` for command `write_file`: invalid type: sequence, expected a map "
             "{\"base64\": text}");
   EXPECT_FALSE(stdfs::exists(file));
 }
@@ -90,7 +90,8 @@ TEST_F(FsFilesTest, ReadErrorsNameThePathAndTheCause) {
     EXPECT_EQ(error_of(fs.call(row.command, with_path(row.path))), expected) << row.command;
   }
   EXPECT_EQ(error_of(fs.call("read_file", json::object())),
-            "invalid args `path` for command `read_file`: missing or not a string");
+            "invalid args `path` for command `read_file`: command read_file missing required key "
+            "path");
 }
 
 TEST_F(FsFilesTest, ExistsAnswersFalseOnlyForMissingPaths) {

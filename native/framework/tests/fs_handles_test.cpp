@@ -75,7 +75,7 @@ TEST_F(FsHandlesTest, AHandleBelongsToItsWindowUntilClosedOrTheWindowGoes) {
   EXPECT_EQ(error_of(on("read", rid, {{"len", 1}}, "tray")), invalid);
   EXPECT_EQ(error_of(on("read", 987654, {{"len", 1}}, "app")), "invalid resource id 987654");
   EXPECT_EQ(error_of(fs.call("read", {{"len", 1}}, global_scope(), "app")),
-            "invalid args `rid` for command `read`: missing or not a resource id");
+            "invalid args `rid` for command `read`: command read missing required key rid");
 
   EXPECT_FALSE(fs.plugin->close("tray", rid));
   EXPECT_TRUE(fs.plugin->close("app", rid));

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "fw/call.h"
-#include "fw/main_thread.h"
 #include "fw/plugins/fs_plugin.h"
-#include "fw/worker_pool.h"
+#include "fw/testing/calls.h"
 
 namespace fw::fs_test {
 
@@ -28,37 +27,7 @@ namespace stdfs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-struct Answer {
-  bool done = false;
-  json value;
-  std::optional<std::string> error;
-};
-
-class RecordingReplier : public Replier {
- public:
-  explicit RecordingReplier(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
-  void resolve(const json& value) override {
-    answer_->value = value;
-    answer_->done = true;
-  }
-  void reject(const std::string& text) override {
-    answer_->error = text;
-    answer_->done = true;
-  }
-
- private:
-  std::shared_ptr<Answer> answer_;
-};
-
-// Pumps the main loop until `done` holds or `limit` passes; returns whether it held.
-inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using testing::pump_until;
 
 // The folders of a made-up application, laid out as on a desktop: the application's data
 // below the hidden ".local/share" of home, a private temporary folder, a resource folder,
@@ -120,32 +89,28 @@ inline std::vector<json> global_scope() {
 class Harness {
  public:
   explicit Harness(const Tree& tree) {
-    mark_main_thread();
     FsHost host;
     host.directories = base_directories(tree.folders);
-    host.post = [this](std::move_only_function<void()> task) { pool_.post(std::move(task)); };
+    host.post = [this](std::move_only_function<void()> task) {
+      calls.workers().post(std::move(task));
+    };
     host.emit = [this](std::string name, json payload) {
       events.emplace_back(std::move(name), std::move(payload));
     };
     plugin = std::make_unique<FsPlugin>(std::move(host));
   }
   ~Harness() {
-    plugin.reset();
-    // Let answers queued for the main loop land before the pool goes.
+    // Let answers queued for the main loop land and the workers end before the plugin goes.
     pump_until([] { return false; }, 20ms);
+    calls.workers().stop();
+    plugin.reset();
   }
 
   // Runs one command from the window `label` and waits for its answer.
   Result<json> call(const std::string& command, json args, std::vector<json> allow = global_scope(),
                     const std::string& label = "main", std::vector<json> deny = {}) {
-    auto answer = std::make_shared<Answer>();
-    Call request("plugin:fs|" + command, std::move(args), label, "vtl://localhost",
-                 std::make_shared<RecordingReplier>(answer));
-    request.set_scope({std::move(allow), std::move(deny)});
-    if (!plugin->run(command, request)) return fail("unknown command " + command);
-    if (!pump_until([&] { return answer->done; })) return fail("no answer within the time limit");
-    if (answer->error) return fail(*answer->error);
-    return answer->value;
+    return calls.call(*plugin, command, std::move(args),
+                      {.window = label, .scope = {std::move(allow), std::move(deny)}});
   }
 
   // The first event whose name is `name` and whose payload satisfies `wanted`, waiting for it.
@@ -167,17 +132,12 @@ class Harness {
     return found;
   }
 
+  testing::CallRecorder calls;
   std::unique_ptr<FsPlugin> plugin;
   std::vector<std::pair<std::string, json>> events;
-
- private:
-  WorkerPool pool_{2};
 };
 
-// The refusal text of a call, or "" when it succeeded.
-inline std::string error_of(const Result<json>& result) {
-  return result ? std::string() : result.error();
-}
+using testing::error_of;
 
 inline json with_path(const stdfs::path& path, json options = json::object()) {
   return json{{"path", path.native()}, {"options", std::move(options)}};

@@ -133,7 +133,7 @@ TEST_F(FsWatchTest, WatchingWhatDoesNotExistFails) {
   EXPECT_EQ(error_of(fs.call("watch", {{"paths", {missing.native()}}})),
             "failed to watch " + missing.native() + ": No such file or directory");
   EXPECT_EQ(error_of(fs.call("watch", {{"paths", json::array()}})),
-            "invalid args `paths` for command `watch`: missing or not a list of paths");
+            "invalid args `paths` for command `watch`: an empty list");
 }
 
 }  // namespace

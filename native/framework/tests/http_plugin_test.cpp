@@ -19,8 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "fw/main_thread.h"
-#include "fw/worker_pool.h"
+#include "fw/testing/calls.h"
 
 namespace fw {
 namespace {
@@ -192,51 +191,27 @@ class LoopbackServer {
 struct Answer {
   std::optional<json> value;
   std::optional<std::string> error;
-  bool done() const { return value.has_value() || error.has_value(); }
-};
-
-class RecordingReplier : public Replier {
- public:
-  explicit RecordingReplier(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
-  void resolve(const json& value) override { answer_->value = value; }
-  void reject(const std::string& text) override { answer_->error = text; }
-
- private:
-  std::shared_ptr<Answer> answer_;
 };
 
 class HttpPluginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mark_main_thread();
-    plugin.attach(workers);
+  void TearDown() override { plugin.stop(); }
+
+  std::shared_ptr<testing::Answer> start(const std::string& command, json args,
+                                         const CommandScope& scope) {
+    return calls.start(plugin, command, std::move(args), {.window = "tray", .scope = scope});
   }
 
-  std::shared_ptr<Answer> start(const std::string& command, json args, const CommandScope& scope) {
-    auto answer = std::make_shared<Answer>();
-    Call made("plugin:http|" + command, std::move(args), "tray", "vtl://localhost",
-              std::make_shared<RecordingReplier>(answer));
-    made.set_scope(scope);
-    EXPECT_TRUE(plugin.handle(command, made));
-    return answer;
-  }
-
-  static bool wait_for(const Answer& answer,
+  static bool wait_for(const testing::Answer& answer,
                        std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!answer.done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-    return true;
+    return testing::pump_until([&] { return answer.done; }, limit);
   }
 
   Answer call(const std::string& command, json args, const CommandScope& scope = {}) {
     auto answer = start(command, std::move(args), scope);
     EXPECT_TRUE(wait_for(*answer)) << command << " got no answer";
-    return *answer;
+    if (answer->error) return {std::nullopt, answer->error};
+    return {answer->value, std::nullopt};
   }
 
   static CommandScope allowing(const std::string& pattern) {
@@ -245,8 +220,9 @@ class HttpPluginTest : public ::testing::Test {
     return scope;
   }
 
-  WorkerPool workers{2};
   HttpPlugin plugin;
+  // After the plugin: its workers end before the plugin goes.
+  testing::CallRecorder calls;
 };
 
 std::string decode(const json& body) {
@@ -444,7 +420,9 @@ TEST_F(HttpPluginTest, CancelStopsARequestInFlightAndBeforeItIsSent) {
 TEST_F(HttpPluginTest, UnknownRequestIds) {
   for (const char* command : {"fetch_send", "fetch_read_body"}) {
     EXPECT_EQ(call(command, {{"rid", 999}}).error, "unknown request id 999") << command;
-    EXPECT_EQ(call(command, {{"rid", "1"}}).error, "invalid args `rid`: expected a request id");
+    EXPECT_EQ(call(command, {{"rid", "1"}}).error,
+              std::string("invalid args `rid` for command `") + command +
+                  "`: invalid type: string \"1\", expected a resource id");
   }
   EXPECT_TRUE(call("fetch_cancel", {{"rid", 999}}).value);
 }

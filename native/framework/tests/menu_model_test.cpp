@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fw/main_thread.h"
 #include "fw/plugins/menu_plugin.h"
 #include "fw/plugins/tray_plugin.h"
+#include "fw/testing/calls.h"
 
 namespace fw {
 namespace {
@@ -10,13 +10,13 @@ namespace {
 using nlohmann::json;
 
 json run(MenuModel& model, std::string_view command, const json& args) {
-  auto result = model.run(command, args);
+  auto result = model.run(Args(command, args));
   EXPECT_TRUE(result) << command << " " << args.dump() << ": " << (result ? "" : result.error());
   return result ? *result : json();
 }
 
 std::string refused(MenuModel& model, std::string_view command, const json& args) {
-  auto result = model.run(command, args);
+  auto result = model.run(Args(command, args));
   EXPECT_FALSE(result) << command << " " << args.dump();
   return result ? std::string() : result.error();
 }
@@ -86,10 +86,11 @@ TEST(MenuModel, StatesBelongToTheKindsThatHaveThem) {
             "`is_checked` does not apply to a MenuItem");
   EXPECT_EQ(refused(model, "text", {{"rid", menu}}), "`text` does not apply to a Menu");
   EXPECT_EQ(refused(model, "set_enabled", {{"rid", item}, {"enabled", "no"}}),
-            "invalid args `enabled` for command `set_enabled`: missing or not a boolean");
+            "invalid args `enabled` for command `set_enabled`: invalid type: string \"no\", "
+            "expected a boolean");
   EXPECT_EQ(refused(model, "text", {{"rid", 999}}), "no menu or menu item with resource id 999");
   EXPECT_EQ(refused(model, "text", json::object()),
-            "invalid args `rid` for command `text`: missing or not a resource id");
+            "invalid args `rid` for command `text`: command text missing required key rid");
 }
 
 TEST(MenuModel, StructureFaultsAreRefusedAndChangeNothing) {
@@ -109,7 +110,7 @@ TEST(MenuModel, StructureFaultsAreRefusedAndChangeNothing) {
   EXPECT_EQ(refused(model, "append", {{"rid", item}, {"items", {inner}}}),
             "`append` needs a menu or a submenu");
   EXPECT_EQ(refused(model, "insert", {{"rid", menu}, {"position", 1}, {"items", {item}}}),
-            "invalid args `position` for command `insert`: missing or out of range");
+            "invalid args `position` for command `insert`: out of range");
   EXPECT_EQ(refused(model, "append", {{"rid", menu}, {"items", {{{"kind", "Window"}}}}}),
             "an item is neither a resource id nor {kind, ...} of an item kind");
   EXPECT_EQ(refused(model, "new", {{"kind", "Window"}}),
@@ -120,20 +121,13 @@ TEST(MenuModel, StructureFaultsAreRefusedAndChangeNothing) {
   EXPECT_EQ(run(model, "items", {{"rid", inner}}), json::array());
 }
 
-class Recorder : public Replier {
- public:
-  void resolve(const json& value) override { answer = value; }
-  void reject(const std::string& text) override { answer = text; }
-  json answer;
-};
-
 TEST(MenuAndTrayCommands, WhatThisDesktopCannotDoFailsByName) {
-  mark_main_thread();
+  testing::CallRecorder calls;
   MenuPlugin menu;
   TrayPlugin tray;
   const struct {
     Plugin* plugin;
-    std::string_view command;
+    std::string command;
     bool known;
   } cases[] = {
       {&menu, "popup", true},
@@ -148,15 +142,11 @@ TEST(MenuAndTrayCommands, WhatThisDesktopCannotDoFailsByName) {
       {&tray, "fly", false},
   };
   for (const auto& c : cases) {
-    const auto key = "plugin:" + std::string(c.plugin->name()) + "|" + std::string(c.command);
-    auto recorder = std::make_shared<Recorder>();
-    Call call(key, json::object(), "tray", "vtl://localhost", recorder);
-    const bool handled =
-        c.plugin == &menu ? menu.handle(c.command, call) : tray.handle(c.command, call);
-    EXPECT_EQ(handled, c.known) << key;
-    if (c.known) {
-      EXPECT_EQ(recorder->answer, "not supported on this platform: " + key);
-    }
+    const auto key = "plugin:" + std::string(c.plugin->name()) + "|" + c.command;
+    const auto answer = calls.call(*c.plugin, c.command, json::object(), {.window = "tray"});
+    ASSERT_FALSE(answer) << key;
+    EXPECT_EQ(answer.error(),
+              c.known ? "not supported on this platform: " + key : "Command " + key + " not found");
   }
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "fw/main_thread.h"
+#include "fw/testing/calls.h"
 
 namespace fw {
 namespace {
@@ -83,26 +83,12 @@ struct Reply {
   std::optional<std::string> error;
 };
 
-class ReplyInto : public Replier {
- public:
-  explicit ReplyInto(Reply& reply) : reply_(reply) {}
-  void resolve(const json& value) override { reply_.value = value; }
-  void reject(const std::string& text) override { reply_.error = text; }
-
- private:
-  Reply& reply_;
-};
-
 class PathPluginTest : public ::testing::Test {
  protected:
-  void SetUp() override { mark_main_thread(); }
-
   Reply run(const std::string& command, json args) {
-    Reply reply;
-    Call call("plugin:path|" + command, std::move(args), "main", "vtl://localhost",
-              std::make_shared<ReplyInto>(reply));
-    EXPECT_TRUE(plugin.run(command, call)) << command;
-    return reply;
+    const auto answer = calls.call(plugin, command, std::move(args));
+    if (!answer) return {std::nullopt, answer.error()};
+    return {*answer, std::nullopt};
   }
 
   static BaseDirectories table() {
@@ -114,6 +100,7 @@ class PathPluginTest : public ::testing::Test {
             {BaseDirectory::Desktop, "/home/u/Desktop"}};
   }
 
+  testing::CallRecorder calls;
   PathPlugin plugin{table()};
 };
 
@@ -133,14 +120,15 @@ TEST_F(PathPluginTest, CommandsAnswerWithTheLexicalFunctions) {
 
 TEST_F(PathPluginTest, BadArgumentsAreRefusedWithTheirName) {
   EXPECT_EQ(run("basename", json::object()).error,
-            "invalid args `path` for command `basename`: missing or not a string");
+            "invalid args `path` for command `basename`: command basename missing required key "
+            "path");
   EXPECT_EQ(run("join", {{"paths", {"a", 1}}}).error,
-            "invalid args `paths` for command `join`: missing or not a list of strings");
+            "invalid args `paths` for command `join`: invalid type: integer `1`, expected a "
+            "string");
   EXPECT_EQ(run("resolve_directory", {{"directory", "14"}}).error,
-            "invalid args `directory` for command `resolve_directory`: missing or not an integer");
-  Reply reply;
-  Call call("plugin:path|nope", json::object(), "main", "", std::make_shared<ReplyInto>(reply));
-  EXPECT_FALSE(plugin.run("nope", call));
+            "invalid args `directory` for command `resolve_directory`: invalid type: string "
+            "\"14\", expected an integer");
+  EXPECT_EQ(run("nope", json::object()).error, "Command plugin:path|nope not found");
 }
 
 TEST_F(PathPluginTest, ResolveDirectoryMapsThePageNumbersToFolders) {

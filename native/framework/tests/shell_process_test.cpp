@@ -1,5 +1,6 @@
 // The shell plugin's commands with real child processes: the fixture program argv_echo shows
 // what each child received, and its marker file tells whether a child was started at all.
+#include <fmt/format.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,8 +19,8 @@
 #include <vector>
 
 #include "fw/event_bus.h"
-#include "fw/main_thread.h"
 #include "fw/plugins/shell_plugin.h"
+#include "fw/testing/calls.h"
 
 extern char** environ;
 
@@ -33,30 +34,9 @@ using nlohmann::json;
 struct Answer {
   std::optional<json> value;
   std::optional<std::string> error;
-  bool done() const { return value.has_value() || error.has_value(); }
 };
 
-class RecordingReplier : public Replier {
- public:
-  explicit RecordingReplier(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
-  void resolve(const json& value) override { answer_->value = value; }
-  void reject(const std::string& text) override { answer_->error = text; }
-
- private:
-  std::shared_ptr<Answer> answer_;
-};
-
-// Runs the main loop until `done` holds; false after the time limit.
-bool pump_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::pump_until;
 
 // One child's events, in the order they came.
 struct ChildEvents {
@@ -81,7 +61,6 @@ struct ChildEvents {
 class ShellProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_main_thread();
     std::string pattern = (fs::path(::testing::TempDir()) / "shell-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = fs::canonical(pattern);
@@ -125,13 +104,10 @@ class ShellProcess : public ::testing::Test {
 
   // Sends one command and returns its answer once it has come (or what there is at the limit).
   Answer call(const std::string& command, json args, const CommandScope& with) {
-    auto answer = std::make_shared<Answer>();
-    Call made("plugin:shell|" + command, std::move(args), "app", "vtl://localhost",
-              std::make_shared<RecordingReplier>(answer));
-    made.set_scope(with);
-    EXPECT_TRUE(plugin->handle(command, made));
-    EXPECT_TRUE(pump_until([&] { return answer->done(); })) << command << " got no answer";
-    return *answer;
+    const auto answer = calls.call(*plugin, command, std::move(args),
+                                   {.window = "app", .scope = with}, std::chrono::seconds(15));
+    if (!answer) return {std::nullopt, answer.error()};
+    return {*answer, std::nullopt};
   }
   Answer call(const std::string& command, json args) {
     return call(command, std::move(args), scope);
@@ -165,6 +141,7 @@ class ShellProcess : public ::testing::Test {
   std::vector<std::string> opened;
   std::map<std::string, ChildEvents> channels;
   std::unique_ptr<ShellPlugin> plugin;
+  testing::CallRecorder calls;
 };
 
 const std::vector<std::string> kAwkwardValues = {
@@ -222,21 +199,23 @@ TEST_F(ShellProcess, RefusedCallsStartNoProcess) {
        "argument 3 of `echo-pair` is missing"},
       {"a value that is no text",
        {{"program", "exec-echo"}, {"args", {1}}},
-       "invalid args `args`: every argument must be a text"},
+       "invalid args `args` for command `{}`: invalid type: integer `1`, expected a string"},
       {"a relative working folder",
        {{"program", "exec-echo"}, {"args", json::array()}, {"options", {{"cwd", "tmp"}}}},
-       "invalid args `options`: the working folder must be an existing absolute folder"},
+       "invalid args `options` for command `{}`: the working folder must be an existing "
+       "absolute folder"},
       {"a working folder that does not exist",
        {{"program", "exec-echo"}, {"args", json::array()}, {"options", {{"cwd", "/no/such/dir"}}}},
-       "invalid args `options`: the working folder must be an existing absolute folder"},
+       "invalid args `options` for command `{}`: the working folder must be an existing "
+       "absolute folder"},
       {"an environment chosen by the page",
        {{"program", "exec-echo"},
         {"args", json::array()},
         {"options", {{"env", {{"LD_PRELOAD", "/tmp/x.so"}}}}}},
-       "invalid args `options`: a program's environment cannot be set"},
+       "invalid args `options` for command `{}`: a program's environment cannot be set"},
       {"an output encoding other than utf-8",
        {{"program", "exec-echo"}, {"args", json::array()}, {"options", {{"encoding", "raw"}}}},
-       "invalid args `options`: the only output encoding is utf-8"},
+       "invalid args `options` for command `{}`: the only output encoding is utf-8"},
   };
   for (const char* command : {"execute", "spawn"}) {
     for (const auto& c : cases) {
@@ -244,7 +223,7 @@ TEST_F(ShellProcess, RefusedCallsStartNoProcess) {
       json args = c.args;
       args["onEvent"] = "refused";
       auto answer = call(command, args);
-      EXPECT_EQ(answer.error, c.error);
+      EXPECT_EQ(answer.error, fmt::format(fmt::runtime(c.error), command));
       EXPECT_FALSE(started_any());
     }
   }
@@ -344,7 +323,8 @@ TEST_F(ShellProcess, KillAndInputRefuseProcessesSpawnDidNotStart) {
 
   for (const auto& bad :
        {json{{"pid", "12"}}, json{{"pid", -1}}, json{{"pid", 0}}, json::object()}) {
-    EXPECT_EQ(call("kill", bad).error, "invalid args `pid`: expected a process id") << bad.dump();
+    EXPECT_TRUE(call("kill", bad).error->starts_with("invalid args `pid` for command `kill`: "))
+        << bad.dump();
   }
 }
 
@@ -362,7 +342,8 @@ TEST_F(ShellProcess, StdinWriteReachesASpawnedChild) {
   EXPECT_EQ(child.pieces("stdout"), (std::vector<std::string>{"hello; $HOME\n", "hi\n"}));
 
   EXPECT_EQ(call("stdin_write", {{"pid", pid}, {"buffer", {256}}}).error,
-            "invalid args `buffer`: expected a text or a list of bytes");
+            "invalid args `buffer` for command `stdin_write`: invalid type: sequence, expected a "
+            "text or a list of bytes");
   ASSERT_TRUE(call("kill", {{"pid", pid}}).value);
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
   EXPECT_EQ(call("stdin_write", {{"pid", pid}, {"buffer", "late"}}).error,
@@ -389,9 +370,9 @@ TEST_F(ShellProcess, SpawnNeedsAChannelOfPlainCharacters) {
        {json(nullptr), json(""), json("a b"), json("x\"y"), json(7), json(std::string(65, 'a'))}) {
     auto answer =
         call("spawn", {{"program", "exec-echo"}, {"args", json::array()}, {"onEvent", channel}});
-    EXPECT_EQ(answer.error,
-              "invalid args `onEvent`: expected a channel id of letters, digits, '-' and '_'")
-        << channel.dump();
+    ASSERT_TRUE(answer.error) << channel.dump();
+    EXPECT_TRUE(answer.error->starts_with("invalid args `onEvent` for command `spawn`: "))
+        << *answer.error;
   }
   EXPECT_FALSE(started_any());
 }
@@ -402,8 +383,10 @@ TEST_F(ShellProcess, OpenHandsOnlyAllowedAddressesToTheDefaultHandler) {
   EXPECT_EQ(call("open", {{"path", "file:///etc/passwd"}}).error,
             "refused to open the address: only mailto:, tel:, http and https addresses are opened");
   EXPECT_EQ(call("open", {{"path", "https://example.com"}, {"with", "firefox"}}).error,
-            "invalid args `with`: addresses open only with the default handler");
-  EXPECT_EQ(call("open", json::object()).error, "invalid args `path`: expected an address");
+            "invalid args `with` for command `open`: addresses open only with the default "
+            "handler");
+  EXPECT_EQ(call("open", json::object()).error,
+            "invalid args `path` for command `open`: command open missing required key path");
   EXPECT_EQ(opened,
             (std::vector<std::string>{"https://example.com/help", "mailto:help@example.com"}));
 }

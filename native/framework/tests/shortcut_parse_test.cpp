@@ -5,6 +5,7 @@
 #include "fw/main_thread.h"
 #include "fw/plugins/global_shortcut_plugin.h"
 #include "fw/plugins/shortcut.h"
+#include "fw/testing/calls.h"
 
 namespace fw {
 namespace {
@@ -166,26 +167,16 @@ TEST(GlobalShortcuts, AHandlerMayUnregisterItsOwnShortcut) {
   EXPECT_EQ(presses, 1);
 }
 
-class RecordingReplier : public Replier {
- public:
-  void resolve(const nlohmann::json& value) override { resolved = value; }
-  void reject(const std::string& text) override { rejected = text; }
-  std::optional<nlohmann::json> resolved;
-  std::optional<std::string> rejected;
-};
-
 struct Answer {
   std::optional<nlohmann::json> resolved;
   std::optional<std::string> rejected;
 };
 
-Answer call(GlobalShortcutPlugin& plugin, std::string_view command, nlohmann::json args) {
-  mark_main_thread();
-  auto replier = std::make_shared<RecordingReplier>();
-  Call c(std::string("plugin:global-shortcut|") + std::string(command), std::move(args), "settings",
-         "vtl://localhost", replier);
-  EXPECT_TRUE(plugin.handle(command, c));
-  return {replier->resolved, replier->rejected};
+Answer call(GlobalShortcutPlugin& plugin, const std::string& command, nlohmann::json args) {
+  testing::CallRecorder calls;
+  const auto answer = calls.call(plugin, command, std::move(args), {.window = "settings"});
+  if (!answer) return {std::nullopt, answer.error()};
+  return {*answer, std::nullopt};
 }
 
 TEST(GlobalShortcutCommands, RegisterIsAllOrNothing) {
@@ -226,11 +217,15 @@ TEST(GlobalShortcutCommands, ArgumentsAreChecked) {
     nlohmann::json args;
     std::string_view error;
   } cases[] = {
-      {nlohmann::json::object(), "invalid args `shortcuts` for command `register`: missing"},
+      {nlohmann::json::object(),
+       "invalid args `shortcuts` for command `register`: command register missing required key "
+       "shortcuts"},
       {{{"shortcuts", "Cmd+S"}},
-       "invalid args `shortcuts` for command `register`: not an array of texts"},
+       "invalid args `shortcuts` for command `register`: invalid type: string \"Cmd+S\", "
+       "expected a sequence"},
       {{{"shortcuts", {"Cmd+S", 3}}},
-       "invalid args `shortcuts` for command `register`: not an array of texts"},
+       "invalid args `shortcuts` for command `register`: invalid type: integer `3`, expected a "
+       "string"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call(plugin, "register", c.args).rejected, c.error) << c.args.dump();

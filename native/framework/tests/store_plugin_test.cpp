@@ -4,9 +4,8 @@
 
 #include <thread>
 
-#include "fw/call.h"
-#include "fw/main_thread.h"
 #include "fw/store.h"
+#include "fw/testing/calls.h"
 #include "store_test_support.h"
 
 namespace {
@@ -32,34 +31,12 @@ void PrintTo(const Answer& answer, std::ostream* out) {
   *out << (answer.ok ? "ok " + answer.value.dump() : "err " + answer.error);
 }
 
-class Recorder : public fw::Replier {
- public:
-  explicit Recorder(std::shared_ptr<std::optional<Answer>> into) : into_(std::move(into)) {}
-  void resolve(const json& value) override { *into_ = ok(value); }
-  void reject(const std::string& text) override { *into_ = err(text); }
-
- private:
-  std::shared_ptr<std::optional<Answer>> into_;
-};
-
 class StorePluginCommands : public StoreTest {
  protected:
-  StorePluginCommands() { fw::mark_main_thread(); }
-
-  // Sends one page call from `window` and gives its answer. Tasks for other threads run only
-  // after handle() has returned and the command name it was given is gone, as in the program.
+  // Sends one page call from `window` and gives its answer.
   Answer call(const std::string& window, const std::string& command, json args) {
-    auto answer = std::make_shared<std::optional<Answer>>();
-    {
-      std::string name = command;
-      fw::Call request("plugin:store|" + name, std::move(args), window, "test://localhost",
-                       std::make_shared<Recorder>(answer));
-      EXPECT_TRUE(resources->handle(name, request)) << command;
-      name.assign(name.size(), '#');
-    }
-    for (auto& task : std::exchange(pending, {})) task();
-    EXPECT_TRUE(answer->has_value()) << command << " gave no answer";
-    return answer->value_or(err("no answer"));
+    const auto answer = calls.call(plugin, command, std::move(args), {.window = window});
+    return answer ? ok(*answer) : err(answer.error());
   }
   std::uint64_t load(const std::string& window, const std::string& path = "data.bin",
                      json options = nullptr) {
@@ -68,9 +45,9 @@ class StorePluginCommands : public StoreTest {
     return answer.ok ? answer.value.get<std::uint64_t>() : 0;
   }
 
-  std::vector<std::move_only_function<void()>> pending;
-  std::shared_ptr<fw::StoreResources> resources = std::make_shared<fw::StoreResources>(
-      folder, [this](std::move_only_function<void()> task) { pending.push_back(std::move(task)); });
+  fw::testing::CallRecorder calls;
+  fw::StorePlugin plugin{folder};
+  fw::StorePlugin* resources = &plugin;
 };
 
 TEST_F(StorePluginCommands, TwoWindowsAndTheNativeSideShareOneStore) {
@@ -261,11 +238,8 @@ TEST_F(StorePluginCommands, ArgumentErrorsNameTheArgument) {
   EXPECT_FALSE(fs::exists(folder / "d.bin"));
 }
 
-TEST_F(StorePluginCommands, UnknownCommandsAreLeftToTheCaller) {
-  fw::Call request("plugin:store|close", json::object(), "tray", "test://localhost",
-                   std::make_shared<Recorder>(std::make_shared<std::optional<Answer>>()));
-  EXPECT_FALSE(resources->handle("close", request));
-  EXPECT_FALSE(request.answered());
+TEST_F(StorePluginCommands, UnknownCommandsAreNotFound) {
+  EXPECT_EQ(call("tray", "close", json::object()), err("Command plugin:store|close not found"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "commands/registry.h"
+
 namespace vantorel {
 
 std::optional<std::string> lookup_constant(const fw::InstallationSettings& settings,
@@ -24,5 +26,18 @@ std::optional<std::string> lookup_constant(const fw::InstallationSettings& setti
   if (it == constants.end()) return std::nullopt;
   return it->second;
 }
+
+namespace {
+
+// A key the map lacks answers null: never an error.
+const Registered kConstantValue("get_constant_value", fw::Thread::Main,
+                                [](fw::Services& services,
+                                   const fw::Call& call) -> fw::Result<nlohmann::json> {
+                                  const auto key = FW_TRY(fw::Args(call).get<std::string>("key"));
+                                  const auto value = lookup_constant(services.settings, key);
+                                  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+                                });
+
+}  // namespace
 
 }  // namespace vantorel

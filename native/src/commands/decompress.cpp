@@ -9,6 +9,7 @@
 
 #include "commands/archive_digests.h"
 #include "commands/archive_unpacker.h"
+#include "commands/registry.h"
 #include "commands/tool_paths.h"
 
 namespace vantorel {
@@ -59,30 +60,26 @@ fw::Result<std::string> archive_name(const fs::path& library, const std::string&
 
 }  // namespace
 
-fw::Result<nlohmann::json> decompress(fw::App& app, const CommandArgs& args) {
-  auto source = args.text("source");
-  if (!source) return fw::fail(source.error());
-  auto dst = args.text("dst");
-  if (!dst) return fw::fail(dst.error());
-
-  const auto library = tool_library(app.folders());
+fw::Status decompress(const fw::InstallationSettings& settings, const fw::Folders& folders,
+                      const std::string& source, const std::string& dst) {
+  const auto library = tool_library(folders);
   std::error_code error;
   std::filesystem::create_directories(library, error);
   if (error) {
     return fw::fail("cannot create the tool library " + library.string() + ": " + error.message());
   }
-  auto name = archive_name(library, *dst);
+  auto name = archive_name(library, dst);
   if (!name) return fw::fail(name.error());
-  const auto digests = archive_digests(*app.context().settings);
+  const auto digests = archive_digests(settings);
   const auto expected = digests.find(*name);
   if (expected == digests.end()) {
-    return fw::fail("refused to unpack into " + *dst +
+    return fw::fail("refused to unpack into " + dst +
                     ": the installation lists no digest for the archive " + *name);
   }
-  auto archive = unpack::read_source(*source, kMaxArchiveBytes);
+  auto archive = unpack::read_source(source, kMaxArchiveBytes);
   if (!archive) return fw::fail(archive.error());
   if (sha256_hex(*archive) != expected->second) {
-    return fw::fail("refused to unpack " + *source +
+    return fw::fail("refused to unpack " + source +
                     ": it is not the archive the installation lists for " + *name);
   }
 
@@ -95,17 +92,31 @@ fw::Result<nlohmann::json> decompress(fw::App& app, const CommandArgs& args) {
   std::lock_guard busy(state->busy);
   {
     std::lock_guard held(state->guard);
-    if (state->unpacked != seen && state->digest == expected->second) {
-      return nlohmann::json(nullptr);
-    }
+    if (state->unpacked != seen && state->digest == expected->second) return {};
   }
-  if (auto unpacked = unpack::unpack_bytes(*archive, library, *dst); !unpacked) {
-    return fw::fail(unpacked.error());
-  }
+  FW_TRY(unpack::unpack_bytes(*archive, library, dst));
   std::lock_guard held(state->guard);
   ++state->unpacked;
   state->digest = expected->second;
-  return nlohmann::json(nullptr);
+  return {};
 }
+
+namespace {
+
+struct DecompressArgs {
+  std::string source;
+  std::string dst;
+};
+
+const Registered kDecompress(
+    "decompress", fw::Thread::Worker,
+    [](fw::Services& services, const fw::Call& call) -> fw::Result<nlohmann::json> {
+      const auto in = FW_TRY(fw::Args(call).read(fw::field("source", &DecompressArgs::source),
+                                                 fw::field("dst", &DecompressArgs::dst)));
+      FW_TRY(decompress(services.settings, services.folders, in.source, in.dst));
+      return nullptr;
+    });
+
+}  // namespace
 
 }  // namespace vantorel

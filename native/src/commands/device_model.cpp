@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "commands/lossy_utf8.h"
+#include "commands/registry.h"
 #include "fw/log.h"
 #include "log_target.h"
 
@@ -51,9 +52,14 @@ std::optional<std::string> read_device_model(const std::filesystem::path& path) 
   return parse_device_model(raw);
 }
 
-fw::Result<nlohmann::json> get_mac_device_model(fw::App&, const CommandArgs&) {
-  auto model = read_device_model(kProductName);
-  return model ? nlohmann::json(*model) : nlohmann::json(nullptr);
-}
+namespace {
+
+const Registered kDeviceModel("get_mac_device_model", fw::Thread::Worker,
+                              [](fw::Services&, const fw::Call&) -> fw::Result<nlohmann::json> {
+                                auto model = read_device_model(kProductName);
+                                return model ? nlohmann::json(*model) : nlohmann::json(nullptr);
+                              });
+
+}  // namespace
 
 }  // namespace vantorel

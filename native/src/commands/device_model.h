@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "command_args.h"
-#include "fw/app.h"
 #include "fw/result.h"
 
 namespace vantorel {
@@ -19,7 +17,5 @@ std::optional<std::string> parse_device_model(std::string_view raw);
 // Reads the record at `path` (the DMI product name on a real system), logging what it read.
 // Nothing when the record is missing or unreadable.
 std::optional<std::string> read_device_model(const std::filesystem::path& path);
-
-fw::Result<nlohmann::json> get_mac_device_model(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

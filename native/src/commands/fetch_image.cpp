@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "commands/registry.h"
+
 namespace vantorel {
 
 std::string png_data_url(std::string_view bytes) {
@@ -32,12 +34,14 @@ fw::Result<std::string> fetch_image_data_url(const std::string& url, const net::
   return png_data_url(outcome.body);
 }
 
-fw::Result<nlohmann::json> fetch_image_as_base64(fw::App&, const CommandArgs& args) {
-  auto url = args.text("url");
-  if (!url) return fw::fail(url.error());
-  auto data_url = fetch_image_data_url(*url);
-  if (!data_url) return fw::fail(data_url.error());
-  return nlohmann::json(std::move(*data_url));
-}
+namespace {
+
+const Registered kFetchImage("fetch_image_as_base64", fw::Thread::Worker,
+                             [](fw::Services&, const fw::Call& call) -> fw::Result<nlohmann::json> {
+                               return FW_TRY(fetch_image_data_url(
+                                   FW_TRY(fw::Args(call).get<std::string>("url"))));
+                             });
+
+}  // namespace
 
 }  // namespace vantorel

@@ -4,17 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "command_args.h"
 #include "commands/net_transfer.h"
-#include "fw/app.h"
 #include "fw/result.h"
 
 namespace vantorel {
 
 inline constexpr const char* kImageFetchFailed = "Failed to fetch the image";
 inline constexpr const char* kImageReadFailed = "Failed to read image bytes";
-
-fw::Result<nlohmann::json> fetch_image_as_base64(fw::App& app, const CommandArgs& args);
 
 // "data:image/png;base64," and the body's bytes in padded standard Base64, whatever the status
 // code and whatever the bytes are: the image element decodes them by their content.

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "commands/lossy_utf8.h"
+#include "commands/registry.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -116,12 +117,15 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
   return decode_lossy_utf8(content);
 }
 
-fw::Result<nlohmann::json> read_hand_over_list(fw::App& app, const CommandArgs& args) {
-  auto path = args.text("path");
-  if (!path) return fw::fail(path.error());
-  auto text = read_list_file(hand_over_folder(app.folders()), *path);
-  if (!text) return fw::fail(text.error());
-  return nlohmann::json(std::move(*text));
-}
+namespace {
+
+const Registered kReadHandOverList(
+    "read_hand_over_list", fw::Thread::Worker,
+    [](fw::Services& services, const fw::Call& call) -> fw::Result<nlohmann::json> {
+      const auto path = FW_TRY(fw::Args(call).get<std::string>("path"));
+      return FW_TRY(read_list_file(hand_over_folder(services.folders), path));
+    });
+
+}  // namespace
 
 }  // namespace vantorel

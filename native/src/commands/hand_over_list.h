@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "command_args.h"
-#include "fw/app.h"
 #include "fw/folders.h"
 #include "fw/result.h"
 
@@ -25,7 +23,5 @@ std::filesystem::path hand_over_folder(const fw::Folders& folders);
 // at most kMaxHandOverListBytes long. A leading byte-order mark is dropped; bytes that are not
 // UTF-8 become U+FFFD; line ends are kept as they are.
 fw::Result<std::string> read_list_file(const std::filesystem::path& folder, std::string_view path);
-
-fw::Result<nlohmann::json> read_hand_over_list(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "commands/registry.h"
 #include "fw/plugins/global_shortcut_plugin.h"
 #include "tray/hotkey_registrar.h"
 #include "tray/tray_events.h"
@@ -29,15 +30,23 @@ fw::Status register_hotkey(fw::App& app, std::string_view hotkey,
   return registrar_of(app).register_hotkey(hotkey, old_hotkey);
 }
 
-fw::Result<nlohmann::json> register_hotkey_command(fw::App& app, const CommandArgs& args) {
-  auto hotkey = args.text("hotkey");
-  if (!hotkey) return fw::fail(hotkey.error());
-  auto old_hotkey = args.optional_text("oldHotkey");
-  if (!old_hotkey) return fw::fail(old_hotkey.error());
-  if (auto registered = register_hotkey(app, *hotkey, *old_hotkey); !registered) {
-    return fw::fail(registered.error());
-  }
-  return nullptr;
-}
+namespace {
+
+struct HotkeyArgs {
+  std::string hotkey;
+  std::optional<std::string> old_hotkey;
+};
+
+// Key grabs belong to the windows' thread.
+const Registered kRegisterHotkey(
+    "register_hotkey", fw::Thread::Main,
+    [](fw::Services& services, const fw::Call& call) -> fw::Result<nlohmann::json> {
+      auto args = FW_TRY(fw::Args(call).read(fw::field("hotkey", &HotkeyArgs::hotkey),
+                                             fw::field("oldHotkey", &HotkeyArgs::old_hotkey)));
+      FW_TRY(register_hotkey(*services.app, args.hotkey, std::move(args.old_hotkey)));
+      return nullptr;
+    });
+
+}  // namespace
 
 }  // namespace vantorel

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "command_args.h"
 #include "fw/app.h"
 #include "fw/result.h"
 
@@ -15,8 +14,5 @@ namespace vantorel {
 // a press handler that toggles the tray panel. Main thread.
 fw::Status register_hotkey(fw::App& app, std::string_view hotkey,
                            std::optional<std::string> old_hotkey);
-
-// {hotkey: text, oldHotkey: text | null | absent} -> null.
-fw::Result<nlohmann::json> register_hotkey_command(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

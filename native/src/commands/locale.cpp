@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commands/registry.h"
+
 namespace vantorel {
 
 std::string announce_locale(const fw::EnvLookup& lookup) {
@@ -13,8 +15,14 @@ std::string announce_locale(const fw::EnvLookup& lookup) {
   return tag;
 }
 
-fw::Result<nlohmann::json> get_locale(fw::App&, const CommandArgs&) {
-  return nlohmann::json(announce_locale([](const char* name) { return std::getenv(name); }));
-}
+namespace {
+
+const Registered kLocale("get_locale", fw::Thread::Main,
+                         [](fw::Services&, const fw::Call&) -> fw::Result<nlohmann::json> {
+                           return announce_locale(
+                               [](const char* name) { return std::getenv(name); });
+                         });
+
+}  // namespace
 
 }  // namespace vantorel

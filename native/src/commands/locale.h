@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "command_args.h"
-#include "fw/app.h"
 #include "fw/plugins/os_plugin.h"
 #include "fw/result.h"
 
@@ -13,7 +11,5 @@ namespace vantorel {
 // The language tag of the locale that decides the language of messages ("de-DE"; "en-US"
 // when none is set). Also prints "Locale: <tag>" on standard output.
 std::string announce_locale(const fw::EnvLookup& lookup);
-
-fw::Result<nlohmann::json> get_locale(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

@@ -1,7 +1,9 @@
-#include "commands/movable.h"
-
+// Lets a window without a title bar be dragged by its page's background.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "commands/registry.h"
+#include "fw/app.h"
 
 namespace vantorel {
 namespace {
@@ -47,12 +49,8 @@ void begin_move(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer dat
   gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
 }
 
-}  // namespace
-
-fw::Result<nlohmann::json> make_movable_by_background(fw::App& app, const CommandArgs& args) {
-  auto label = args.text("label");
-  if (!label) return fw::fail(label.error());
-  auto* window = app.window(*label);
+fw::Result<nlohmann::json> make_movable(fw::App& app, const std::string& label) {
+  auto* window = app.window(label);
   if (!window) return nullptr;
   auto* gtk = window->gtk_window();
   if (g_object_get_data(G_OBJECT(gtk), kMovableKey)) return nullptr;
@@ -75,4 +73,13 @@ fw::Result<nlohmann::json> make_movable_by_background(fw::App& app, const Comman
   return nullptr;
 }
 
+// A window, not a page, is made movable: the body runs with the windows.
+const Registered kMovable("make_movable_by_background", fw::Thread::Main,
+                          [](fw::Services& services,
+                             const fw::Call& call) -> fw::Result<nlohmann::json> {
+                            return make_movable(*services.app,
+                                                FW_TRY(fw::Args(call).get<std::string>("label")));
+                          });
+
+}  // namespace
 }  // namespace vantorel

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "commands/registry.h"
 #include "fw/gobject.h"
 
 namespace vantorel {
@@ -60,11 +61,15 @@ fw::Status reveal_files(const std::vector<std::string>& paths,
   return {};
 }
 
-fw::Result<nlohmann::json> highlight_files_in_finder(fw::App&, const CommandArgs& args) {
-  auto paths = args.texts("filePaths");
-  if (!paths) return fw::fail(paths.error());
-  if (auto shown = reveal_files(*paths); !shown) return fw::fail(shown.error());
-  return nlohmann::json(nullptr);
-}
+namespace {
+
+const Registered kHighlightFiles(
+    "highlight_files_in_finder", fw::Thread::Worker,
+    [](fw::Services&, const fw::Call& call) -> fw::Result<nlohmann::json> {
+      FW_TRY(reveal_files(FW_TRY(fw::Args(call).get<std::vector<std::string>>("filePaths"))));
+      return nullptr;
+    });
+
+}  // namespace
 
 }  // namespace vantorel

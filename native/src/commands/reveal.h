@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "command_args.h"
-#include "fw/app.h"
 #include "fw/result.h"
 
 namespace vantorel {
@@ -22,7 +20,5 @@ fw::Result<std::vector<std::string>> reveal_uris(const std::vector<std::string>&
 // than the session's.
 fw::Status reveal_files(const std::vector<std::string>& paths,
                         const std::optional<std::string>& bus_address = std::nullopt);
-
-fw::Result<nlohmann::json> highlight_files_in_finder(fw::App& app, const CommandArgs& args);
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 
 #include "commands/lossy_utf8.h"
 #include "commands/process_runner.h"
+#include "commands/registry.h"
 #include "commands/tool_paths.h"
 #include "fw/log.h"
 #include "log_target.h"
@@ -52,12 +53,21 @@ fw::Result<nlohmann::json> run_bin_within(const std::string& bin,
   return fw::fail("Command failed with status: " + status + "\nStderr: " + err);
 }
 
-fw::Result<nlohmann::json> run_bin(fw::App& app, const CommandArgs& args) {
-  auto bin = args.text("bin");
-  if (!bin) return fw::fail(bin.error());
-  auto list = args.texts("args");
-  if (!list) return fw::fail(list.error());
-  return run_bin_within(*bin, *list, program_roots(app.folders()), stdout);
-}
+namespace {
+
+struct RunBinArgs {
+  std::string bin;
+  std::vector<std::string> args;
+};
+
+const Registered kRunBin(
+    "run_bin", fw::Thread::Worker,
+    [](fw::Services& services, const fw::Call& call) -> fw::Result<nlohmann::json> {
+      const auto in = FW_TRY(fw::Args(call).read(fw::field("bin", &RunBinArgs::bin),
+                                                 fw::field("args", &RunBinArgs::args)));
+      return run_bin_within(in.bin, in.args, program_roots(services.folders), stdout);
+    });
+
+}  // namespace
 
 }  // namespace vantorel

@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "command_args.h"
-#include "fw/app.h"
 #include "fw/result.h"
 
 namespace vantorel {
-
-fw::Result<nlohmann::json> run_bin(fw::App& app, const CommandArgs& args);
 
 // The body without the application: `bin` must resolve (symbolic links followed) to a file
 // inside one of `roots`. The progress lines go to `print_to` (standard output in the program).

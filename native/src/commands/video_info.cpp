@@ -1,5 +1,6 @@
 #include "commands/video_info.h"
 
+#include "commands/registry.h"
 #include "commands/video_id.h"
 
 namespace vantorel {
@@ -20,40 +21,17 @@ fw::Result<std::string> video_info_text(const VideoPlatformConfig& config, std::
   }
 }
 
-void start_video_info(fw::WorkerPool& workers, const fw::Result<VideoPlatformConfig>& config,
-                      fw::Call&& call) {
-  fw::Call owned = std::move(call);
-  auto url = CommandArgs(owned.command(), owned.args()).text("url");
-  if (!url) {
-    owned.reject(std::move(url.error()));
-    return;
-  }
-  if (!config) {
-    owned.reject(config.error());
-    return;
-  }
-  workers.post([owned = std::move(owned), url = std::move(*url), config = *config]() mutable {
-    // Exactly one answer on every path: nothing may leave this task unanswered.
-    try {
-      auto text = video_info_text(config, url);
-      if (text) {
-        owned.resolve(nlohmann::json(std::move(*text)));
-      } else {
-        owned.reject(std::move(text.error()));
-      }
-    } catch (const std::exception& error) {
-      owned.reject(error.what());
-    } catch (...) {
-      owned.reject("The video information could not be read");
-    }
-  });
-}
+namespace {
 
-void get_video_info(fw::App& app, fw::Call&& call) {
-  const auto& settings = app.context().settings;
-  start_video_info(app.workers(),
-                   video_platform_config(settings ? *settings : fw::InstallationSettings()),
-                   std::move(call));
-}
+// Each call is a task of its own: calls in flight are answered in the order they finish.
+const Registered kVideoInfo("get_video_info", fw::Thread::Worker,
+                            [](fw::Services& services,
+                               const fw::Call& call) -> fw::Result<nlohmann::json> {
+                              const auto url = FW_TRY(fw::Args(call).get<std::string>("url"));
+                              const auto config = FW_TRY(video_platform_config(services.settings));
+                              return FW_TRY(video_info_text(config, url));
+                            });
+
+}  // namespace
 
 }  // namespace vantorel

@@ -3,11 +3,15 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <optional>
 
 #include "commands/hls_manifest.h"
+#include "commands/registry.h"
 #include "commands/video_id.h"
-#include "fw/main_thread.h"
+#include "fw/testing/calls.h"
+#include "fw/testing/services.h"
 #include "loopback_http_server.h"
 
 namespace vantorel {
@@ -321,47 +325,23 @@ TEST(VideoPlatformSettings, AddressIsRequired) {
 }
 
 // A recording stand-in for the page's answer handle.
-struct Answers {
-  std::mutex mutex;
-  std::vector<std::pair<std::string, std::string>> got;  // (tag, "ok:..." or "err:...")
+// The command as pages call it, with the platform's address among the installation settings.
+class VideoInfoCommand : public ::testing::Test {
+ protected:
+  std::shared_ptr<fw::testing::Answer> start(json args, const std::string& origin) {
+    services.emplace(
+        calls.workers(),
+        fw::InstallationSettings(json{
+            {"endpoints", {{"video_platform_info", origin}}},
+            {"video_platform", {{"client", {{"clientName", "TEST"}, {"clientVersion", "1.0"}}}}}}));
+    return calls.start(program_commands(), **services, "get_video_info", std::move(args));
+  }
 
-  std::shared_ptr<fw::Replier> replier(std::string tag) {
-    struct Recorder : fw::Replier {
-      Answers* answers;
-      std::string tag;
-      void resolve(const json& value) override { add("ok:" + value.get<std::string>()); }
-      void reject(const std::string& text) override { add("err:" + text); }
-      void add(std::string text) {
-        std::lock_guard lock(answers->mutex);
-        answers->got.emplace_back(tag, std::move(text));
-      }
-    };
-    auto recorder = std::make_shared<Recorder>();
-    recorder->answers = this;
-    recorder->tag = std::move(tag);
-    return recorder;
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return got.size();
-  }
+  fw::testing::CallRecorder calls;
+  std::optional<fw::testing::TestServices> services;
 };
 
-fw::Call video_call(json args, std::shared_ptr<fw::Replier> replier) {
-  return fw::Call("get_video_info", std::move(args), "tray", "test://", std::move(replier));
-}
-
-// Answers reach the page on the main thread: this thread plays that part.
-void run_main_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(5ms);
-  }
-}
-
-TEST(VideoInfoCommand, CallsInFlightAnswerInTheOrderTheyFinish) {
-  fw::mark_main_thread();
+TEST_F(VideoInfoCommand, CallsInFlightAnswerInTheOrderTheyFinish) {
   std::atomic<bool> fast_answered = false;
   LoopbackHttpServer server([&](const RecordedRequest& request, std::stop_token stop) {
     const auto id = video_id_of(request);
@@ -375,51 +355,33 @@ TEST(VideoInfoCommand, CallsInFlightAnswerInTheOrderTheyFinish) {
     }
     return http_answer(200, player_answer(id, "title of " + id).dump());
   });
-  fw::WorkerPool workers(2);
-  Answers answers;
-  const auto config = fw::Result<VideoPlatformConfig>(config_for(server));
-  start_video_info(
-      workers, config,
-      video_call({{"url", "https://example.test/watch?v=slow_video1"}}, answers.replier("slow")));
-  start_video_info(
-      workers, config,
-      video_call({{"url", "https://example.test/watch?v=fast_video1"}}, answers.replier("fast")));
-  run_main_until([&] {
-    if (answers.count() >= 1) fast_answered = true;
-    return answers.count() >= 2;
-  });
-  ASSERT_EQ(answers.got.size(), 2u);
-  EXPECT_EQ(answers.got[0].first, "fast");
-  EXPECT_EQ(answers.got[1].first, "slow");
-  for (const auto& [tag, text] : answers.got) {
-    ASSERT_TRUE(text.starts_with("ok:")) << text;
-    const auto document = json::parse(text.substr(3));
-    EXPECT_EQ(document["video_details"]["title"], "title of " + tag + "_video1");
+  auto slow = start({{"url", "https://example.test/watch?v=slow_video1"}}, server.origin());
+  auto fast = start({{"url", "https://example.test/watch?v=fast_video1"}}, server.origin());
+  ASSERT_TRUE(fw::testing::pump_until([&] { return fast->done; }, 15s));
+  EXPECT_FALSE(slow->done);
+  fast_answered = true;
+  ASSERT_TRUE(fw::testing::pump_until([&] { return slow->done; }, 15s));
+  for (const auto& [answer, tag] : {std::pair{fast, "fast"}, std::pair{slow, "slow"}}) {
+    ASSERT_TRUE(answer->result()) << answer->result().error();
+    const auto document = json::parse(answer->value.get<std::string>());
+    EXPECT_EQ(document["video_details"]["title"], std::string("title of ") + tag + "_video1");
   }
 }
 
-TEST(VideoInfoCommand, ArgumentAndSettingErrorsAnswerAtOnce) {
-  fw::mark_main_thread();
-  fw::WorkerPool workers(2);
-  Answers answers;
-  VideoPlatformConfig unused;
-  unused.base = "http://127.0.0.1:1";
-  const auto config = fw::Result<VideoPlatformConfig>(unused);
-  start_video_info(workers, config, video_call(json::object(), answers.replier("missing")));
-  start_video_info(workers, config, video_call({{"url", 5}}, answers.replier("number")));
-  start_video_info(workers, fw::Result<VideoPlatformConfig>(fw::fail("not configured")),
-                   video_call({{"url", "dQw4w9WgXcQ"}}, answers.replier("unset")));
-  start_video_info(workers, config, video_call({{"url", ""}}, answers.replier("empty")));
-  run_main_until([&] { return answers.count() >= 4; });
-  std::map<std::string, std::string> by_tag(answers.got.begin(), answers.got.end());
-  EXPECT_EQ(by_tag["missing"],
-            "err:invalid args `url` for command `get_video_info`: command get_video_info missing "
+TEST_F(VideoInfoCommand, ArgumentAndSettingErrors) {
+  const auto error = [&](json args, const std::string& origin) {
+    return fw::testing::error_of(fw::testing::CallRecorder::wait(start(std::move(args), origin)));
+  };
+  const std::string unused = "http://127.0.0.1:1";
+  EXPECT_EQ(error(json::object(), unused),
+            "invalid args `url` for command `get_video_info`: command get_video_info missing "
             "required key url");
-  EXPECT_EQ(by_tag["number"],
-            "err:invalid args `url` for command `get_video_info`: invalid type: integer `5`, "
+  EXPECT_EQ(error({{"url", 5}}, unused),
+            "invalid args `url` for command `get_video_info`: invalid type: integer `5`, "
             "expected a string");
-  EXPECT_EQ(by_tag["unset"], "err:not configured");
-  EXPECT_EQ(by_tag["empty"], std::string("err:") + kNoVideoId);
+  EXPECT_EQ(error({{"url", "dQw4w9WgXcQ"}}, ""),
+            "The video platform is not configured for this installation (no address set)");
+  EXPECT_EQ(error({{"url", ""}}, unused), kNoVideoId);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fw/folders.h"
 #include "fw/plugin.h"
 #include "fw/result.h"
+#include "fw/services.h"
 #include "fw/tray_icon.h"
 #include "fw/window.h"
 #include "fw/worker_pool.h"
@@ -22,9 +23,6 @@ namespace fw {
 
 class App;
 
-// Takes a page call whose name is no plugin command; returns false (leaving the call untouched)
-// when it does not know the name.
-using InvokeHandler = std::function<bool(App&, Call&&)>;
 using MenuHook = std::function<Status(App&)>;
 using SetupHook = std::function<Status(App&)>;
 using WindowEventHook = std::function<void(App&, Window&, const WindowEvent&)>;
@@ -42,7 +40,8 @@ using OpenHandler =
 class Builder {
  public:
   Builder& plugin(std::unique_ptr<Plugin> plugin);
-  Builder& invoke_handler(InvokeHandler handler);
+  // The program's own commands; a page call of any other name without "plugin:" is not found.
+  Builder& commands(const ProgramCommands& table);
   Builder& menu(MenuHook hook);
   Builder& setup(SetupHook hook);
   Builder& on_window_event(WindowEventHook hook);
@@ -52,7 +51,7 @@ class Builder {
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;
-  InvokeHandler invoke_;
+  const ProgramCommands* commands_ = nullptr;
   MenuHook menu_;
   SetupHook setup_;
   WindowEventHook window_event_;
@@ -73,6 +72,8 @@ class App {
   const Folders& folders() const { return folders_; }
   EventBus& events() { return events_; }
   WorkerPool& workers() { return workers_; }
+  // What command bodies use of the application.
+  Services& services() { return services_; }
 
   Window* window(const std::string& label);
   std::vector<Window*> windows();
@@ -132,8 +133,9 @@ class App {
   Folders folders_;
   EventBus events_;
   WorkerPool workers_;
+  Services services_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
-  InvokeHandler invoke_;
+  const ProgramCommands* commands_ = nullptr;
   SetupHook setup_;
   WindowEventHook window_event_;
   RunEventHandler run_handler_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fw/result.h"
+
 namespace fw {
 
 // What the grants that let a plugin command through allow it to reach: entries of the plugin's
@@ -33,7 +35,10 @@ class Call {
   Call& operator=(const Call&) = delete;
   ~Call();
 
+  // The whole key as the page sent it ("plugin:fs|read_file", "run_bin").
   const std::string& command() const { return command_; }
+  // The command's own name: the part after "|" of a plugin command, else the whole key.
+  std::string_view name() const;
   const nlohmann::json& args() const { return args_; }
   const std::string& window_label() const { return window_label_; }
   const std::string& origin() const { return origin_; }
@@ -43,6 +48,9 @@ class Call {
 
   void resolve(nlohmann::json value);
   void reject(std::string text);
+  // Resolves with the value (null for a Status) or rejects with the failure text.
+  void settle(Result<nlohmann::json> result);
+  void settle(Status status);
 
  private:
   std::string command_;

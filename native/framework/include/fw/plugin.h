@@ -1,10 +1,9 @@
 #pragma once
-// A plugin: a name, a set-up step run while the application is built, and the commands it
-// answers ("plugin:<name>|<command>").
-#include <string>
+// A plugin: a name, a set-up step run while the application is built, and the table of the
+// commands it answers ("plugin:<name>|<command>"), filled when the plugin is made.
 #include <string_view>
 
-#include "fw/call.h"
+#include "fw/command.h"
 #include "fw/result.h"
 
 namespace fw {
@@ -13,19 +12,24 @@ class App;
 
 class Plugin {
  public:
+  Plugin() = default;
+  // Bodies in the table refer to the plugin itself: a plugin stays where it was made.
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;
   virtual Status setup(App& app) {
     (void)app;
     return {};
   }
-  // Answers a command of this plugin; false when the plugin has no such command.
-  virtual bool handle(App& app, std::string_view command, Call& call) {
-    (void)app;
-    (void)command;
-    (void)call;
-    return false;
-  }
+  // Asks what the plugin's commands still have running (transfers, downloads) to end soon: the
+  // application is going and waits for its workers next.
+  virtual void stop() {}
+  // Every command the plugin declares, also those this desktop answers as not supported.
+  const Commands& commands() const { return commands_; }
+
+ protected:
+  Commands commands_;
 };
 
 }  // namespace fw

@@ -1,6 +1,6 @@
 #pragma once
-// Threads that run blocking command bodies so the GTK thread never waits on a child process,
-// a download or a disk scan.
+// Threads that run blocking command bodies so the GTK thread never waits on a download or a
+// disk scan. Every task runs guarded: a throw is logged and the thread goes on.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -18,6 +18,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void post(std::move_only_function<void()> task);
+  // Lets the running tasks finish and ends the threads; tasks still queued are dropped.
+  void stop();
 
  private:
   void work(std::stop_token stop);

@@ -97,12 +97,17 @@ Status DeepLinkPlugin::setup(App& app) {
   return {};
 }
 
-bool DeepLinkPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  if (command != "get_current") return false;
-  const auto& current = links_.current();
-  call.resolve(current ? nlohmann::json(*current) : nlohmann::json());
-  return true;
+DeepLinkPlugin::DeepLinkPlugin() {
+  commands_
+      .add("get_current", Thread::Main,
+           [this](const Call&) -> Result<nlohmann::json> {
+             const auto& current = links_.current();
+             return current ? nlohmann::json(*current) : nlohmann::json();
+           })
+      // The schemes are declared by the installed desktop entry, not at run time.
+      .add_unsupported("is_registered")
+      .add_unsupported("register")
+      .add_unsupported("unregister");
 }
 
 }  // namespace fw

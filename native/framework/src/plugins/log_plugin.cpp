@@ -36,23 +36,18 @@ Status LogPlugin::setup(App& app) {
   return {};
 }
 
-bool LogPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  if (command != "log") return false;
-  const auto& args = call.args();
-  const auto level = args.value("level", 3);
-  const auto message = args.value("message", std::string());
-  if (level < 1 || level > 5) {
-    call.reject(fmt::format("invalid log level {}", level));
-    return true;
-  }
-  auto target = std::string("webview");
-  if (auto location = args.find("location"); location != args.end() && location->is_string()) {
-    target += ":" + location->get<std::string>();
-  }
-  log::Logger::global().write(static_cast<log::Level>(level), target, message);
-  call.resolve(nullptr);
-  return true;
+LogPlugin::LogPlugin(LogSettings settings) : settings_(std::move(settings)) {
+  commands_.add("log", Thread::Main, [](const Call& call) -> Result<nlohmann::json> {
+    const Args args(call);
+    const auto level = FW_TRY(args.get_or<int>("level", 3));
+    auto message = FW_TRY(args.get_or<std::string>("message", {}));
+    const auto location = FW_TRY(args.optional<std::string>("location"));
+    if (level < 1 || level > 5) return fail(fmt::format("invalid log level {}", level));
+    auto target = std::string("webview");
+    if (location) target += ":" + *location;
+    log::Logger::global().write(static_cast<log::Level>(level), target, std::move(message));
+    return nullptr;
+  });
 }
 
 }  // namespace fw

@@ -43,18 +43,25 @@ void send(const std::vector<NotificationText>& notes) {
   }
 }
 
-Result<std::vector<NotificationText>> parse_batch(const nlohmann::json& a) {
-  const auto list = a.is_object() ? a.find("notifications") : a.end();
-  if (list == a.end() || !list->is_array()) {
-    return fail("invalid args `notifications` for command `batch`: missing or not a list");
-  }
+Result<std::vector<NotificationText>> parse_batch(const Args& args) {
+  const auto list = FW_TRY(args.get<nlohmann::json>("notifications"));
+  if (!list.is_array()) return fail(args.mismatch("notifications", list, "a sequence"));
   std::vector<NotificationText> notes;
-  for (const auto& entry : *list) {
-    auto note = parse_notification(entry);
-    if (!note) return fail(note.error());
-    notes.push_back(std::move(*note));
-  }
+  for (const auto& entry : list) notes.push_back(FW_TRY(parse_notification(entry)));
   return notes;
+}
+
+// notify and show take the notification itself, or wrapped as {options: {...}}.
+Result<std::vector<NotificationText>> parse_one(const Call& call) {
+  const auto& args = call.args();
+  const auto* options = Args(call).present("options");
+  return std::vector<NotificationText>{FW_TRY(parse_notification(options ? *options : args))};
+}
+
+Result<nlohmann::json> show(Result<std::vector<NotificationText>> notes) {
+  // Showing is a round trip to the notification server: these bodies run on the workers.
+  send(FW_TRY(std::move(notes)));
+  return nullptr;
 }
 
 }  // namespace
@@ -96,41 +103,24 @@ Status NotificationPlugin::setup(App& app) {
   return {};
 }
 
-bool NotificationPlugin::handle(App& app, std::string_view command, Call& call) {
-  const auto& a = call.args();
-  if (command == "is_permission_granted") {
-    call.resolve(true);
-  } else if (command == "permission_state" || command == "request_permission") {
-    call.resolve("granted");
-  } else if (command == "check_permissions") {
-    call.resolve({{"display", "granted"}});
-  } else if (command == "notify" || command == "show" || command == "batch") {
-    Result<std::vector<NotificationText>> notes = std::vector<NotificationText>();
-    if (command == "batch") {
-      notes = parse_batch(a);
-    } else if (auto note = parse_notification(a.is_object() ? a.value("options", a) : a)) {
-      notes->push_back(std::move(*note));
-    } else {
-      notes = fail(note.error());
-    }
-    if (!notes) {
-      call.reject(notes.error());
-      return true;
-    }
-    // Showing is a round trip to the notification server: never on the window thread.
-    app.workers().post([notes = std::move(*notes), call = std::move(call)]() mutable {
-      send(notes);
-      call.resolve(nullptr);
+NotificationPlugin::NotificationPlugin() {
+  const auto answer = [](nlohmann::json value) {
+    return [value](const Call&) -> Result<nlohmann::json> { return value; };
+  };
+  commands_.add("is_permission_granted", Thread::Main, answer(true))
+      .add("permission_state", Thread::Main, answer("granted"))
+      .add("request_permission", Thread::Main, answer("granted"))
+      .add("check_permissions", Thread::Main, answer({{"display", "granted"}}))
+      .add("notify", Thread::Worker, [](const Call& call) { return show(parse_one(call)); })
+      .add("show", Thread::Worker, [](const Call& call) { return show(parse_one(call)); })
+      .add("batch", Thread::Worker, [](const Call& call) { return show(parse_batch(Args(call))); });
+  for (auto name : kUnsupported) {
+    commands_.add(std::string(name), Thread::Main, [](const Call& call) -> Result<nlohmann::json> {
+      return fail(fmt::format(
+          "notification command `{}` is not supported by the desktop's notification service",
+          call.name()));
     });
-  } else if (std::ranges::find(kUnsupported, command) != kUnsupported.end()) {
-    call.reject(
-        fmt::format("notification command `{}` is not supported by the desktop's "
-                    "notification service",
-                    command));
-  } else {
-    return false;
   }
-  return true;
 }
 
 }  // namespace fw

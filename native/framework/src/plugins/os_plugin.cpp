@@ -119,30 +119,29 @@ std::string os_version() {
   return ::uname(&names) == 0 ? names.release : "";
 }
 
+OsPlugin::OsPlugin() {
+  const auto fixed = [](const char* text) {
+    return [text](const Call&) -> Result<nlohmann::json> { return text; };
+  };
+  commands_.add("arch", Thread::Main, fixed(kArch))
+      .add("exe_extension", Thread::Main, fixed(""))
+      .add("family", Thread::Main, fixed("unix"))
+      .add("os_type", Thread::Main, fixed("linux"))
+      .add("platform", Thread::Main, fixed("linux"))
+      .add("version", Thread::Main,
+           [this](const Call&) -> Result<nlohmann::json> { return version_; })
+      .add("locale", Thread::Main,
+           [](const Call&) -> Result<nlohmann::json> {
+             return locale_from_environment([](const char* name) { return std::getenv(name); });
+           })
+      // The machine's name is no page's business here; nothing asks for it.
+      .add_unsupported("hostname");
+}
+
 Status OsPlugin::setup(App& app) {
   (void)app;
   version_ = os_version();
   return {};
-}
-
-bool OsPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  if (command == "arch") {
-    call.resolve(kArch);
-  } else if (command == "exe_extension") {
-    call.resolve("");
-  } else if (command == "family") {
-    call.resolve("unix");
-  } else if (command == "os_type" || command == "platform") {
-    call.resolve("linux");
-  } else if (command == "version") {
-    call.resolve(version_);
-  } else if (command == "locale") {
-    call.resolve(locale_from_environment([](const char* name) { return std::getenv(name); }));
-  } else {
-    return false;
-  }
-  return true;
 }
 
 }  // namespace fw

@@ -63,6 +63,12 @@ void move_to_pointer(GtkWindow* window) {
   move(window, place_at_pointer(width, height, x, y, work_area_at(x, y)));
 }
 
+PositionerPlugin::PositionerPlugin() {
+  for (const char* name : {"move_window", "move_window_constrained", "set_tray_icon_state"}) {
+    commands_.add_unsupported(name);
+  }
+}
+
 void PositionerPlugin::move_to_tray_or_pointer(GtkWindow* window) const {
   if (tray_icon_) {
     move_to_tray(window, *tray_icon_);

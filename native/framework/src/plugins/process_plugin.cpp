@@ -12,7 +12,6 @@
 #include "fw/app.h"
 #include "fw/log.h"
 #include "fw/single_instance.h"
-#include "window_args.h"
 
 namespace fw {
 namespace {
@@ -22,24 +21,27 @@ std::atomic<bool> g_restart{false};
 
 }  // namespace
 
-bool ProcessPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (command == "exit") {
-    auto code = args::or_default<int>(call.args(), "code", command, 0);
-    if (!code) {
-      call.reject(code.error());
-      return true;
-    }
-    call.resolve(nullptr);
-    app.exit(*code);
-  } else if (command == "restart") {
-    log::info(kTarget, "restart requested by a page");
-    g_restart = true;
-    call.resolve(nullptr);
-    app.exit(0);
-  } else {
-    return false;
-  }
-  return true;
+ProcessPlugin::ProcessPlugin() {
+  commands_
+      .add_later("exit",
+                 [this](Call& call) -> Status {
+                   const auto code = FW_TRY(Args(call).get_or<int>("code", 0));
+                   call.resolve(nullptr);
+                   app_->exit(code);
+                   return {};
+                 })
+      .add_later("restart", [this](Call& call) -> Status {
+        log::info(kTarget, "restart requested by a page");
+        g_restart = true;
+        call.resolve(nullptr);
+        app_->exit(0);
+        return {};
+      });
+}
+
+Status ProcessPlugin::setup(App& app) {
+  app_ = &app;
+  return {};
 }
 
 bool restart_requested() {

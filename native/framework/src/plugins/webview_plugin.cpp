@@ -83,27 +83,34 @@ Result<WindowOptions> page_window_options(const nlohmann::json& options,
   return parsed;
 }
 
-bool WebviewPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (command != "create_webview_window") return false;
-  const auto& a = call.args();
-  const auto options = a.is_object() ? a.find("options") : a.end();
-  if (options == a.end() || !options->is_object()) {
-    call.reject(
-        "invalid args `options` for command `create_webview_window`: missing or not an object");
-    return true;
+WebviewPlugin::WebviewPlugin() {
+  commands_.add(
+      "create_webview_window", Thread::Main, [this](const Call& call) -> Result<nlohmann::json> {
+        const Args args(call);
+        const auto options = FW_TRY(args.get<nlohmann::json>("options"));
+        if (!options.is_object()) return fail(args.mismatch("options", options, "a map"));
+        const auto label = label_of(options);
+        auto* caller = app_->window(call.window_label());
+        auto parsed = page_window_options(options, app_->context().schemes.page + "://localhost");
+        auto created = parsed ? app_->create_window(std::move(*parsed)) : fail(parsed.error());
+        if (!created) {
+          if (caller) deliver_to_window(*caller, webview_error_event(label), created.error());
+          return fail(std::move(created.error()));
+        }
+        if (caller) deliver_to_window(*caller, webview_created_event(label), nullptr);
+        return nlohmann::json{{"label", label}};
+      });
+  // Webviews inside a window: every window here holds exactly one.
+  for (const char* name : {"create_webview", "get_all_webviews", "set_webview_focus",
+                           "set_webview_position", "set_webview_size", "set_webview_zoom",
+                           "webview_close", "webview_position", "webview_size"}) {
+    commands_.add_unsupported(name);
   }
-  const auto label = label_of(*options);
-  auto* caller = app.window(call.window_label());
-  auto parsed = page_window_options(*options, app.context().schemes.page + "://localhost");
-  auto created = parsed ? app.create_window(std::move(*parsed)) : fail(parsed.error());
-  if (!created) {
-    if (caller) deliver_to_window(*caller, webview_error_event(label), created.error());
-    call.reject(std::move(created.error()));
-    return true;
-  }
-  if (caller) deliver_to_window(*caller, webview_created_event(label), nullptr);
-  call.resolve({{"label", label}});
-  return true;
+}
+
+Status WebviewPlugin::setup(App& app) {
+  app_ = &app;
+  return {};
 }
 
 }  // namespace fw

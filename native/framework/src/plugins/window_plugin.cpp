@@ -3,145 +3,126 @@
 #include <fmt/format.h>
 
 #include <functional>
-#include <map>
 
 #include "fw/app.h"
-#include "window_args.h"
 
 namespace fw {
 namespace {
 
-using Handler = std::function<Result<nlohmann::json>(App&, Window&, const Call&)>;
+using nlohmann::json;
+using WindowBody = std::function<Result<json>(App&, Window&, const Args&)>;
 
-Result<nlohmann::json> done() {
-  return nlohmann::json(nullptr);
+Result<json> done() {
+  return json(nullptr);
 }
 
 // A command that only acts and answers nothing.
-Handler action(void (Window::*method)()) {
-  return [method](App&, Window& window, const Call&) -> Result<nlohmann::json> {
+WindowBody action(void (Window::*method)()) {
+  return [method](App&, Window& window, const Args&) -> Result<json> {
     (window.*method)();
     return done();
   };
 }
 
-Result<nlohmann::json> set_size(App&, Window& window, const Call& call) {
-  const auto& a = call.args();
-  auto width = args::required<int>(a, "width", "set_size");
-  if (!width) return fail(width.error());
-  auto height = args::required<int>(a, "height", "set_size");
-  if (!height) return fail(height.error());
-  if (*width <= 0 || *height <= 0) {
-    return fail(fmt::format("invalid size {}x{}: both sides must be positive", *width, *height));
+Result<json> set_size(App&, Window& window, const Args& args) {
+  const auto width = FW_TRY(args.get<int>("width"));
+  const auto height = FW_TRY(args.get<int>("height"));
+  if (width <= 0 || height <= 0) {
+    return fail(fmt::format("invalid size {}x{}: both sides must be positive", width, height));
   }
-  window.set_size(*width, *height);
+  window.set_size(width, height);
   return done();
 }
 
-Result<nlohmann::json> set_effects(App&, Window& window, const Call& call) {
-  const auto& a = call.args();
-  const auto effects = a.is_object() ? a.find("effects") : a.end();
-  if (effects != a.end() && !effects->is_null() && !effects->is_array()) {
-    return fail("invalid args `effects` for command `set_effects`: not a list");
+Result<json> set_effects(App&, Window& window, const Args& args) {
+  const auto effects = FW_TRY(args.get_or<json>("effects", nullptr));
+  if (!effects.is_null() && !effects.is_array()) {
+    return fail(args.mismatch("effects", effects, "a sequence"));
   }
-  auto radius = args::or_default<int>(a, "radius", "set_effects", 0);
-  if (!radius) return fail(radius.error());
-  if (*radius < 0) return fail("invalid args `radius` for command `set_effects`: negative");
+  const auto radius = FW_TRY(args.get_or<int>("radius", 0));
+  if (radius < 0) return fail(args.invalid("radius", "negative"));
   // Linux has one material for every named effect: the dark translucent backdrop.
-  const bool any = effects != a.end() && effects->is_array() && !effects->empty();
-  window.set_effect(any ? std::optional<int>(*radius) : std::nullopt);
+  const bool any = effects.is_array() && !effects.empty();
+  window.set_effect(any ? std::optional<int>(radius) : std::nullopt);
   return done();
-}
-
-Result<nlohmann::json> close(App& app, Window& window, const Call&) {
-  if (auto closed = app.close_window(window.label()); !closed) return fail(closed.error());
-  return done();
-}
-
-Result<nlohmann::json> set_title(App&, Window& window, const Call& call) {
-  auto title = args::required<std::string>(call.args(), "value", "set_title");
-  if (!title) return fail(title.error());
-  window.set_title(*title);
-  return done();
-}
-
-Result<nlohmann::json> set_always_on_top(App&, Window& window, const Call& call) {
-  auto on_top = args::required<bool>(call.args(), "value", "set_always_on_top");
-  if (!on_top) return fail(on_top.error());
-  window.set_always_on_top(*on_top);
-  return done();
-}
-
-const std::map<std::string, Handler, std::less<>>& handlers() {
-  static const std::map<std::string, Handler, std::less<>> table = {
-      {"show", action(&Window::show)},
-      {"hide", action(&Window::hide)},
-      {"set_focus", action(&Window::focus)},
-      {"center", action(&Window::center)},
-      {"toggle_maximize", action(&Window::toggle_maximize)},
-      // The page's double click on its drag region: only a window that may grow does.
-      {"internal_toggle_maximize",
-       [](App&, Window& w, const Call&) {
-         if (w.options().resizable && w.options().maximizable) w.toggle_maximize();
-         return done();
-       }},
-      {"start_dragging",
-       [](App&, Window& w, const Call&) -> Result<nlohmann::json> {
-         if (auto started = w.start_dragging(); !started) return fail(started.error());
-         return done();
-       }},
-      {"is_visible",
-       [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.visible(); }},
-      {"outer_size",
-       [](App&, Window& w, const Call&) -> Result<nlohmann::json> {
-         const auto size = w.outer_size();
-         return nlohmann::json{{"width", size.width}, {"height", size.height}};
-       }},
-      {"scale_factor",
-       [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.scale_factor(); }},
-      {"title", [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.title(); }},
-      // The view's address follows in-page changes (history.replaceState), so a page that keeps
-      // its state in its query string can be asked what it shows.
-      {"url",
-       [](App&, Window& w, const Call&) -> Result<nlohmann::json> { return w.current_uri(); }},
-      {"set_size", set_size},
-      {"set_effects", set_effects},
-      {"close", close},
-      {"set_title", set_title},
-      {"set_always_on_top", set_always_on_top},
-  };
-  return table;
 }
 
 }  // namespace
 
-bool WindowPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (command == "get_all_windows") {
-    nlohmann::json labels = nlohmann::json::array();
-    for (auto* window : app.windows()) labels.push_back(window->label());
-    call.resolve(std::move(labels));
-    return true;
+WindowPlugin::WindowPlugin() {
+  // Every command but get_all_windows acts on the window `label`, else the calling window.
+  const auto on_window = [this](WindowBody body) {
+    return [this, body = std::move(body)](const Call& call) -> Result<json> {
+      const Args args(call);
+      const auto label = FW_TRY(args.get_or<std::string>("label", call.window_label()));
+      auto* window = app_->window(label);
+      if (!window) return fail(fmt::format("window `{}` not found", label));
+      return body(*app_, *window, args);
+    };
+  };
+  commands_
+      .add("get_all_windows", Thread::Main,
+           [this](const Call&) -> Result<json> {
+             json labels = json::array();
+             for (auto* window : app_->windows()) labels.push_back(window->label());
+             return labels;
+           })
+      .add("show", Thread::Main, on_window(action(&Window::show)))
+      .add("hide", Thread::Main, on_window(action(&Window::hide)))
+      .add("set_focus", Thread::Main, on_window(action(&Window::focus)))
+      .add("center", Thread::Main, on_window(action(&Window::center)))
+      .add("toggle_maximize", Thread::Main, on_window(action(&Window::toggle_maximize)))
+      // The page's double click on its drag region: only a window that may grow does.
+      .add("internal_toggle_maximize", Thread::Main, on_window([](App&, Window& w, const Args&) {
+             if (w.options().resizable && w.options().maximizable) w.toggle_maximize();
+             return done();
+           }))
+      .add("start_dragging", Thread::Main,
+           on_window([](App&, Window& w, const Args&) -> Result<json> {
+             FW_TRY(w.start_dragging());
+             return done();
+           }))
+      .add("is_visible", Thread::Main,
+           on_window([](App&, Window& w, const Args&) -> Result<json> { return w.visible(); }))
+      .add("outer_size", Thread::Main, on_window([](App&, Window& w, const Args&) -> Result<json> {
+             const auto size = w.outer_size();
+             return json{{"width", size.width}, {"height", size.height}};
+           }))
+      .add("scale_factor", Thread::Main,
+           on_window([](App&, Window& w, const Args&) -> Result<json> { return w.scale_factor(); }))
+      .add("title", Thread::Main,
+           on_window([](App&, Window& w, const Args&) -> Result<json> { return w.title(); }))
+      // The view's address follows in-page changes (history.replaceState), so a page that keeps
+      // its state in its query string can be asked what it shows.
+      .add("url", Thread::Main,
+           on_window([](App&, Window& w, const Args&) -> Result<json> { return w.current_uri(); }))
+      .add("set_size", Thread::Main, on_window(set_size))
+      .add("set_effects", Thread::Main, on_window(set_effects))
+      .add("close", Thread::Main, on_window([](App& app, Window& w, const Args&) -> Result<json> {
+             FW_TRY(app.close_window(w.label()));
+             return done();
+           }))
+      .add("set_title", Thread::Main,
+           on_window([](App&, Window& w, const Args& args) -> Result<json> {
+             w.set_title(FW_TRY(args.get<std::string>("value")));
+             return done();
+           }))
+      .add("set_always_on_top", Thread::Main,
+           on_window([](App&, Window& w, const Args& args) -> Result<json> {
+             w.set_always_on_top(FW_TRY(args.get<bool>("value")));
+             return done();
+           }));
+  // Window queries and moves no page of this program makes.
+  for (const char* name :
+       {"inner_position", "inner_size", "is_focused", "is_maximized", "is_minimized", "maximize",
+        "minimize", "outer_position", "set_position", "theme", "unmaximize"}) {
+    commands_.add_unsupported(name);
   }
-  const auto handler = handlers().find(command);
-  if (handler == handlers().end()) return false;
+}
 
-  auto label = args::or_default<std::string>(call.args(), "label", command, call.window_label());
-  if (!label) {
-    call.reject(label.error());
-    return true;
-  }
-  auto* window = app.window(*label);
-  if (!window) {
-    call.reject(fmt::format("window `{}` not found", *label));
-    return true;
-  }
-  auto result = handler->second(app, *window, call);
-  if (result) {
-    call.resolve(std::move(*result));
-  } else {
-    call.reject(std::move(result.error()));
-  }
-  return true;
+Status WindowPlugin::setup(App& app) {
+  app_ = &app;
+  return {};
 }
 
 }  // namespace fw

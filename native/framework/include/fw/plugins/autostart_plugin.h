@@ -40,12 +40,11 @@ class AutostartEntry {
 
 class AutostartPlugin : public Plugin {
  public:
+  AutostartPlugin();
   std::string_view name() const override { return "autostart"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
  private:
-  // Shared with the worker that may still be writing when the application goes.
   std::shared_ptr<const AutostartEntry> entry_;
 };
 

@@ -44,10 +44,10 @@ class DeepLinks {
 
 class DeepLinkPlugin : public Plugin {
  public:
+  DeepLinkPlugin();
   std::string_view name() const override { return "deep-link"; }
   // Reads the settings and becomes the application's taker of opened addresses.
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
   const std::optional<std::vector<std::string>>& current() const { return links_.current(); }
 

@@ -15,8 +15,12 @@ std::string extension_pattern(std::string_view extension);
 
 class DialogPlugin : public Plugin {
  public:
+  DialogPlugin();
   std::string_view name() const override { return "dialog"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
+  Status setup(App& app) override;
+
+ private:
+  App* app_ = nullptr;
 };
 
 }  // namespace fw

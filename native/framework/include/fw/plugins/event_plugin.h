@@ -1,5 +1,5 @@
 #pragma once
-// The event command group beside the broadcast `emit` that the application answers itself:
+// The event command group: `emit` is a broadcast to every window and native listener;
 // `emit_to` delivers to one window only; `listen` and `unlisten` keep the ids of a page's
 // listeners (the page filters deliveries by name itself, every emit reaches every window).
 #include <cstdint>
@@ -10,10 +10,12 @@ namespace fw {
 
 class EventPlugin : public Plugin {
  public:
+  EventPlugin();
   std::string_view name() const override { return "event"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
+  Status setup(App& app) override;
 
  private:
+  App* app_ = nullptr;
   std::uint64_t next_listener_id_ = 1;
 };
 

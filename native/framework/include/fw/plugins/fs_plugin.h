@@ -46,13 +46,9 @@ class FsPlugin : public Plugin {
   ~FsPlugin() override;
 
   std::string_view name() const override { return "fs"; }
+  // Takes the host from the application and ties the resources a window makes to its end.
   Status setup(App& app) override;
-  // Runs the command and, for commands that make resources, ties them to the window.
-  bool handle(App& app, std::string_view command, Call& call) override;
 
-  // Answers a command without an application; false for an unknown command. Call on the
-  // main thread.
-  bool run(std::string_view command, Call& call);
   // Closes every file handle and watch of the window `label`.
   void window_closed(const std::string& label);
   // Closes one resource of the window `label`; false when it has none of that id.

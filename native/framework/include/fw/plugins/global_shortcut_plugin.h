@@ -77,9 +77,6 @@ class GlobalShortcutPlugin : public Plugin {
   explicit GlobalShortcutPlugin(std::unique_ptr<KeyGrabber> grabber = make_x11_key_grabber());
   std::string_view name() const override { return "global-shortcut"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
-  // The same commands; they need nothing of the application.
-  bool handle(std::string_view command, Call& call);
 
   // The native side registers its own shortcuts here, with handlers.
   GlobalShortcuts& shortcuts() { return shortcuts_; }

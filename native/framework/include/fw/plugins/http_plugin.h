@@ -19,8 +19,6 @@
 
 namespace fw {
 
-class WorkerPool;
-
 bool url_pattern_matches(std::string_view pattern, std::string_view url);
 // Some allow entry matches and no deny entry does.
 bool url_allowed(const CommandScope& scope, std::string_view url);
@@ -33,16 +31,12 @@ class HttpPlugin : public Plugin {
   HttpPlugin& operator=(const HttpPlugin&) = delete;
 
   std::string_view name() const override { return "http"; }
-  Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
-
-  // The same commands without an application: transfers run on `workers`.
-  void attach(WorkerPool& workers);
-  bool handle(std::string_view command, Call& call);
+  // Cancels every request; transfers under way end at their next progress check.
+  void stop() override;
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace fw

@@ -23,10 +23,9 @@ inline constexpr const char* kLogRecordEvent = "log://log";
 
 class LogPlugin : public Plugin {
  public:
-  explicit LogPlugin(LogSettings settings) : settings_(std::move(settings)) {}
+  explicit LogPlugin(LogSettings settings);
   std::string_view name() const override { return "log"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
  private:
   LogSettings settings_;

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fw/args.h"
 #include "fw/plugin.h"
 #include "fw/result.h"
 
@@ -40,16 +41,16 @@ class MenuModel {
     std::vector<std::uint64_t> children;  // menus and submenus only
   };
 
-  // Answers the command's JSON result, or the error text for the page.
-  Result<nlohmann::json> run(std::string_view command, const nlohmann::json& args);
+  // Answers the command (args.command()) with its JSON result, or the error text for the page.
+  Result<nlohmann::json> run(const Args& args);
 
   const Node* node(std::uint64_t rid) const;
 
  private:
   Result<std::uint64_t> create(Kind kind, const nlohmann::json& options);
   Result<std::vector<std::uint64_t>> items_of(const nlohmann::json& list);
-  Result<Node*> container(const nlohmann::json& args, std::string_view command);
-  Result<Node*> any(const nlohmann::json& args, std::string_view command);
+  Result<Node*> container(const Args& args);
+  Result<Node*> any(const Args& args);
   nlohmann::json handle_of(std::uint64_t rid) const;
 
   std::map<std::uint64_t, Node> nodes_;
@@ -59,10 +60,8 @@ class MenuModel {
 
 class MenuPlugin : public Plugin {
  public:
+  MenuPlugin();
   std::string_view name() const override { return "menu"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
-  // The same commands; they need nothing of the application.
-  bool handle(std::string_view command, Call& call);
 
  private:
   MenuModel model_;

@@ -22,11 +22,10 @@ Result<NotificationText> parse_notification(const nlohmann::json& options);
 
 class NotificationPlugin : public Plugin {
  public:
-  NotificationPlugin() = default;
+  NotificationPlugin();
   ~NotificationPlugin() override;
   std::string_view name() const override { return "notification"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
  private:
   bool initialised_ = false;

@@ -26,9 +26,9 @@ std::string os_version();
 
 class OsPlugin : public Plugin {
  public:
+  OsPlugin();
   std::string_view name() const override { return "os"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
  private:
   std::string version_;

@@ -84,14 +84,11 @@ Result<std::string> extname(std::string_view path);
 
 class PathPlugin : public Plugin {
  public:
-  PathPlugin() = default;  // takes its table from the application at set-up
-  explicit PathPlugin(BaseDirectories table) : table_(std::move(table)), fixed_(true) {}
+  PathPlugin();  // takes its table from the application at set-up
+  explicit PathPlugin(BaseDirectories table);
 
   std::string_view name() const override { return "path"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
-  // Answers a command without an application; false for an unknown command.
-  bool run(std::string_view command, Call& call) const;
 
  private:
   BaseDirectories table_;

@@ -1,6 +1,6 @@
 #pragma once
 // Window placement next to the tray icon or the pointer, for the native side only: no page may
-// call this group's commands, so the plugin answers none.
+// call this group's commands, so the plugin answers each as not supported.
 #include <gtk/gtk.h>
 
 #include <optional>
@@ -28,6 +28,7 @@ void move_to_pointer(GtkWindow* window);
 
 class PositionerPlugin : public Plugin {
  public:
+  PositionerPlugin();
   std::string_view name() const override { return "positioner"; }
 
   // The tray hook: where the icon was last seen (its events carry the rectangle).

@@ -9,8 +9,12 @@ namespace fw {
 
 class ProcessPlugin : public Plugin {
  public:
+  ProcessPlugin();
   std::string_view name() const override { return "process"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
+  Status setup(App& app) override;
+
+ private:
+  App* app_ = nullptr;
 };
 
 // True once a page asked for a restart.

@@ -68,12 +68,10 @@ class ShellPlugin : public Plugin {
 
   std::string_view name() const override { return "shell"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
   // The same commands without an application: children report on `events`, and program
   // paths resolve against `folders`. Every command runs on the main thread.
   void attach(EventBus& events, Folders folders);
-  bool handle(std::string_view command, Call& call);
 
  private:
   struct State;

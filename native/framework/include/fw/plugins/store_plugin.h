@@ -5,7 +5,6 @@
 // store (fw/store.h).
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,28 +23,15 @@ namespace fw {
 Result<std::filesystem::path> resolve_store_path(const std::filesystem::path& base,
                                                  std::string_view name);
 
-// The commands and the resource ids of the store plugin, apart from the application so they
-// can be driven directly.
-class StoreResources : public std::enable_shared_from_this<StoreResources> {
+// The resource ids of the store plugin: which stores each window opened, under which numbers.
+class StoreResources {
  public:
-  // Runs a task that touches the disk (opening, saving, reloading) away from the calling thread.
-  using Runner = std::function<void(std::move_only_function<void()>)>;
-
-  // Held through a shared pointer: a task still running on another thread keeps it alive.
-  StoreResources(std::filesystem::path base, Runner run_blocking);
-
-  // Answers `command` for `call`; false when the plugin has no such command.
-  bool handle(std::string_view command, Call& call);
-
+  // A window that opens the same store again keeps its id, so reloads of a page do not pile up.
+  std::uint64_t add(const std::string& window, std::shared_ptr<Store> store);
   // The store behind `rid` for `window`; null when that window holds no such id.
   std::shared_ptr<Store> store_of(const std::string& window, std::uint64_t rid) const;
 
  private:
-  void open(std::string_view command, Call& call);
-  std::uint64_t add(const std::string& window, std::shared_ptr<Store> store);
-
-  std::filesystem::path base_;
-  Runner run_blocking_;
   mutable std::mutex mutex_;
   std::uint64_t next_rid_ = 1;
   std::map<std::string, std::map<std::uint64_t, std::shared_ptr<Store>>> by_window_;
@@ -53,12 +39,22 @@ class StoreResources : public std::enable_shared_from_this<StoreResources> {
 
 class StorePlugin : public Plugin {
  public:
+  StorePlugin();  // stores lie below the application-data folder
+  // Stores below `base` (tests).
+  explicit StorePlugin(std::filesystem::path base);
   std::string_view name() const override { return "store"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
+
+  // The store behind `rid` for `window`; null when that window holds no such id.
+  std::shared_ptr<Store> store_of(const std::string& window, std::uint64_t rid) const {
+    return resources_.store_of(window, rid);
+  }
 
  private:
-  std::shared_ptr<StoreResources> resources_;
+  Result<std::shared_ptr<Store>> store_for(const Call& call) const;
+
+  std::filesystem::path base_;
+  StoreResources resources_;
 };
 
 }  // namespace fw

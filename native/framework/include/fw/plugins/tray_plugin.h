@@ -10,9 +10,8 @@ namespace fw {
 
 class TrayPlugin : public Plugin {
  public:
+  TrayPlugin();
   std::string_view name() const override { return "tray"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
-  bool handle(std::string_view command, Call& call);
 };
 
 }  // namespace fw

@@ -94,11 +94,10 @@ class UpdaterPlugin : public Plugin {
 
   std::string_view name() const override { return "updater"; }
   Status setup(App& app) override;
-  bool handle(App& app, std::string_view command, Call& call) override;
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace fw

@@ -25,8 +25,12 @@ Result<WindowOptions> page_window_options(const nlohmann::json& options,
 
 class WebviewPlugin : public Plugin {
  public:
+  WebviewPlugin();
   std::string_view name() const override { return "webview"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
+  Status setup(App& app) override;
+
+ private:
+  App* app_ = nullptr;
 };
 
 }  // namespace fw

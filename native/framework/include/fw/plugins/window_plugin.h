@@ -7,8 +7,12 @@ namespace fw {
 
 class WindowPlugin : public Plugin {
  public:
+  WindowPlugin();
   std::string_view name() const override { return "window"; }
-  bool handle(App& app, std::string_view command, Call& call) override;
+  Status setup(App& app) override;
+
+ private:
+  App* app_ = nullptr;
 };
 
 }  // namespace fw

@@ -22,23 +22,21 @@ Status AutostartPlugin::setup(App& app) {
   return {};
 }
 
-bool AutostartPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (command != "enable" && command != "disable" && command != "is_enabled") return false;
+AutostartPlugin::AutostartPlugin() {
   // Disk work stays off the window thread.
-  app.workers().post(
-      [entry = entry_, command = std::string(command), call = std::move(call)]() mutable {
-        if (command == "is_enabled") {
-          call.resolve(entry->enabled());
-          return;
-        }
-        auto done = command == "enable" ? entry->enable() : entry->disable();
-        if (done) {
-          call.resolve(nullptr);
-        } else {
-          call.reject(done.error());
-        }
-      });
-  return true;
+  commands_
+      .add("enable", Thread::Worker,
+           [this](const Call&) -> Result<nlohmann::json> {
+             FW_TRY(entry_->enable());
+             return nullptr;
+           })
+      .add("disable", Thread::Worker,
+           [this](const Call&) -> Result<nlohmann::json> {
+             FW_TRY(entry_->disable());
+             return nullptr;
+           })
+      .add("is_enabled", Thread::Worker,
+           [this](const Call&) -> Result<nlohmann::json> { return entry_->enabled(); });
 }
 
 }  // namespace fw

@@ -9,9 +9,9 @@
 
 #include "dialog_internal.h"
 #include "fw/app.h"
+#include "fw/args.h"
 #include "fw/gobject.h"
 #include "fw/plugins/dialog_plugin.h"
-#include "../window_args.h"
 
 namespace fw::dialog {
 namespace {
@@ -29,13 +29,11 @@ struct ChooserRequest {
   std::string default_path;
 };
 
-Result<std::vector<Filter>> parse_filters(const nlohmann::json& a, std::string_view command) {
+Result<std::vector<Filter>> parse_filters(const Args& args) {
   std::vector<Filter> filters;
-  const auto list = a.is_object() ? a.find("filters") : a.end();
-  if (list == a.end() || list->is_null()) return filters;
-  const auto invalid = fail(fmt::format(
-      "invalid args `filters` for command `{}`: a list of {{name, extensions}} is expected",
-      command));
+  const auto* list = args.present("filters");
+  if (!list) return filters;
+  const auto invalid = fail(args.mismatch("filters", *list, "a list of {name, extensions}"));
   if (!list->is_array()) return invalid;
   for (const auto& entry : *list) {
     if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
@@ -52,24 +50,13 @@ Result<std::vector<Filter>> parse_filters(const nlohmann::json& a, std::string_v
   return filters;
 }
 
-Result<ChooserRequest> parse_chooser(const nlohmann::json& a, std::string_view command) {
-  ChooserRequest r;
-  auto title = args::or_default<std::string>(a, "title", command, {});
-  if (!title) return fail(title.error());
-  r.title = std::move(*title);
-  auto default_path = args::or_default<std::string>(a, "defaultPath", command, {});
-  if (!default_path) return fail(default_path.error());
-  r.default_path = std::move(*default_path);
-  auto filters = parse_filters(a, command);
-  if (!filters) return fail(filters.error());
-  r.filters = std::move(*filters);
-  if (command == "open") {
-    auto directory = args::or_default<bool>(a, "directory", command, false);
-    if (!directory) return fail(directory.error());
-    r.directory = *directory;
-    auto multiple = args::or_default<bool>(a, "multiple", command, false);
-    if (!multiple) return fail(multiple.error());
-    r.multiple = *multiple;
+Result<ChooserRequest> parse_chooser(const Args& args) {
+  auto r = FW_TRY(args.read(field_or_default("title", &ChooserRequest::title),
+                            field_or_default("defaultPath", &ChooserRequest::default_path)));
+  r.filters = FW_TRY(parse_filters(args));
+  if (args.command() == "open") {
+    r.directory = FW_TRY(args.get_or<bool>("directory", false));
+    r.multiple = FW_TRY(args.get_or<bool>("multiple", false));
   }
   return r;
 }
@@ -112,14 +99,9 @@ struct Pending {
 
 }  // namespace
 
-void show_file_chooser(App& app, std::string_view command, Call& call) {
-  auto request = parse_chooser(call.args(), command);
-  if (!request) {
-    call.reject(request.error());
-    return;
-  }
-  const auto& r = *request;
-  const bool saving = command == "save";
+Status show_file_chooser(App& app, Call& call) {
+  const auto r = FW_TRY(parse_chooser(Args(call)));
+  const bool saving = call.name() == "save";
   const auto action = saving        ? GTK_FILE_CHOOSER_ACTION_SAVE
                       : r.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -155,6 +137,7 @@ void show_file_chooser(App& app, std::string_view command, Call& call) {
                    }),
                    pending);
   gtk_native_dialog_show(native);
+  return {};
 }
 
 }  // namespace fw::dialog

@@ -7,7 +7,7 @@
 
 #include "dialog_internal.h"
 #include "fw/app.h"
-#include "../window_args.h"
+#include "fw/args.h"
 
 namespace fw::dialog {
 namespace {
@@ -42,33 +42,19 @@ struct Buttons {
 struct MessageRequest {
   std::string text;
   std::string title;
-  std::string kind;
+  std::string kind = "info";
   std::optional<std::string> ok_label;
   std::optional<std::string> cancel_label;
 };
 
-Result<MessageRequest> parse_message(const nlohmann::json& a, std::string_view command) {
-  MessageRequest r;
-  auto text = args::required<std::string>(a, "message", command);
-  if (!text) return fail(text.error());
-  r.text = std::move(*text);
-  auto title = args::or_default<std::string>(a, "title", command, {});
-  if (!title) return fail(title.error());
-  r.title = std::move(*title);
-  auto kind = args::or_default<std::string>(a, "kind", command, "info");
-  if (!kind) return fail(kind.error());
-  if (*kind != "info" && *kind != "warning" && *kind != "error") {
-    return fail(
-        fmt::format("invalid args `kind` for command `{}`: `{}` is none of info, warning, error",
-                    command, *kind));
+Result<MessageRequest> parse_message(const Args& args) {
+  auto r = FW_TRY(args.read(
+      field("message", &MessageRequest::text), field_or_default("title", &MessageRequest::title),
+      field_or_default("kind", &MessageRequest::kind), field("okLabel", &MessageRequest::ok_label),
+      field("cancelLabel", &MessageRequest::cancel_label)));
+  if (r.kind != "info" && r.kind != "warning" && r.kind != "error") {
+    return fail(args.invalid("kind", fmt::format("`{}` is none of info, warning, error", r.kind)));
   }
-  r.kind = std::move(*kind);
-  auto ok_label = args::optional<std::string>(a, "okLabel", command);
-  if (!ok_label) return fail(ok_label.error());
-  r.ok_label = std::move(*ok_label);
-  auto cancel_label = args::optional<std::string>(a, "cancelLabel", command);
-  if (!cancel_label) return fail(cancel_label.error());
-  r.cancel_label = std::move(*cancel_label);
   return r;
 }
 
@@ -80,13 +66,9 @@ Buttons default_buttons(std::string_view command) {
 
 }  // namespace
 
-void show_message(App& app, std::string_view command, Call& call) {
-  auto request = parse_message(call.args(), command);
-  if (!request) {
-    call.reject(request.error());
-    return;
-  }
-  const auto& r = *request;
+Status show_message(App& app, Call& call) {
+  const auto command = call.name();
+  const auto r = FW_TRY(parse_message(Args(call)));
   auto* parent = parent_window(app, call);
   // With a title it heads the box and the message follows it; without, the message heads it.
   const auto& primary = r.title.empty() ? r.text : r.title;
@@ -106,7 +88,8 @@ void show_message(App& app, std::string_view command, Call& call) {
                         GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  auto* pending = new Pending{std::move(call), command != "message"};
+  const bool has_choice = command != "message";
+  auto* pending = new Pending{std::move(call), has_choice};
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint response, gpointer data) {
         answer(*static_cast<Pending*>(data), response == GTK_RESPONSE_OK);
@@ -121,6 +104,7 @@ void show_message(App& app, std::string_view command, Call& call) {
       },
       GConnectFlags{});
   gtk_widget_show(dialog);
+  return {};
 }
 
 }  // namespace fw::dialog

@@ -37,15 +37,20 @@ GtkWindow* parent_window(App& app, const Call& call) {
 
 }  // namespace dialog
 
-bool DialogPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (command == "ask" || command == "confirm" || command == "message") {
-    dialog::show_message(app, command, call);
-  } else if (command == "open" || command == "save") {
-    dialog::show_file_chooser(app, command, call);
-  } else {
-    return false;
+DialogPlugin::DialogPlugin() {
+  // Every dialog answers once the user has chosen.
+  for (const char* name : {"ask", "confirm", "message"}) {
+    commands_.add_later(name, [this](Call& call) { return dialog::show_message(*app_, call); });
   }
-  return true;
+  for (const char* name : {"open", "save"}) {
+    commands_.add_later(name,
+                        [this](Call& call) { return dialog::show_file_chooser(*app_, call); });
+  }
+}
+
+Status DialogPlugin::setup(App& app) {
+  app_ = &app;
+  return {};
 }
 
 }  // namespace fw

@@ -28,20 +28,10 @@ struct Checked {
 // the scope. `entry`: the command acts on the entry itself, not on where a link leads.
 Result<Checked> checked_path(State& state, const Call& call, const Args& args, bool entry,
                              const char* name = "path", const char* base = "baseDir") {
-  auto shown = args.path(name, base, state.host.directories);
-  if (!shown) return fail(std::move(shown.error()));
+  auto shown = FW_TRY(path_arg(args, name, base, state.host.directories));
   const auto scope = call_scope(call.scope(), state.variables);
-  auto real = entry ? allowed_entry(scope, *shown) : allowed(scope, *shown);
-  if (!real) return fail(std::move(real.error()));
-  return Checked{std::move(*shown), std::move(*real)};
-}
-
-Result<mode_t> mode_option(const Args& args, mode_t fallback) {
-  auto mode = args.option_integer("mode");
-  if (!mode) return fail(std::move(mode.error()));
-  if (!*mode) return fallback;
-  if (**mode < 0 || **mode > 07777) return fail(args.invalid("mode", "not a file mode"));
-  return static_cast<mode_t>(**mode);
+  auto real = FW_TRY(entry ? allowed_entry(scope, shown) : allowed(scope, shown));
+  return Checked{std::move(shown), std::move(real)};
 }
 
 Result<UniqueFd> open_for_reading(const Checked& file) {
@@ -51,35 +41,27 @@ Result<UniqueFd> open_for_reading(const Checked& file) {
 }
 
 Result<std::string> read_whole(State& state, const Call& call, const Args& args) {
-  auto file = checked_path(state, call, args, false);
-  if (!file) return fail(std::move(file.error()));
-  auto fd = open_for_reading(*file);
-  if (!fd) return fail(std::move(fd.error()));
-  return read_all(fd->get(), file->shown);
+  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto fd = FW_TRY(open_for_reading(file));
+  return read_all(fd.get(), file.shown);
 }
 
 Result<json> write_whole(State& state, const Call& call, const Args& args, std::string_view data) {
-  auto file = checked_path(state, call, args, false);
-  if (!file) return fail(std::move(file.error()));
-  auto append = args.flag("append", false);
-  auto create = args.flag("create", true);
-  auto create_new = args.flag("createNew", false);
-  auto mode = mode_option(args, 0666);
-  for (const auto* failed : {&append, &create, &create_new}) {
-    if (!*failed) return fail(failed->error());
-  }
-  if (!mode) return fail(std::move(mode.error()));
-  int flags = O_WRONLY | O_CLOEXEC | (*append ? O_APPEND : O_TRUNC);
-  if (*create_new) {
+  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto options = FW_TRY(args.object("options"));
+  const auto append = FW_TRY(options.get_or<bool>("append", false));
+  const auto create = FW_TRY(options.get_or<bool>("create", true));
+  const auto create_new = FW_TRY(options.get_or<bool>("createNew", false));
+  const auto mode = FW_TRY(mode_option(args, 0666));
+  int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  if (create_new) {
     flags |= O_CREAT | O_EXCL;
-  } else if (*create) {
+  } else if (create) {
     flags |= O_CREAT;
   }
-  UniqueFd fd(::open(file->real.c_str(), flags, *mode));
-  if (!fd) return fail(os_error("open", file->shown));
-  if (auto written = write_all(fd.get(), data, file->shown); !written) {
-    return fail(std::move(written.error()));
-  }
+  UniqueFd fd(::open(file.real.c_str(), flags, mode));
+  if (!fd) return fail(os_error("open", file.shown));
+  FW_TRY(write_all(fd.get(), data, file.shown));
   return json();
 }
 
@@ -162,146 +144,95 @@ Result<json> list_directory(const Checked& folder) {
   return json(std::move(entries));
 }
 
-using PathBody = std::function<Result<json>(State&, const Call&, const Args&)>;
-
-const std::map<std::string_view, PathBody>& path_commands() {
-  static const std::map<std::string_view, PathBody> commands{
-      {"read_file",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto bytes = read_whole(state, call, args);
-         if (!bytes) return fail(std::move(bytes.error()));
-         return json{{"base64", base64_encode(*bytes)}};
-       }},
-      {"read_text_file",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto text = read_whole(state, call, args);
-         if (!text) return fail(std::move(text.error()));
-         return json(std::move(*text));
-       }},
-      {"write_file",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto data = args.bytes("data");
-         if (!data) return fail(std::move(data.error()));
-         return write_whole(state, call, args, *data);
-       }},
-      {"write_text_file",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto data = args.text("data");
-         if (!data) return fail(std::move(data.error()));
-         return write_whole(state, call, args, *data);
-       }},
-      {"exists",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto file = checked_path(state, call, args, false);
-         if (!file) return fail(std::move(file.error()));
-         struct stat info {};
-         if (::stat(file->real.c_str(), &info) == 0) return true;
-         if (errno == ENOENT || errno == ENOTDIR) return false;
-         return fail(os_error("check", file->shown));
-       }},
-      {"stat",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto file = checked_path(state, call, args, false);
-         if (!file) return fail(std::move(file.error()));
-         return file_info(AT_FDCWD, file->real.c_str(), true, file->shown);
-       }},
-      {"lstat",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto file = checked_path(state, call, args, true);
-         if (!file) return fail(std::move(file.error()));
-         return file_info(AT_FDCWD, file->real.c_str(), false, file->shown);
-       }},
-      {"mkdir",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto folder = checked_path(state, call, args, false);
-         if (!folder) return fail(std::move(folder.error()));
-         auto recursive = args.flag("recursive", false);
-         if (!recursive) return fail(std::move(recursive.error()));
-         auto mode = mode_option(args, 0777);
-         if (!mode) return fail(std::move(mode.error()));
-         if (*recursive) {
-           if (auto made = make_directories(folder->real, *mode, folder->shown); !made) {
-             return fail(std::move(made.error()));
-           }
-         } else if (::mkdir(folder->real.c_str(), *mode) != 0) {
-           return fail(os_error("create the directory", folder->shown));
-         }
-         return json();
-       }},
-      {"remove",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto entry = checked_path(state, call, args, true);
-         if (!entry) return fail(std::move(entry.error()));
-         auto recursive = args.flag("recursive", false);
-         if (!recursive) return fail(std::move(recursive.error()));
-         struct stat info {};
-         if (::lstat(entry->real.c_str(), &info) != 0)
-           return fail(os_error("remove", entry->shown));
-         if (!S_ISDIR(info.st_mode)) {
-           if (::unlink(entry->real.c_str()) != 0) return fail(os_error("remove", entry->shown));
-         } else if (!*recursive) {
-           if (::rmdir(entry->real.c_str()) != 0) return fail(os_error("remove", entry->shown));
-         } else {
-           std::error_code error;
-           // Links inside are removed as links; nothing outside the folder is touched.
-           stdfs::remove_all(entry->real, error);
-           if (error) return fail(os_error("remove", entry->shown, error.value()));
-         }
-         return json();
-       }},
-      {"rename",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto from = checked_path(state, call, args, true, "oldPath", "oldPathBaseDir");
-         if (!from) return fail(std::move(from.error()));
-         auto to = checked_path(state, call, args, true, "newPath", "newPathBaseDir");
-         if (!to) return fail(std::move(to.error()));
-         if (::rename(from->real.c_str(), to->real.c_str()) != 0) {
-           return fail(os_error("rename", from->shown + " to " + to->shown));
-         }
-         return json();
-       }},
-      {"copy_file",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto from = checked_path(state, call, args, false, "fromPath", "fromPathBaseDir");
-         if (!from) return fail(std::move(from.error()));
-         auto to = checked_path(state, call, args, false, "toPath", "toPathBaseDir");
-         if (!to) return fail(std::move(to.error()));
-         return copy(*from, *to);
-       }},
-      {"truncate",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto file = checked_path(state, call, args, false);
-         if (!file) return fail(std::move(file.error()));
-         auto length = args.integer("len");
-         if (!length) return fail(std::move(length.error()));
-         const auto size = length->value_or(0);
-         if (size < 0) return fail(args.invalid("len", "negative"));
-         if (::truncate(file->real.c_str(), static_cast<off_t>(size)) != 0) {
-           return fail(os_error("truncate", file->shown));
-         }
-         return json();
-       }},
-      {"read_dir",
-       [](State& state, const Call& call, const Args& args) -> Result<json> {
-         auto folder = checked_path(state, call, args, false);
-         if (!folder) return fail(std::move(folder.error()));
-         return list_directory(*folder);
-       }},
-  };
-  return commands;
-}
-
 }  // namespace
 
-bool run_path_command(const std::shared_ptr<State>& state, std::string_view command, Call& call) {
-  const auto& commands = path_commands();
-  const auto found = commands.find(command);
-  if (found == commands.end()) return false;
-  on_worker(state, std::move(call),
-            [body = found->second, name = std::string(command)](State& s, const Call& c) {
-              return body(s, c, Args(name, c.args()));
-            });
-  return true;
+void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared) {
+  // Every body waits on the disk.
+  const auto on_disk = [&commands, shared](const char* name, auto body) {
+    commands.add(name, Thread::Worker, [shared, body](const Call& call) -> Result<json> {
+      return body(*shared, call, Args(call));
+    });
+  };
+  on_disk("read_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    return json{{"base64", base64_encode(FW_TRY(read_whole(state, call, args)))}};
+  });
+  on_disk("read_text_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    return FW_TRY(read_whole(state, call, args));
+  });
+  on_disk("write_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    return write_whole(state, call, args, FW_TRY(bytes_arg(args, "data")));
+  });
+  on_disk("write_text_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    return write_whole(state, call, args, FW_TRY(args.get<std::string>("data")));
+  });
+  on_disk("exists", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto file = FW_TRY(checked_path(state, call, args, false));
+    struct stat info {};
+    if (::stat(file.real.c_str(), &info) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return fail(os_error("check", file.shown));
+  });
+  on_disk("stat", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto file = FW_TRY(checked_path(state, call, args, false));
+    return file_info(AT_FDCWD, file.real.c_str(), true, file.shown);
+  });
+  on_disk("lstat", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto file = FW_TRY(checked_path(state, call, args, true));
+    return file_info(AT_FDCWD, file.real.c_str(), false, file.shown);
+  });
+  on_disk("mkdir", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto folder = FW_TRY(checked_path(state, call, args, false));
+    const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
+    const auto mode = FW_TRY(mode_option(args, 0777));
+    if (recursive) {
+      FW_TRY(make_directories(folder.real, mode, folder.shown));
+    } else if (::mkdir(folder.real.c_str(), mode) != 0) {
+      return fail(os_error("create the directory", folder.shown));
+    }
+    return json();
+  });
+  on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto entry = FW_TRY(checked_path(state, call, args, true));
+    const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
+    struct stat info {};
+    if (::lstat(entry.real.c_str(), &info) != 0) return fail(os_error("remove", entry.shown));
+    if (!S_ISDIR(info.st_mode)) {
+      if (::unlink(entry.real.c_str()) != 0) return fail(os_error("remove", entry.shown));
+    } else if (!recursive) {
+      if (::rmdir(entry.real.c_str()) != 0) return fail(os_error("remove", entry.shown));
+    } else {
+      std::error_code error;
+      // Links inside are removed as links; nothing outside the folder is touched.
+      stdfs::remove_all(entry.real, error);
+      if (error) return fail(os_error("remove", entry.shown, error.value()));
+    }
+    return json();
+  });
+  on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto from = FW_TRY(checked_path(state, call, args, true, "oldPath", "oldPathBaseDir"));
+    const auto to = FW_TRY(checked_path(state, call, args, true, "newPath", "newPathBaseDir"));
+    if (::rename(from.real.c_str(), to.real.c_str()) != 0) {
+      return fail(os_error("rename", from.shown + " to " + to.shown));
+    }
+    return json();
+  });
+  on_disk("copy_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto from = FW_TRY(checked_path(state, call, args, false, "fromPath", "fromPathBaseDir"));
+    const auto to = FW_TRY(checked_path(state, call, args, false, "toPath", "toPathBaseDir"));
+    return copy(from, to);
+  });
+  on_disk("truncate", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto size = FW_TRY(args.get_or<std::int64_t>("len", 0));
+    if (size < 0) return fail(args.invalid("len", "negative"));
+    if (::truncate(file.real.c_str(), static_cast<off_t>(size)) != 0) {
+      return fail(os_error("truncate", file.shown));
+    }
+    return json();
+  });
+  on_disk("read_dir", [](State& state, const Call& call, const Args& args) -> Result<json> {
+    return list_directory(FW_TRY(checked_path(state, call, args, false)));
+  });
 }
 
 }  // namespace fw::fs_detail

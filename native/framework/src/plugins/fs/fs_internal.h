@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,43 +15,19 @@
 #include <string_view>
 #include <variant>
 
+#include "fw/args.h"
 #include "fw/call.h"
+#include "fw/command.h"
 #include "fw/path_scope.h"
 #include "fw/plugins/fs_plugin.h"
 #include "fw/result.h"
+#include "fw/unique_fd.h"
 
 namespace fw::fs_detail {
 
 using json = nlohmann::json;
 
 // ------------------------------------------------------------------ small helpers
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 std::string base64_encode(std::string_view bytes);
 // Strict: only the standard alphabet, whole groups of four, "=" padding at the end only.
@@ -69,37 +46,17 @@ Result<json> file_info(int dir_fd, const char* path, bool follow, std::string_vi
 
 // ------------------------------------------------------------------ arguments
 
-// Reads the arguments of one call; every failure text names the argument and the command.
-// Refers to the call's arguments: keep them alive while it is in use.
-class Args {
- public:
-  Args(std::string_view command, const json& args);
-  Args(std::string_view command, json&& args) = delete;
-
-  std::string invalid(std::string_view name, std::string_view why) const;
-  Result<std::string> text(const char* name) const;
-  Result<std::uint64_t> rid() const;
-  // An integer at the top level, or nothing when absent or null.
-  Result<std::optional<std::int64_t>> integer(const char* name) const;
-  // Options are optional; a present option must have the right type.
-  Result<bool> flag(const char* name, bool fallback) const;
-  Result<std::optional<std::int64_t>> option_integer(const char* name) const;
-  // Bytes given as {"base64": "..."}.
-  Result<std::string> bytes(const char* name) const;
-  // The path argument `name`, put below the base directory named by the option `base_option`
-  // when there is one and the path is relative: the path as refusals and errors show it.
-  Result<std::string> path(const char* name, const char* base_option,
-                           const BaseDirectories& directories) const;
-  // The same for a path text taken from elsewhere in the arguments.
-  Result<std::string> place(std::string given, const char* base_option,
-                            const BaseDirectories& directories) const;
-  const json& raw() const { return args_; }
-
- private:
-  std::string command_;
-  const json& args_;
-  const json& options_;
-};
+// Bytes given as {"base64": "..."}.
+Result<std::string> bytes_arg(const Args& args, const char* name);
+// The path argument `name`, put below the base directory named by the option `base_option`
+// when there is one and the path is relative: the path as refusals and errors show it.
+Result<std::string> path_arg(const Args& args, const char* name, const char* base_option,
+                             const BaseDirectories& directories);
+// The same for a path text taken from elsewhere in the arguments.
+Result<std::string> place(const Args& args, std::string given, const char* base_option,
+                          const BaseDirectories& directories);
+// A file mode option (`mode`), `fallback` when absent.
+Result<mode_t> mode_option(const Args& args, mode_t fallback);
 
 // ------------------------------------------------------------------ scope
 
@@ -146,6 +103,7 @@ class Watch;  // fs_watch.cpp; lives on the main thread only
 
 struct State : std::enable_shared_from_this<State> {
   explicit State(FsHost h);
+  void attach(FsHost h);
 
   FsHost host;
   PathScope::Variables variables;
@@ -157,6 +115,8 @@ struct State : std::enable_shared_from_this<State> {
   // Main thread only.
   std::map<std::string, std::map<std::uint64_t, std::shared_ptr<Watch>>> watches;
   std::map<std::string, void*> tied_windows;  // label -> the GtkWindow whose end closes them
+  // Ties the resources of a window to its end; set by the plugin in the application.
+  std::function<void(const std::string& label)> tie;
 
   std::uint64_t new_id();
   std::shared_ptr<Owner> owner(const std::string& label);
@@ -167,15 +127,15 @@ struct State : std::enable_shared_from_this<State> {
   void drop_window(const std::string& label);
 };
 
-// Runs `body` on a worker thread and answers the call with its result. A thrown exception
-// becomes the rejection text, so none escapes into the pool.
+// Runs `body` for the call on a worker thread (the host's) and settles the call from it: for the
+// commands that make a resource, which take the calling window's owner on the main thread first.
 using Body = std::move_only_function<Result<json>(State&, const Call&)>;
 void on_worker(const std::shared_ptr<State>& state, Call&& call, Body body);
 
-// Command families; each answers the call (always) and returns false for a name not its own.
-bool run_path_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
-bool run_handle_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
-bool run_watch_command(const std::shared_ptr<State>& state, std::string_view command, Call& call);
+// The command families, each from the file that holds its bodies.
+void add_path_commands(Commands& commands, const std::shared_ptr<State>& state);
+void add_handle_commands(Commands& commands, const std::shared_ptr<State>& state);
+void add_watch_commands(Commands& commands, const std::shared_ptr<State>& state);
 // Ends the watches of a window, or one of them (false when the window has no such watch).
 void drop_watches(State& state, const std::string& label);
 bool drop_watch(State& state, const std::string& label, std::uint64_t rid);

@@ -2,8 +2,6 @@
 // the files and watches it opened.
 #include "fw/plugins/fs_plugin.h"
 
-#include <set>
-
 #include "fs_internal.h"
 #include "fw/app.h"
 
@@ -11,9 +9,6 @@ namespace fw {
 namespace {
 
 using fs_detail::State;
-
-// Commands whose result is a resource that must end with its window.
-const std::set<std::string_view> kMakesResources{"open", "create", "read_text_file_lines", "watch"};
 
 struct Tie {
   std::weak_ptr<State> state;
@@ -50,50 +45,40 @@ std::string fs_watch_event(std::uint64_t id) {
   return "fs://watch/" + std::to_string(id);
 }
 
-FsPlugin::FsPlugin() = default;
-FsPlugin::FsPlugin(FsHost host) : state_(std::make_shared<State>(std::move(host))) {}
+FsPlugin::FsPlugin() : FsPlugin(FsHost{}) {}
+
+FsPlugin::FsPlugin(FsHost host) : state_(std::make_shared<State>(std::move(host))) {
+  fs_detail::add_path_commands(commands_, state_);
+  fs_detail::add_handle_commands(commands_, state_);
+  fs_detail::add_watch_commands(commands_, state_);
+}
+
 FsPlugin::~FsPlugin() {
   // Monitors belong to the main thread; a worker still holding the state must not end them.
-  if (!state_) return;
   auto ending = std::move(state_->watches);
   state_->watches.clear();
 }
 
 Status FsPlugin::setup(App& app) {
-  if (state_) return {};
   FsHost host;
   host.directories = base_directories(app.folders());
   host.post = [&app](std::move_only_function<void()> task) { app.workers().post(std::move(task)); };
   host.emit = [&app](std::string name, nlohmann::json payload) {
     app.events().emit(std::move(name), std::move(payload));
   };
-  state_ = std::make_shared<State>(std::move(host));
+  state_->attach(std::move(host));
+  // Files and watches end with the window that made them.
+  state_->tie = [&app, weak = std::weak_ptr<State>(state_)](const std::string& label) {
+    if (auto state = weak.lock()) tie_to_window(app, state, label);
+  };
   return {};
 }
 
-bool FsPlugin::handle(App& app, std::string_view command, Call& call) {
-  if (state_ && kMakesResources.contains(command)) {
-    tie_to_window(app, state_, call.window_label());
-  }
-  return run(command, call);
-}
-
-bool FsPlugin::run(std::string_view command, Call& call) {
-  if (!state_) {
-    call.reject("the file-system plugin is not set up");
-    return true;
-  }
-  return fs_detail::run_path_command(state_, command, call) ||
-         fs_detail::run_handle_command(state_, command, call) ||
-         fs_detail::run_watch_command(state_, command, call);
-}
-
 void FsPlugin::window_closed(const std::string& label) {
-  if (state_) state_->drop_window(label);
+  state_->drop_window(label);
 }
 
 bool FsPlugin::close(const std::string& label, std::uint64_t rid) {
-  if (!state_) return false;
   return state_->remove(label, rid) || fs_detail::drop_watch(*state_, label, rid);
 }
 

@@ -1,11 +1,14 @@
 // The plugin's shared state: resource ids per window and the worker hand-off.
-#include <exception>
-
 #include "fs_internal.h"
 
 namespace fw::fs_detail {
 
 State::State(FsHost h) : host(std::move(h)), variables(scope_variables(host.directories)) {}
+
+void State::attach(FsHost h) {
+  host = std::move(h);
+  variables = scope_variables(host.directories);
+}
 
 std::uint64_t State::new_id() {
   std::lock_guard lock(mutex);
@@ -67,19 +70,7 @@ void State::drop_window(const std::string& label) {
 
 void on_worker(const std::shared_ptr<State>& state, Call&& call, Body body) {
   auto task = [state, call = std::move(call), body = std::move(body)]() mutable {
-    Result<json> result;
-    try {
-      result = body(*state, call);
-    } catch (const std::exception& error) {
-      result = fail(std::string("file-system command failed: ") + error.what());
-    } catch (...) {
-      result = fail("file-system command failed");
-    }
-    if (result) {
-      call.resolve(std::move(*result));
-    } else {
-      call.reject(std::move(result.error()));
-    }
+    call.settle(guarded("Command " + call.command(), [&] { return body(*state, call); }));
   };
   if (state->host.post) {
     state->host.post(std::move(task));

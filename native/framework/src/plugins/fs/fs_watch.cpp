@@ -183,94 +183,83 @@ bool drop_watch(State& state, const std::string& label, std::uint64_t rid) {
   return true;
 }
 
-bool run_watch_command(const std::shared_ptr<State>& state, std::string_view command, Call& call) {
-  if (command == "unwatch") {
-    const Args args(command, call.args());
-    auto rid = args.rid();
-    if (!rid) {
-      call.reject(std::move(rid.error()));
-    } else if (!drop_watch(*state, call.window_label(), *rid)) {
-      call.reject("invalid resource id " + std::to_string(*rid));
-    } else {
-      call.resolve(nullptr);
-    }
-    return true;
-  }
-  if (command != "watch") return false;
+namespace {
 
-  auto owner = state->owner(call.window_label());
-  auto work = [state, owner, call = std::move(call)]() mutable {
-    const Args args("watch", call.args());
-    struct Plan {
-      PathScope scope;
-      bool recursive = false;
-      std::vector<std::pair<std::string, std::vector<stdfs::path>>> roots;  // shown, folders
-    };
-    auto plan = [&]() -> Result<Plan> {
-      Plan out;
-      out.scope = call_scope(call.scope(), state->variables);
-      auto recursive = args.flag("recursive", false);
-      if (!recursive) return fail(std::move(recursive.error()));
-      out.recursive = *recursive;
-      const auto& all = call.args();
-      const auto given = all.is_object() && all.contains("paths") ? all["paths"] : json();
-      if (!given.is_array() || given.empty()) {
-        return fail(args.invalid("paths", "missing or not a list of paths"));
-      }
-      for (const auto& item : given) {
-        if (!item.is_string()) return fail(args.invalid("paths", "not a list of paths"));
-        auto shown = args.place(item.get<std::string>(), "baseDir", state->host.directories);
-        if (!shown) return fail(std::move(shown.error()));
-        auto real = allowed(out.scope, *shown);
-        if (!real) return fail(std::move(real.error()));
-        struct stat info {};
-        if (::stat(real->c_str(), &info) != 0) return fail(os_error("watch", *shown));
-        out.roots.emplace_back(*shown, out.recursive && S_ISDIR(info.st_mode)
-                                           ? folders_below(*real, out.scope)
-                                           : std::vector<stdfs::path>{*real});
-      }
-      return out;
-    };
-    Result<Plan> planned;
-    try {
-      planned = plan();
-    } catch (const std::exception& error) {
-      planned = fail(std::string("file-system command failed: ") + error.what());
-    }
-    if (!planned) {
-      call.reject(std::move(planned.error()));
-      return;
-    }
-    // Monitors deliver their signals on the thread that made them: the main thread.
-    run_on_main([state, owner, call = std::move(call), plan = std::move(*planned)]() mutable {
-      {
-        std::lock_guard lock(state->mutex);
-        if (!owner->alive) {
-          call.reject("the window that asked for the watch is gone");
-          return;
-        }
-      }
-      const auto id = state->new_id();
-      auto watch = std::make_shared<Watch>(*state, call.window_label(), id, std::move(plan.scope),
-                                           plan.recursive);
-      for (const auto& [shown, folders] : plan.roots) {
-        for (const auto& folder : folders) {
-          if (auto made = watch->monitor(folder); !made) {
-            call.reject("failed to watch " + shown + ": " + made.error());
-            return;
-          }
-        }
-      }
-      state->watches[call.window_label()][id] = std::move(watch);
-      call.resolve(id);
-    });
-  };
-  if (state->host.post) {
-    state->host.post(std::move(work));
-  } else {
-    work();
+struct Plan {
+  PathScope scope;
+  bool recursive = false;
+  std::vector<std::pair<std::string, std::vector<stdfs::path>>> roots;  // shown, folders
+};
+
+// What to watch, checked against the scope: on a worker, as it reads the disk.
+Result<Plan> plan_watch(State& state, const Call& call) {
+  const Args args(call);
+  Plan out;
+  out.scope = call_scope(call.scope(), state.variables);
+  out.recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
+  const auto given = FW_TRY(args.get<std::vector<std::string>>("paths"));
+  if (given.empty()) return fail(args.invalid("paths", "an empty list"));
+  for (const auto& item : given) {
+    auto shown = FW_TRY(place(args, item, "baseDir", state.host.directories));
+    auto real = FW_TRY(allowed(out.scope, shown));
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0) return fail(os_error("watch", shown));
+    out.roots.emplace_back(shown, out.recursive && S_ISDIR(info.st_mode)
+                                      ? folders_below(real, out.scope)
+                                      : std::vector<stdfs::path>{real});
   }
-  return true;
+  return out;
+}
+
+// Monitors deliver their signals on the thread that made them: the main thread.
+Result<json> start_watch(State& state, const std::shared_ptr<Owner>& owner, const Call& call,
+                         Plan plan) {
+  {
+    std::lock_guard lock(state.mutex);
+    if (!owner->alive) return fail("the window that asked for the watch is gone");
+  }
+  const auto id = state.new_id();
+  auto watch = std::make_shared<Watch>(state, call.window_label(), id, std::move(plan.scope),
+                                       plan.recursive);
+  for (const auto& [shown, folders] : plan.roots) {
+    for (const auto& folder : folders) {
+      if (auto made = watch->monitor(folder); !made) {
+        return fail("failed to watch " + shown + ": " + made.error());
+      }
+    }
+  }
+  state.watches[call.window_label()][id] = std::move(watch);
+  return id;
+}
+
+}  // namespace
+
+void add_watch_commands(Commands& commands, const std::shared_ptr<State>& state) {
+  commands.add("unwatch", Thread::Main, [state](const Call& call) -> Result<json> {
+    const auto rid = FW_TRY(Args(call).get<ResourceId>("rid")).value;
+    if (!drop_watch(*state, call.window_label(), rid)) {
+      return fail("invalid resource id " + std::to_string(rid));
+    }
+    return nullptr;
+  });
+  commands.add_later("watch", [state](Call& call) -> Status {
+    if (state->tie) state->tie(call.window_label());
+    auto owner = state->owner(call.window_label());
+    auto work = [state, owner, call = std::move(call)]() mutable {
+      auto plan = guarded("Command " + call.command(), [&] { return plan_watch(*state, call); });
+      if (!plan) return call.reject(std::move(plan.error()));
+      run_on_main([state, owner, call = std::move(call), plan = std::move(*plan)]() mutable {
+        call.settle(guarded("Command " + call.command(),
+                            [&] { return start_watch(*state, owner, call, std::move(plan)); }));
+      });
+    };
+    if (state->host.post) {
+      state->host.post(std::move(work));
+    } else {
+      work();
+    }
+    return {};
+  });
 }
 
 }  // namespace fw::fs_detail

@@ -46,10 +46,6 @@ bool holds_items(Kind kind) {
   return kind == Kind::Menu || kind == Kind::Submenu;
 }
 
-std::string invalid(std::string_view name, std::string_view command, std::string_view why) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", name, command, why);
-}
-
 const json* member(const json& object, const char* name) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(name);
@@ -129,52 +125,45 @@ Result<std::vector<std::uint64_t>> MenuModel::items_of(const json& list) {
   return rids;
 }
 
-Result<MenuModel::Node*> MenuModel::any(const json& args, std::string_view command) {
-  const auto* rid = member(args, "rid");
-  if (!rid || !is_count(*rid)) {
-    return fail(invalid("rid", command, "missing or not a resource id"));
-  }
-  auto found = nodes_.find(rid->get<std::uint64_t>());
+Result<MenuModel::Node*> MenuModel::any(const Args& args) {
+  const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
+  auto found = nodes_.find(rid);
   if (found == nodes_.end()) {
-    return fail(fmt::format("no menu or menu item with resource id {}", rid->get<std::uint64_t>()));
+    return fail(fmt::format("no menu or menu item with resource id {}", rid));
   }
   return &found->second;
 }
 
-Result<MenuModel::Node*> MenuModel::container(const json& args, std::string_view command) {
-  auto target = any(args, command);
-  if (!target) return target;
-  if (!holds_items((*target)->kind)) {
-    return fail(fmt::format("`{}` needs a menu or a submenu", command));
+Result<MenuModel::Node*> MenuModel::container(const Args& args) {
+  auto* target = FW_TRY(any(args));
+  if (!holds_items(target->kind)) {
+    return fail(fmt::format("`{}` needs a menu or a submenu", args.command()));
   }
   return target;
 }
 
-Result<json> MenuModel::run(std::string_view command, const json& args) {
+Result<json> MenuModel::run(const Args& args) {
+  const std::string_view command = args.command();
   if (command == "new") {
-    const auto kind = kind_of(member(args, "kind") ? *member(args, "kind") : json());
-    if (!kind) return fail(invalid("kind", command, "not a menu kind"));
-    const auto* options = member(args, "options");
-    auto rid = create(*kind, options ? *options : json());
-    if (!rid) return fail(rid.error());
-    return json::array({*rid, nodes_.at(*rid).id});
+    const auto kind = kind_of(FW_TRY(args.get<json>("kind")));
+    if (!kind) return fail(args.invalid("kind", "not a menu kind"));
+    const auto options = FW_TRY(args.get_or<json>("options", nullptr));
+    const auto rid = FW_TRY(create(*kind, options));
+    return json::array({rid, nodes_.at(rid).id});
   }
 
   if (command == "append" || command == "prepend" || command == "insert") {
-    auto target = container(args, command);
+    auto target = container(args);
     if (!target) return fail(target.error());
-    const auto* list = member(args, "items");
-    if (!list) return fail(invalid("items", command, "missing"));
+    const auto list = FW_TRY(args.get<json>("items"));
     std::size_t position = command == "prepend" ? 0 : (*target)->children.size();
     if (command == "insert") {
-      const auto* at = member(args, "position");
-      if (!at || !is_count(*at) || at->get<std::uint64_t>() > position) {
-        return fail(invalid("position", command, "missing or out of range"));
-      }
-      position = at->get<std::size_t>();
+      const auto at = FW_TRY(args.get<std::size_t>("position"));
+      if (at > position) return fail(args.invalid("position", "out of range"));
+      position = at;
     }
-    const auto self = member(args, "rid")->get<std::uint64_t>();
-    auto items = items_of(*list);
+    const auto self = FW_TRY(args.get<ResourceId>("rid")).value;
+    auto items = items_of(list);
     if (!items) return fail(items.error());
     // A submenu may not end up inside itself, however deep.
     std::function<bool(std::uint64_t)> reaches = [&](std::uint64_t rid) {
@@ -193,24 +182,14 @@ Result<json> MenuModel::run(std::string_view command, const json& args) {
   }
 
   if (command == "remove" || command == "remove_at") {
-    auto target = container(args, command);
-    if (!target) return fail(target.error());
-    auto& children = (*target)->children;
+    auto& children = FW_TRY(container(args))->children;
     auto it = children.end();
     if (command == "remove") {
-      const auto* item = member(args, "item");
-      if (!item || !is_count(*item)) {
-        return fail(invalid("item", command, "missing or not a resource id"));
-      }
-      it = std::find(children.begin(), children.end(), item->get<std::uint64_t>());
+      const auto item = FW_TRY(args.get<ResourceId>("item")).value;
+      it = std::find(children.begin(), children.end(), item);
     } else {
-      const auto* at = member(args, "position");
-      if (!at || !is_count(*at)) {
-        return fail(invalid("position", command, "missing or not a position"));
-      }
-      if (at->get<std::uint64_t>() < children.size()) {
-        it = children.begin() + static_cast<std::ptrdiff_t>(at->get<std::uint64_t>());
-      }
+      const auto at = FW_TRY(args.get<std::size_t>("position"));
+      if (at < children.size()) it = children.begin() + static_cast<std::ptrdiff_t>(at);
     }
     if (it == children.end()) return json();
     const auto removed = *it;
@@ -219,29 +198,25 @@ Result<json> MenuModel::run(std::string_view command, const json& args) {
   }
 
   if (command == "items") {
-    auto target = container(args, command);
-    if (!target) return fail(target.error());
     json list = json::array();
-    for (auto rid : (*target)->children) list.push_back(handle_of(rid));
+    for (auto rid : FW_TRY(container(args))->children) list.push_back(handle_of(rid));
     return list;
   }
 
   if (command == "get") {
-    auto target = container(args, command);
-    if (!target) return fail(target.error());
-    const auto* id = member(args, "id");
-    if (!id || !id->is_string()) return fail(invalid("id", command, "missing or not a text"));
+    const auto* target = FW_TRY(container(args));
+    const auto id = FW_TRY(args.get<std::string>("id"));
     // Depth first, in menu order, through submenus.
     std::function<std::optional<std::uint64_t>(const Node&)> find =
         [&](const Node& menu) -> std::optional<std::uint64_t> {
       for (auto rid : menu.children) {
         const auto& child = nodes_.at(rid);
-        if (child.id == id->get_ref<const std::string&>()) return rid;
+        if (child.id == id) return rid;
         if (auto deeper = find(child)) return deeper;
       }
       return std::nullopt;
     };
-    auto found = find(**target);
+    auto found = find(*target);
     return found ? handle_of(*found) : json();
   }
 
@@ -249,9 +224,7 @@ Result<json> MenuModel::run(std::string_view command, const json& args) {
   const bool enabled = command == "is_enabled" || command == "set_enabled";
   const bool checked = command == "is_checked" || command == "set_checked";
   if (!text && !enabled && !checked) return fail(fmt::format("unknown menu command `{}`", command));
-  auto target = any(args, command);
-  if (!target) return fail(target.error());
-  auto& item = **target;
+  auto& item = *FW_TRY(any(args));
   if (item.kind == Kind::Menu || (checked && item.kind != Kind::Check) ||
       (enabled && item.kind == Kind::Predefined)) {
     return fail(fmt::format("`{}` does not apply to a {}", command, kind_name(item.kind)));
@@ -262,15 +235,10 @@ Result<json> MenuModel::run(std::string_view command, const json& args) {
     if (text) return json(item.text);
     return json(enabled ? item.enabled : item.checked);
   }
-  const auto* value = member(args, name);
-  if (!value || (text ? !value->is_string() : !value->is_boolean())) {
-    return fail(
-        invalid(name, command, text ? "missing or not a text" : "missing or not a boolean"));
-  }
   if (text) {
-    item.text = value->get<std::string>();
+    item.text = FW_TRY(args.get<std::string>(name));
   } else {
-    (enabled ? item.enabled : item.checked) = value->get<bool>();
+    (enabled ? item.enabled : item.checked) = FW_TRY(args.get<bool>(name));
   }
   return json();
 }

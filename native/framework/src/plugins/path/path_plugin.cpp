@@ -1,8 +1,6 @@
 #include "fw/plugins/path_plugin.h"
 
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <system_error>
 
 #include "fw/app.h"
@@ -10,127 +8,69 @@
 namespace fw {
 namespace {
 
-std::string bad_arg(std::string_view command, std::string_view name, std::string_view expected) {
-  return "invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-         "`: missing or not " + std::string(expected);
-}
-
-const std::string* string_arg(const Call& call, const char* name) {
-  const auto& args = call.args();
-  if (!args.is_object()) return nullptr;
-  const auto found = args.find(name);
-  return found != args.end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
-}
-
-std::optional<std::vector<std::string>> string_list_arg(const Call& call, const char* name) {
-  const auto& args = call.args();
-  if (!args.is_object()) return std::nullopt;
-  const auto found = args.find(name);
-  if (found == args.end() || !found->is_array()) return std::nullopt;
-  std::vector<std::string> out;
-  for (const auto& item : *found) {
-    if (!item.is_string()) return std::nullopt;
-    out.push_back(item.get<std::string>());
-  }
-  return out;
-}
-
-void answer(Call& call, Result<std::string> result) {
-  if (result) {
-    call.resolve(std::move(*result));
-  } else {
-    call.reject(std::move(result.error()));
-  }
-}
+using nlohmann::json;
 
 // The commands that take one path and answer with text.
-using PathFunction = std::function<Result<std::string>(const std::string&, const Call&)>;
-
-const std::map<std::string_view, PathFunction>& path_functions() {
-  static const std::map<std::string_view, PathFunction> functions{
-      {"basename",
-       [](const std::string& path, const Call& call) {
-         const auto* ext = string_arg(call, "ext");
-         return paths::basename(path, ext ? std::optional<std::string_view>(*ext) : std::nullopt);
-       }},
-      {"dirname", [](const std::string& path, const Call&) { return paths::dirname(path); }},
-      {"extname", [](const std::string& path, const Call&) { return paths::extname(path); }},
-      {"normalize",
-       [](const std::string& path, const Call&) -> Result<std::string> {
-         return paths::normalize(path);
-       }},
+template <class Function>
+Commands::Body on_path(Function function) {
+  return [function](const Call& call) -> Result<json> {
+    const Args args(call);
+    const auto path = FW_TRY(args.get<std::string>("path"));
+    return FW_TRY(function(path, args));
   };
-  return functions;
 }
 
 }  // namespace
 
+PathPlugin::PathPlugin() {
+  commands_
+      .add("basename", Thread::Main,
+           on_path([](const std::string& path, const Args& args) -> Result<std::string> {
+             const auto ext = FW_TRY(args.optional<std::string>("ext"));
+             return paths::basename(path,
+                                    ext ? std::optional<std::string_view>(*ext) : std::nullopt);
+           }))
+      .add("dirname", Thread::Main,
+           on_path([](const std::string& path, const Args&) { return paths::dirname(path); }))
+      .add("extname", Thread::Main,
+           on_path([](const std::string& path, const Args&) { return paths::extname(path); }))
+      .add("normalize", Thread::Main,
+           on_path([](const std::string& path, const Args&) -> Result<std::string> {
+             return paths::normalize(path);
+           }))
+      .add("is_absolute", Thread::Main,
+           on_path([](const std::string& path, const Args&) -> Result<bool> {
+             return paths::is_absolute(path);
+           }))
+      .add("join", Thread::Main,
+           [](const Call& call) -> Result<json> {
+             return paths::join(FW_TRY(Args(call).get<std::vector<std::string>>("paths")));
+           })
+      .add("resolve", Thread::Main,
+           [](const Call& call) -> Result<json> {
+             const auto parts = FW_TRY(Args(call).get<std::vector<std::string>>("paths"));
+             std::error_code error;
+             const auto working = std::filesystem::current_path(error);
+             if (error) return fail("cannot read the working folder: " + error.message());
+             return paths::resolve(parts, working.native());
+           })
+      .add("resolve_directory", Thread::Main, [this](const Call& call) -> Result<json> {
+        const Args args(call);
+        const auto directory = FW_TRY(args.get<std::int64_t>("directory"));
+        const auto folder = FW_TRY(base_directory(table_, directory));
+        const auto path = FW_TRY(args.get_or<std::string>("path", {}));
+        return path.empty() ? folder.native() : paths::join({folder.native(), path});
+      });
+}
+
+PathPlugin::PathPlugin(BaseDirectories table) : PathPlugin() {
+  table_ = std::move(table);
+  fixed_ = true;
+}
+
 Status PathPlugin::setup(App& app) {
   if (!fixed_) table_ = base_directories(app.folders());
   return {};
-}
-
-bool PathPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  return run(command, call);
-}
-
-bool PathPlugin::run(std::string_view command, Call& call) const {
-  if (const auto& functions = path_functions(); functions.contains(command)) {
-    const auto* path = string_arg(call, "path");
-    if (!path) {
-      call.reject(bad_arg(command, "path", "a string"));
-    } else {
-      answer(call, functions.at(command)(*path, call));
-    }
-    return true;
-  }
-  if (command == "is_absolute") {
-    const auto* path = string_arg(call, "path");
-    if (!path) {
-      call.reject(bad_arg(command, "path", "a string"));
-    } else {
-      call.resolve(paths::is_absolute(*path));
-    }
-    return true;
-  }
-  if (command == "join" || command == "resolve") {
-    auto parts = string_list_arg(call, "paths");
-    if (!parts) {
-      call.reject(bad_arg(command, "paths", "a list of strings"));
-      return true;
-    }
-    if (command == "join") {
-      call.resolve(paths::join(*parts));
-      return true;
-    }
-    std::error_code error;
-    const auto working = std::filesystem::current_path(error);
-    if (error) {
-      call.reject("cannot read the working folder: " + error.message());
-    } else {
-      call.resolve(paths::resolve(*parts, working.native()));
-    }
-    return true;
-  }
-  if (command == "resolve_directory") {
-    const auto& args = call.args();
-    const auto directory = args.is_object() ? args.find("directory") : args.end();
-    if (directory == args.end() || !directory->is_number_integer()) {
-      call.reject(bad_arg(command, "directory", "an integer"));
-      return true;
-    }
-    auto folder = base_directory(table_, directory->get<std::int64_t>());
-    if (!folder) {
-      call.reject(std::move(folder.error()));
-      return true;
-    }
-    const auto* path = string_arg(call, "path");
-    call.resolve(path && !path->empty() ? paths::join({folder->native(), *path})
-                                        : folder->native());
-    return true;
-  }
-  return false;
 }
 
 }  // namespace fw

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "fw/app.h"
+#include "fw/args.h"
 #include "fw/event_bus.h"
 #include "fw/log.h"
 #include "shell_child.h"
@@ -52,25 +53,23 @@ struct RunOptions {
   std::optional<fs::path> cwd;
 };
 
-Result<RunOptions> parse_options(const json& args) {
+Result<RunOptions> parse_options(const Args& args) {
   RunOptions options;
-  auto found = args.find("options");
-  if (found == args.end() || found->is_null()) return options;
-  if (!found->is_object()) return fail("invalid args `options`: expected an object");
-  const auto& given = *found;
+  const auto given = FW_TRY(args.get_or<json>("options", json::object()));
+  if (!given.is_object()) return fail(args.mismatch("options", given, "a map"));
 
   if (auto env = given.find("env"); env != given.end() && !env->is_null()) {
     // An environment chosen by a page (LD_PRELOAD, PATH, ...) would decide what the program
     // loads and runs; children get this program's environment, unchanged.
     if (!env->is_object() || !env->empty()) {
-      return fail("invalid args `options`: a program's environment cannot be set");
+      return fail(args.invalid("options", "a program's environment cannot be set"));
     }
   }
   if (auto encoding = given.find("encoding"); encoding != given.end() && !encoding->is_null()) {
     std::string name = encoding->is_string() ? encoding->get<std::string>() : std::string();
     std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name != "utf-8" && name != "utf8") {
-      return fail("invalid args `options`: the only output encoding is utf-8");
+      return fail(args.invalid("options", "the only output encoding is utf-8"));
     }
   }
   if (auto cwd = given.find("cwd"); cwd != given.end() && !cwd->is_null()) {
@@ -78,31 +77,24 @@ Result<RunOptions> parse_options(const json& args) {
     struct stat info {};
     if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos ||
         ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return fail("invalid args `options`: the working folder must be an existing absolute folder");
+      return fail(
+          args.invalid("options", "the working folder must be an existing absolute folder"));
     }
     options.cwd = fs::path(text);
   }
   return options;
 }
 
-Result<std::string> program_name(const json& args) {
-  auto found = args.find("program");
-  if (found == args.end() || !found->is_string()) {
-    return fail("invalid args `program`: expected the name of a command");
-  }
-  return found->get<std::string>();
+// The page's values for the program, each one argument: absent or null for none.
+Result<json> values_of(const Args& args) {
+  const auto values = FW_TRY(args.optional<std::vector<std::string>>("args"));
+  return values ? json(*values) : json();
 }
 
-Result<int> pid_argument(const json& args) {
-  auto found = args.find("pid");
-  if (found == args.end() || !found->is_number_integer()) {
-    return fail("invalid args `pid`: expected a process id");
-  }
-  const auto value = found->get<std::int64_t>();
-  if (value <= 0 || value > std::numeric_limits<int>::max()) {
-    return fail("invalid args `pid`: expected a process id");
-  }
-  return static_cast<int>(value);
+Result<int> pid_argument(const Args& args) {
+  const auto pid = FW_TRY(args.get<int>("pid"));
+  if (pid <= 0) return fail(args.mismatch("pid", pid, "a process id"));
+  return pid;
 }
 
 bool valid_channel(const std::string& channel) {
@@ -113,22 +105,21 @@ bool valid_channel(const std::string& channel) {
 }
 
 // Text or a list of byte values.
-Result<std::string> input_bytes(const json& args) {
-  auto found = args.find("buffer");
-  if (found != args.end() && found->is_string()) return found->get<std::string>();
-  if (found != args.end() && found->is_array()) {
-    std::string bytes;
-    bytes.reserve(found->size());
-    for (const auto& value : *found) {
-      if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-          value.get<std::int64_t>() > 255) {
-        return fail("invalid args `buffer`: expected a text or a list of bytes");
-      }
-      bytes.push_back(static_cast<char>(value.get<int>()));
+Result<std::string> input_bytes(const Args& args) {
+  const auto buffer = FW_TRY(args.get<json>("buffer"));
+  if (buffer.is_string()) return buffer.get<std::string>();
+  const auto wrong = fail(args.mismatch("buffer", buffer, "a text or a list of bytes"));
+  if (!buffer.is_array()) return wrong;
+  std::string bytes;
+  bytes.reserve(buffer.size());
+  for (const auto& value : buffer) {
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+        value.get<std::int64_t>() > 255) {
+      return wrong;
     }
-    return bytes;
+    bytes.push_back(static_cast<char>(value.get<int>()));
   }
-  return fail("invalid args `buffer`: expected a text or a list of bytes");
+  return bytes;
 }
 
 void open_with_default_handler(const std::string& address, std::function<void(Status)> done) {
@@ -169,11 +160,11 @@ struct ShellPlugin::State {
   std::deque<int> ended;
   std::uint64_t next_execute = 1;
 
-  void execute(Call& call);
-  void spawn(Call& call);
-  void kill(Call& call);
-  void stdin_write(Call& call);
-  void open(Call& call);
+  Status execute(Call& call);
+  Result<json> spawn(const Call& call);
+  Result<json> kill(const Call& call);
+  Status stdin_write(Call& call);
+  Status open(Call& call);
 
   void emit(const Spawned& spawned, std::string_view kind, json data);
   void emit_piece(const Spawned& spawned, Stream stream, const std::string& piece);
@@ -184,6 +175,13 @@ struct ShellPlugin::State {
 ShellPlugin::ShellPlugin(ShellSettings settings) : state_(std::make_unique<State>()) {
   state_->settings = std::move(settings);
   if (!state_->settings.open_address) state_->settings.open_address = open_with_default_handler;
+  // Children are driven by the main loop: every command runs there and none waits.
+  auto& state = *state_;
+  commands_.add_later("execute", [&state](Call& call) { return state.execute(call); })
+      .add("spawn", Thread::Main, [&state](const Call& call) { return state.spawn(call); })
+      .add("kill", Thread::Main, [&state](const Call& call) { return state.kill(call); })
+      .add_later("stdin_write", [&state](Call& call) { return state.stdin_write(call); })
+      .add_later("open", [&state](Call& call) { return state.open(call); });
 }
 
 ShellPlugin::~ShellPlugin() = default;
@@ -193,42 +191,16 @@ Status ShellPlugin::setup(App& app) {
   return {};
 }
 
-bool ShellPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  return handle(command, call);
-}
-
 void ShellPlugin::attach(EventBus& events, Folders folders) {
   state_->events = &events;
   state_->folders = std::move(folders);
 }
 
-bool ShellPlugin::handle(std::string_view command, Call& call) {
-  auto& state = *state_;
-  if (command == "execute") {
-    state.execute(call);
-  } else if (command == "spawn") {
-    state.spawn(call);
-  } else if (command == "kill") {
-    state.kill(call);
-  } else if (command == "stdin_write") {
-    state.stdin_write(call);
-  } else if (command == "open") {
-    state.open(call);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-void ShellPlugin::State::execute(Call& call) {
-  const auto& args = call.args();
-  auto name = program_name(args);
-  if (!name) return call.reject(name.error());
-  auto options = parse_options(args);
-  if (!options) return call.reject(options.error());
-  auto program = build_program_call(call.scope(), *name, args.value("args", json()), folders);
-  if (!program) return call.reject(program.error());
+Status ShellPlugin::State::execute(Call& call) {
+  const Args args(call);
+  auto name = FW_TRY(args.get<std::string>("program"));
+  auto options = FW_TRY(parse_options(args));
+  auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
 
   struct Collected {
     std::string out;
@@ -241,7 +213,7 @@ void ShellPlugin::State::execute(Call& call) {
   handlers.on_output = [collected](Stream stream, std::string_view bytes) {
     (stream == Stream::Stdout ? collected->out : collected->err).append(bytes);
   };
-  handlers.on_exit = [this, id, collected, answer, name = *name](ExitStatus status) {
+  handlers.on_exit = [this, id, collected, answer, name](ExitStatus status) {
     log::debug(kTarget, fmt::format("`{}` ended", name));
     for (auto [text, stream] : {std::pair{&collected->out, "standard output"},
                                 std::pair{&collected->err, "error output"}}) {
@@ -258,34 +230,31 @@ void ShellPlugin::State::execute(Call& call) {
     answer->resolve(std::move(result));
     executing.erase(id);
   };
-  auto child = Child::start(ChildSpec{std::move(program->program), std::move(program->args),
-                                      std::move(options->cwd), false},
-                            std::move(handlers));
+  auto child = Child::start(
+      ChildSpec{std::move(program.program), std::move(program.args), std::move(options.cwd), false},
+      std::move(handlers));
   if (!child) {
-    return answer->reject(fmt::format("failed to start `{}`: {}", *name, child.error()));
+    answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
+    return {};
   }
-  log::debug(kTarget, fmt::format("executing `{}` as process {}", *name, (*child)->pid()));
+  log::debug(kTarget, fmt::format("executing `{}` as process {}", name, (*child)->pid()));
   executing.emplace(id, std::move(*child));
+  return {};
 }
 
-void ShellPlugin::State::spawn(Call& call) {
-  const auto& args = call.args();
-  auto name = program_name(args);
-  if (!name) return call.reject(name.error());
-  auto channel = args.find("onEvent");
-  if (channel == args.end() || !channel->is_string() ||
-      !valid_channel(channel->get<std::string>())) {
-    return call.reject(
-        "invalid args `onEvent`: expected a channel id of letters, digits, '-' and '_'");
+Result<json> ShellPlugin::State::spawn(const Call& call) {
+  const Args args(call);
+  auto name = FW_TRY(args.get<std::string>("program"));
+  auto channel = FW_TRY(args.get<std::string>("onEvent"));
+  if (!valid_channel(channel)) {
+    return fail(args.mismatch("onEvent", channel, "a channel id of letters, digits, '-' and '_'"));
   }
-  auto options = parse_options(args);
-  if (!options) return call.reject(options.error());
-  auto program = build_program_call(call.scope(), *name, args.value("args", json()), folders);
-  if (!program) return call.reject(program.error());
+  auto options = FW_TRY(parse_options(args));
+  auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
 
   auto record = std::make_unique<Spawned>();
-  record->name = *name;
-  record->channel = channel->get<std::string>();
+  record->name = name;
+  record->channel = std::move(channel);
   Spawned* raw = record.get();
   ChildHandlers handlers;
   handlers.on_output = [this, raw](Stream stream, std::string_view bytes) {
@@ -303,76 +272,60 @@ void ShellPlugin::State::spawn(Call& call) {
     remember_end(pid);
     spawned.erase(pid);
   };
-  auto child = Child::start(ChildSpec{std::move(program->program), std::move(program->args),
-                                      std::move(options->cwd), true},
-                            std::move(handlers));
-  if (!child) return call.reject(fmt::format("failed to start `{}`: {}", *name, child.error()));
+  auto child = Child::start(
+      ChildSpec{std::move(program.program), std::move(program.args), std::move(options.cwd), true},
+      std::move(handlers));
+  if (!child) return fail(fmt::format("failed to start `{}`: {}", name, child.error()));
   const int pid = (*child)->pid();
   record->child = std::move(*child);
-  log::debug(kTarget, fmt::format("spawned `{}` as process {}", *name, pid));
+  log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
   // A pid that ended earlier and came back for this child is no longer "ended".
   std::erase(ended, pid);
   spawned[pid] = std::move(record);
-  call.resolve(pid);
+  return pid;
 }
 
-void ShellPlugin::State::kill(Call& call) {
-  auto pid = pid_argument(call.args());
-  if (!pid) return call.reject(pid.error());
-  if (auto found = spawned.find(*pid); found != spawned.end()) {
-    if (auto done = found->second->child->kill(); !done) return call.reject(done.error());
-    return call.resolve(nullptr);
+Result<json> ShellPlugin::State::kill(const Call& call) {
+  const auto pid = FW_TRY(pid_argument(Args(call)));
+  if (auto found = spawned.find(pid); found != spawned.end()) {
+    FW_TRY(found->second->child->kill());
+    return nullptr;
   }
   // Ending a child of ours that has just ended does nothing.
-  if (recently_ended(*pid)) return call.resolve(nullptr);
-  call.reject(fmt::format("refused to end process {}: it was not started by spawn", *pid));
+  if (recently_ended(pid)) return nullptr;
+  return fail(fmt::format("refused to end process {}: it was not started by spawn", pid));
 }
 
-void ShellPlugin::State::stdin_write(Call& call) {
-  auto pid = pid_argument(call.args());
-  if (!pid) return call.reject(pid.error());
-  auto bytes = input_bytes(call.args());
-  if (!bytes) return call.reject(bytes.error());
-  auto found = spawned.find(*pid);
+Status ShellPlugin::State::stdin_write(Call& call) {
+  const Args args(call);
+  const auto pid = FW_TRY(pid_argument(args));
+  auto bytes = FW_TRY(input_bytes(args));
+  auto found = spawned.find(pid);
   if (found == spawned.end()) {
-    return call.reject(recently_ended(*pid)
-                           ? fmt::format("cannot write to process {}: it has ended", *pid)
-                           : fmt::format("refused to write to process {}: it was not started "
-                                         "by spawn",
-                                         *pid));
+    return fail(
+        recently_ended(pid)
+            ? fmt::format("cannot write to process {}: it has ended", pid)
+            : fmt::format("refused to write to process {}: it was not started by spawn", pid));
   }
   auto answer = std::make_shared<Call>(std::move(call));
-  found->second->child->write_input(std::move(*bytes), [answer](Status written) {
-    if (written) {
-      answer->resolve(nullptr);
-    } else {
-      answer->reject(written.error());
-    }
-  });
+  found->second->child->write_input(std::move(bytes),
+                                    [answer](Status written) { answer->settle(written); });
+  return {};
 }
 
-void ShellPlugin::State::open(Call& call) {
-  const auto& args = call.args();
-  if (auto with = args.find("with"); with != args.end() && !with->is_null()) {
-    return call.reject("invalid args `with`: addresses open only with the default handler");
+Status ShellPlugin::State::open(Call& call) {
+  const Args args(call);
+  if (args.present("with")) {
+    return fail(args.invalid("with", "addresses open only with the default handler"));
   }
-  auto path = args.find("path");
-  if (path == args.end() || !path->is_string()) {
-    return call.reject("invalid args `path`: expected an address");
-  }
-  const auto address = path->get<std::string>();
+  const auto address = FW_TRY(args.get<std::string>("path"));
   if (!open_address_allowed(address)) {
-    return call.reject(
+    return fail(
         "refused to open the address: only mailto:, tel:, http and https addresses are opened");
   }
   auto answer = std::make_shared<Call>(std::move(call));
-  settings.open_address(address, [answer](Status opened) {
-    if (opened) {
-      answer->resolve(nullptr);
-    } else {
-      answer->reject(opened.error());
-    }
-  });
+  settings.open_address(address, [answer](Status opened) { answer->settle(opened); });
+  return {};
 }
 
 void ShellPlugin::State::emit(const Spawned& child, std::string_view kind, json data) {

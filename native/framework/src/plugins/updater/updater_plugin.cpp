@@ -7,16 +7,11 @@
 #include <mutex>
 
 #include "fw/app.h"
+#include "fw/guard.h"
 #include "fw/installation_settings.h"
 
 namespace fw {
 namespace {
-
-// A whole number of zero or more, whichever way the JSON value holds it.
-bool is_count(const nlohmann::json& value) {
-  return value.is_number_unsigned() ||
-         (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -24,10 +19,6 @@ using Clock = std::chrono::steady_clock;
 // Offers of earlier checks are kept so a page can still download one; the oldest idle ones go.
 constexpr std::size_t kKeptOffers = 8;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-
-std::string invalid(std::string_view name, std::string_view command, std::string_view why) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", name, command, why);
-}
 
 // Hands download events to the pages under one event name, progress at most every 100 ms.
 class ProgressEmitter {
@@ -71,16 +62,6 @@ class ProgressEmitter {
   Clock::time_point last_ = Clock::now();
 };
 
-// Worker tasks must not throw: a failure becomes the call's answer.
-template <class Body>
-void guarded(Call& call, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    call.reject(error.what());
-  }
-}
-
 }  // namespace
 
 struct UpdaterPlugin::State {
@@ -91,7 +72,6 @@ struct UpdaterPlugin::State {
   };
 
   std::unique_ptr<Updater> updater;
-  WorkerPool* workers = nullptr;
   EventBus* events = nullptr;
   std::mutex mutex;
   std::uint64_t next_rid = 1;
@@ -106,9 +86,24 @@ struct UpdaterPlugin::State {
     offers.emplace(rid, Offer{std::move(release), std::nullopt, false});
     return rid;
   }
+
+  Result<nlohmann::json> check(const Call& call);
+  // download, install and download_and_install; each takes the offer for its whole run.
+  Result<nlohmann::json> fetch_or_install(const Call& call, bool download, bool install);
 };
 
-UpdaterPlugin::UpdaterPlugin() : state_(std::make_shared<State>()) {}
+UpdaterPlugin::UpdaterPlugin() : state_(std::make_unique<State>()) {
+  // Every step waits on the network or the disk.
+  auto& state = *state_;
+  commands_.add("check", Thread::Worker, [&state](const Call& call) { return state.check(call); })
+      .add("download", Thread::Worker,
+           [&state](const Call& call) { return state.fetch_or_install(call, true, false); })
+      .add("install", Thread::Worker,
+           [&state](const Call& call) { return state.fetch_or_install(call, false, true); })
+      .add("download_and_install", Thread::Worker,
+           [&state](const Call& call) { return state.fetch_or_install(call, true, true); });
+}
+
 UpdaterPlugin::~UpdaterPlugin() = default;
 
 Status UpdaterPlugin::setup(App& app) {
@@ -126,124 +121,70 @@ Status UpdaterPlugin::setup(App& app) {
   options.staging = app.folders().app_data / "updates";
   options.user_agent = fmt::format("{}/{}", context.package.name, context.package.version.text);
   state_->updater = std::make_unique<Updater>(std::move(options));
-  state_->workers = &app.workers();
   state_->events = &app.events();
   return {};
 }
 
-bool UpdaterPlugin::handle(App& app, std::string_view command, Call& call) {
-  (void)app;
-  const auto& args = call.args();
-  auto state = state_;
+Result<nlohmann::json> UpdaterPlugin::State::check(const Call& call) {
+  const auto timeout = FW_TRY(Args(call).optional<std::uint64_t>("timeout"));
+  auto found = FW_TRY(
+      updater->check(timeout ? std::optional(std::chrono::milliseconds(*timeout)) : std::nullopt));
+  if (!found) return nullptr;
+  const auto& release = *found;
+  nlohmann::json offer{
+      {"currentVersion", updater->options().current.text},
+      {"version", release.version},
+      {"date", release.pub_date ? nlohmann::json(*release.pub_date) : nlohmann::json()},
+      {"body", release.notes ? nlohmann::json(*release.notes) : nlohmann::json()},
+      {"rawJson", release.raw}};
+  offer["rid"] = keep(release);
+  return offer;
+}
 
-  if (command == "check") {
-    std::optional<std::chrono::milliseconds> timeout;
-    if (const auto value = args.find("timeout"); value != args.end() && !value->is_null()) {
-      if (!is_count(*value)) {
-        call.reject(invalid("timeout", command, "not a number of milliseconds"));
-        return true;
-      }
-      timeout = std::chrono::milliseconds(value->get<std::uint64_t>());
-    }
-    state->workers->post([state, timeout, call = std::move(call)]() mutable {
-      guarded(call, [&] {
-        auto found = state->updater->check(timeout);
-        if (!found) return call.reject(found.error());
-        if (!*found) return call.resolve(nullptr);
-        const auto& release = **found;
-        nlohmann::json offer{
-            {"currentVersion", state->updater->options().current.text},
-            {"version", release.version},
-            {"date", release.pub_date ? nlohmann::json(*release.pub_date) : nlohmann::json()},
-            {"body", release.notes ? nlohmann::json(*release.notes) : nlohmann::json()},
-            {"rawJson", release.raw}};
-        offer["rid"] = state->keep(release);
-        call.resolve(std::move(offer));
-      });
-    });
-    return true;
-  }
-
-  const bool download = command == "download" || command == "download_and_install";
-  const bool install = command == "install" || command == "download_and_install";
-  if (!download && !install) return false;
-
-  const auto rid_value = args.find("rid");
-  if (rid_value == args.end() || !is_count(*rid_value)) {
-    call.reject(invalid("rid", command, "missing or not a resource id"));
-    return true;
-  }
-  const auto rid = rid_value->get<std::uint64_t>();
-  std::optional<std::string> event_name;
-  if (const auto value = args.find("onEvent"); value != args.end() && !value->is_null()) {
-    if (!value->is_string()) {
-      call.reject(invalid("onEvent", command, "not an event name"));
-      return true;
-    }
-    event_name = value->get<std::string>();
-  }
+Result<nlohmann::json> UpdaterPlugin::State::fetch_or_install(const Call& call, bool download,
+                                                              bool install) {
+  const Args args(call);
+  const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
+  const auto event_name = FW_TRY(args.optional<std::string>("onEvent"));
 
   Release release;
   std::optional<fs::path> verified;
   {
-    std::lock_guard lock(state->mutex);
-    auto offer = state->offers.find(rid);
-    if (offer == state->offers.end()) {
-      call.reject(fmt::format("no update offer with resource id {}", rid));
-      return true;
-    }
-    if (offer->second.busy) {
-      call.reject("this update is being downloaded or installed already");
-      return true;
-    }
-    if (!download && !offer->second.verified) {
-      call.reject("the update has not been downloaded");
-      return true;
-    }
+    std::lock_guard lock(mutex);
+    auto offer = offers.find(rid);
+    if (offer == offers.end()) return fail(fmt::format("no update offer with resource id {}", rid));
+    if (offer->second.busy) return fail("this update is being downloaded or installed already");
+    if (!download && !offer->second.verified) return fail("the update has not been downloaded");
     offer->second.busy = true;
     release = offer->second.release;
     verified = offer->second.verified;
   }
 
-  state->workers->post([state, rid, download, install, release = std::move(release),
-                        verified = std::move(verified), event_name = std::move(event_name),
-                        call = std::move(call)]() mutable {
-    Status outcome;
-    try {
-      if (download) {
-        ProgressEmitter progress(state->events, event_name);
-        auto file = state->updater->download(release, std::ref(progress));
-        if (file) {
-          // A repeated download replaces the file of the earlier one.
-          std::error_code ignored;
-          if (verified) fs::remove(*verified, ignored);
-          verified = std::move(*file);
-        } else {
-          outcome = fail(file.error());
-        }
-      }
-      if (outcome && install) {
-        outcome = state->updater->install(release, *verified);
-        // The staged package is no longer where the download left it.
-        if (outcome) verified.reset();
-      }
-    } catch (const std::exception& error) {
-      outcome = fail(error.what());
+  Status outcome = guarded("Update", [&]() -> Status {
+    if (download) {
+      ProgressEmitter progress(events, event_name);
+      auto file = FW_TRY(updater->download(release, std::ref(progress)));
+      // A repeated download replaces the file of the earlier one.
+      std::error_code ignored;
+      if (verified) fs::remove(*verified, ignored);
+      verified = std::move(file);
     }
-    {
-      std::lock_guard lock(state->mutex);
-      if (auto offer = state->offers.find(rid); offer != state->offers.end()) {
-        offer->second.busy = false;
-        offer->second.verified = verified;
-      }
+    if (install) {
+      FW_TRY(updater->install(release, *verified));
+      // The staged package is no longer where the download left it.
+      verified.reset();
     }
-    if (outcome) {
-      call.resolve(nullptr);
-    } else {
-      call.reject(outcome.error());
-    }
+    return {};
   });
-  return true;
+  {
+    std::lock_guard lock(mutex);
+    if (auto offer = offers.find(rid); offer != offers.end()) {
+      offer->second.busy = false;
+      offer->second.verified = verified;
+    }
+  }
+  FW_TRY(std::move(outcome));
+  return nullptr;
 }
 
 }  // namespace fw
