@@ -226,10 +226,9 @@ describe('feedback and bug report', () => {
         attachments: [],
       },
     );
-    assert.match(
-      fake.object(`attachments/${row.id}/logs.txt`).toString(),
-      /Submitting report\.\.\./,
-    );
+    const uploadedLog = fake.object(`attachments/${row.id}/logs.txt`).toString();
+    assert.match(uploadedLog, /Submitting report\.\.\./);
+    assert.equal(uploadedLog.includes(KEY), false, 'the uploaded log holds the service key');
     await waitFor(async () => ![...(await app.windows()).values()].includes('report'), {
       timeout: 10_000,
       what: 'the report window to close',
