@@ -68,11 +68,12 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c
   }
   bench "start-up" startup.mjs "$program" "$minimal" 10
   bench "bridge round trip" bridge.mjs "$program" "$minimal" 1000
+  bench "tool runs beside a blocking command" tool_queue.mjs "$program" 200
   bench "memory" memory.mjs "$program" "$minimal" 3
   bench "engine: JPEG to WebP" engine_webp.mjs "$program" 100
   bench "engine: H.264 video" engine_video.mjs "$program"
   if [ ${#failed[@]} -gt 0 ]; then
-    echo "bench: ${#failed[@]} of 5 benchmarks did not run to their end"
+    echo "bench: ${#failed[@]} of 6 benchmarks did not run to their end"
     exit 1
   fi
 ' bench "$here" "$program" "$minimal" >"$log" 2>&1 &

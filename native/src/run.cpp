@@ -5,6 +5,8 @@
 
 #include "app_context.h"
 #include "commands/registry.h"
+#include "commands/tool_costs.h"
+#include "commands/tool_paths.h"
 #include "context_thread.h"
 #include "fw/app.h"
 #include "fw/log.h"
@@ -57,6 +59,8 @@ void run() {
 
   auto app = builder.build(std::move(*context));
   if (!app) stop("error while running application: " + app.error());
+  // Tool runs share the processors; helpers outside the tool library never wait for them.
+  (*app)->processes().set_cost(tool_cost(tool_library((*app)->folders())));
 
   const int status = (*app)->run(run_event_handler);
   fw::Store::flush_all();

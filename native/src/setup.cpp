@@ -1,7 +1,6 @@
 #include "setup.h"
 
 #include <fmt/format.h>
-#include <glib.h>
 
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include "commands/hotkey.h"
 #include "commands/lossy_utf8.h"
 #include "fw/log.h"
+#include "fw/process.h"
 #include "fw/store.h"
 #include "log_target.h"
 #include "shell/app_menu.h"
@@ -28,29 +28,18 @@ fw::Result<std::shared_ptr<fw::Store>> open_data_store(fw::App& app) {
 }
 
 // The file-manager actions are elected for use through our stand-in of the system's plug-in
-// tool, which lives in the resources: never a program found through PATH.
+// tool, which lives in the resources: never a program found through PATH. Set-up waits for it.
 fw::Status enable_finder_sync_extension(fw::App& app) {
-  const std::string tool = (app.folders().resource / "bin" / "pluginkit").string();
-  const char* argv[] = {tool.c_str(), "-e", "use", "-i", kExtensionId, nullptr};
-  gchar* out = nullptr;
-  gchar* err = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  const gboolean started =
-      g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                   &out, &err, &status, &error);
-  g_free(out);
-  if (!started) {
-    std::string cause = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    std::string text = "Error executing pluginkit: " + cause;
+  auto finished = fw::process::run_here(
+      {app.folders().resource / "bin" / "pluginkit", {"-e", "use", "-i", kExtensionId}});
+  if (!finished) {
+    std::string text = "Error executing pluginkit: " + finished.error();
     fw::log::error(kLogTarget, text);
     return fw::fail(std::move(text));
   }
   // As the tool printed it: invalid UTF-8 becomes U+FFFD, a final line break stays.
-  std::string stderr_text = decode_lossy_utf8(err ? std::string_view(err) : std::string_view());
-  g_free(err);
-  if (!g_spawn_check_wait_status(status, nullptr)) {
+  std::string stderr_text = decode_lossy_utf8(finished->err);
+  if (!finished->status.success()) {
     fw::log::error(kLogTarget, "Failed to enable Finder Sync extension: " + stderr_text);
     return fw::fail(std::move(stderr_text));
   }

@@ -1,14 +1,14 @@
 // The two engine commands through the page bridge: decompress installs a tool archive below
-// the tool library, run_bin starts programs from there on the worker pool (the windows keep
-// answering while a tool runs), and neither accepts paths outside its folders.
+// the tool library, run_bin starts programs from there through the process runner (the windows
+// keep answering while a tool runs), and neither accepts paths outside its folders.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { accessSync, constants, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
+import { IDENTIFIER, Profile, programPath, Running } from './lib/program.mjs';
 
 // $1: text echoed back; $2: exit code; $3: a file to wait for before answering.
 const TOOL = `#!/bin/sh
@@ -77,6 +77,23 @@ describe('engine commands', () => {
       refused.err,
       /^Failed to execute process: refused: only programs inside .* may be started$/,
     );
+  });
+
+  test('run_bin starts none of the resource stand-ins, so none can start a program for a page', async () => {
+    const marker = join(profile.tmp, 'started-by-a-page');
+    const open = join(dirname(programPath()), 'bin', 'open');
+    for (const bin of [open, join(dirname(programPath()), 'bin', 'pluginkit')]) {
+      const refused = await app.invoke('tray', 'run_bin', {
+        bin,
+        args: ['-a', '/bin/sh', '-c', `touch '${marker}'`],
+      });
+      assert.equal(refused.type, 'string');
+      assert.equal(
+        refused.err,
+        `Failed to execute process: refused: only programs inside ${library} may be started`,
+      );
+    }
+    assert.equal(existsSync(marker), false);
   });
 
   test('windows keep answering while a tool runs, and its arguments stay out of the log', async () => {

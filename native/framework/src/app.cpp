@@ -120,7 +120,7 @@ App::App(Context context, Folders folders)
     : context_(std::move(context)),
       folders_(std::move(folders)),
       workers_(std::thread::hardware_concurrency()),
-      services_{context_, folders_, settings_of(context_), workers_, events_, this},
+      services_{context_, folders_, settings_of(context_), workers_, processes_, events_, this},
       internals_(std::make_unique<Internals>()) {
   mark_main_thread();
   events_.set_window_sink([this](const std::string& name, const nlohmann::json& payload) {
@@ -130,6 +130,8 @@ App::App(Context context, Folders folders)
 
 App::~App() {
   windows_.clear();
+  // Children that go with their plugins free slots: nothing queued may start any more.
+  processes_.stop();
   // Bodies still running on the workers use the plugins: they end first, asked to be quick.
   for (auto& plugin : plugins_) plugin->stop();
   workers_.stop();

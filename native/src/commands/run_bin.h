@@ -2,19 +2,28 @@
 // Runs one tool program with an argument list and answers its two outputs.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "fw/process.h"
 #include "fw/result.h"
 
 namespace vantorel {
 
-// The body without the application: `bin` must resolve (symbolic links followed) to a file
-// inside one of `roots`. The progress lines go to `print_to` (standard output in the program).
-fw::Result<nlohmann::json> run_bin_within(const std::string& bin,
-                                          const std::vector<std::string>& args,
-                                          const std::vector<std::filesystem::path>& roots,
-                                          std::FILE* print_to);
+using RunBinDone = std::function<void(fw::Result<nlohmann::json>)>;
+
+// The body without the call: `bin` must resolve (links followed) to a file inside an archive
+// folder of `library`. The run waits its turn in `processes`' tool queue; `done` gets the
+// answer on the main thread (at once for a program refused or not found). The progress lines
+// go to `print_to` (standard output in the program). Main thread only.
+void run_bin(fw::process::Runner& processes, const std::string& bin,
+             const std::vector<std::string>& args, const std::filesystem::path& library,
+             std::FILE* print_to, RunBinDone done);
+
+// ["a", "b"]: each element in double quotes, with quotes, backslashes and control characters
+// escaped by a backslash.
+std::string list_form(const std::vector<std::string>& items);
 
 }  // namespace vantorel

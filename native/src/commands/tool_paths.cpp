@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace vantorel {
@@ -11,10 +10,6 @@ namespace fs = std::filesystem;
 
 fs::path tool_library(const fw::Folders& folders) {
   return folders.app_data / "lib";
-}
-
-std::vector<fs::path> program_roots(const fw::Folders& folders) {
-  return {tool_library(folders), folders.resource / "bin"};
 }
 
 bool strictly_inside(const fs::path& path, const fs::path& root) {
@@ -30,29 +25,20 @@ bool strictly_inside(const fs::path& path, const fs::path& root) {
   return false;
 }
 
-std::string os_error_text(int number) {
-  return std::string(std::strerror(number)) + " (os error " + std::to_string(number) + ")";
-}
-
-fw::Result<fs::path> locate_allowed_program(const std::string& program,
-                                            const std::vector<fs::path>& roots) {
+fw::Result<fs::path> locate_tool(const std::string& program, const fs::path& library) {
   // realpath rather than fs::canonical: its errno is the cause the page sees, and a program
   // that does not exist must read exactly like a failed start ("... (os error 2)").
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(program.c_str(), nullptr),
                                                    &std::free);
   if (!real) return fw::fail(os_error_text(errno));
   const fs::path resolved(real.get());
-  for (const auto& root : roots) {
-    std::unique_ptr<char, decltype(&std::free)> real_root(::realpath(root.c_str(), nullptr),
-                                                          &std::free);
-    if (real_root && strictly_inside(resolved, fs::path(real_root.get()))) return resolved;
+  std::unique_ptr<char, decltype(&std::free)> real_library(::realpath(library.c_str(), nullptr),
+                                                           &std::free);
+  // Below an archive's own folder: a file lying in lib/ itself belongs to no archive.
+  if (real_library && strictly_inside(resolved.parent_path(), fs::path(real_library.get()))) {
+    return resolved;
   }
-  std::string names;
-  for (const auto& root : roots) {
-    if (!names.empty()) names += " or ";
-    names += root.string();
-  }
-  return fw::fail(std::string(kRefusedProgram) + "only programs inside " + names +
+  return fw::fail(std::string(kRefusedProgram) + "only programs inside " + library.string() +
                   " may be started");
 }
 

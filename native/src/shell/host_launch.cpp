@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <system_error>
-#include <thread>
 
-#include "fw/gobject.h"
+#include "fw/guard.h"
 #include "fw/log.h"
+#include "fw/process.h"
 #include "log_target.h"
 
 namespace vantorel {
@@ -20,12 +19,32 @@ namespace {
 // Called by absolute path: a PATH entry of the user's must not decide what we run.
 constexpr const char* kPkill = "/usr/bin/pkill";
 
-std::string error_text(GError* error) {
-  return error ? error->message : "unknown error";
+// Ours, through the open stand-in, which starts it in a session of its own.
+void start_host(const std::filesystem::path& resource_folder) {
+  if (resource_folder.empty()) {
+    fw::log::error(kLogTarget,
+                   "failed to resolve vantorel sync utility: the resource folder is unknown");
+    return;
+  }
+  const std::string host = (resource_folder / "bin" / kHostProcessName).string();
+  if (!g_utf8_validate(host.c_str(), static_cast<gssize>(host.size()), nullptr)) {
+    fw::log::error(kLogTarget,
+                   "failed to resolve vantorel sync utility: the path of the host "
+                   "program is not valid UTF-8 text");
+    return;
+  }
+  // Detached: the host never holds our standard streams or any other descriptor, so whoever
+  // reads our output sees its end when we end.
+  if (auto started = fw::process::start_detached({resource_folder / "bin" / "open", {"-a", host}});
+      !started) {
+    fw::log::error(kLogTarget,
+                   fmt::format("Failed to start the finder sync app: {}", started.error()));
+    return;
+  }
+  fw::log::info(kLogTarget, "Started vantorel-sync");
 }
 
 }  // namespace
-
 std::vector<pid_t> processes_named(const std::filesystem::path& proc_root, const std::string& name,
                                    uid_t owner) {
   std::vector<pid_t> found;
@@ -47,60 +66,39 @@ std::vector<pid_t> processes_named(const std::filesystem::path& proc_root, const
   return found;
 }
 
-void launch_finder_sync_app(const std::filesystem::path& resource_folder) {
-  if (!processes_named("/proc", kHostProcessName, ::getuid()).empty()) {
-    // Only processes of exactly this name and of this user: a text editor or a `tail -f` whose
-    // command line merely mentions the name is none of ours to end.
-    const std::string uid = std::to_string(::getuid());
-    const char* argv[] = {kPkill, "-x", "-U", uid.c_str(), kHostProcessName, nullptr};
-    GError* error = nullptr;
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    const gboolean started =
-        g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                     &out, &err, nullptr, &error);
-    g_free(out);
-    g_free(err);
-    if (!started) {
-      fw::log::error(kLogTarget, fmt::format("Failed to stop VantorelSync: {}", error_text(error)));
-      g_clear_error(&error);
-      return;
-    }
-    fw::log::info(kLogTarget, "Stopped existing VantorelSync process");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-
-  if (resource_folder.empty()) {
-    fw::log::error(kLogTarget,
-                   "failed to resolve vantorel sync utility: the resource folder is unknown");
+void launch_finder_sync_app(fw::process::Runner& processes,
+                            const std::filesystem::path& resource_folder) {
+  if (processes_named("/proc", kHostProcessName, ::getuid()).empty()) {
+    start_host(resource_folder);
     return;
   }
-  const auto host = resource_folder / "bin" / kHostProcessName;
-  const auto open = resource_folder / "bin" / "open";
-  const std::string host_text = host.string();
-  if (!g_utf8_validate(host_text.c_str(), static_cast<gssize>(host_text.size()), nullptr)) {
-    fw::log::error(kLogTarget,
-                   "failed to resolve vantorel sync utility: the path of the host "
-                   "program is not valid UTF-8 text");
-    return;
-  }
-  const std::string open_text = open.string();
-  const char* argv[] = {open_text.c_str(), "-a", host_text.c_str(), nullptr};
-  GError* error = nullptr;
-  // Not waited for; GLib's intermediate child leaves nothing to reap. Standard input stays
-  // ours as well, like the outputs.
-  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_CHILD_INHERITS_STDIN,
-                     nullptr, nullptr, nullptr, &error)) {
-    fw::log::error(kLogTarget,
-                   fmt::format("Failed to start the finder sync app: {}", error_text(error)));
-    g_clear_error(&error);
-    return;
-  }
-  fw::log::info(kLogTarget, "Started vantorel-sync");
+  // Only processes of exactly this name and of this user: a text editor or a `tail -f` whose
+  // command line merely mentions the name is none of ours to end.
+  processes.run_to_end(
+      {kPkill, {"-x", "-U", std::to_string(::getuid()), kHostProcessName}},
+      [resource_folder](fw::Result<fw::process::Finished> stopped) {
+        if (!stopped) {
+          fw::log::error(kLogTarget,
+                         fmt::format("Failed to stop VantorelSync: {}", stopped.error()));
+          return;
+        }
+        fw::log::info(kLogTarget, "Stopped existing VantorelSync process");
+        // A second for it to go, on a timer: nothing waits meanwhile.
+        g_timeout_add_seconds_full(
+            G_PRIORITY_DEFAULT, 1,
+            [](gpointer folder) -> gboolean {
+              fw::run_guarded("Starting VantorelSync", [folder] {
+                start_host(*static_cast<const std::filesystem::path*>(folder));
+              });
+              return G_SOURCE_REMOVE;
+            },
+            new std::filesystem::path(resource_folder),
+            [](gpointer folder) { delete static_cast<std::filesystem::path*>(folder); });
+      });
 }
 
 void start_finder_sync_launch_task(fw::App& app) {
-  app.workers().post([resource = app.folders().resource] { launch_finder_sync_app(resource); });
+  launch_finder_sync_app(app.processes(), app.folders().resource);
 }
 
 }  // namespace vantorel

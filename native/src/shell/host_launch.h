@@ -17,11 +17,12 @@ inline constexpr const char* kHostProcessName = "VantorelSync";
 std::vector<pid_t> processes_named(const std::filesystem::path& proc_root, const std::string& name,
                                    uid_t owner);
 
-// Stops a running host (then waits a second for it to go) and starts ours; logs each step.
-// Failures are logged and end the launch; they never touch the rest of the program.
-void launch_finder_sync_app(const std::filesystem::path& resource_folder);
+// Stops a running host (then gives it a second to go) and starts ours detached; logs each step.
+// Failures are logged and end the launch; they never touch the rest of the program. Driven by
+// the main loop: nothing waits for it.
+void launch_finder_sync_app(fw::process::Runner& processes,
+                            const std::filesystem::path& resource_folder);
 
-// Runs the launch on a worker; nothing waits for it.
 void start_finder_sync_launch_task(fw::App& app);
 
 }  // namespace vantorel

@@ -1,5 +1,5 @@
-// The open stand-in: starts programs detached, and refuses what it cannot open like the tool
-// it stands in for.
+// The open stand-in: starts programs of its own resource folder detached, and refuses what it
+// cannot open like the tool it stands in for.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -27,8 +27,19 @@ std::string session_of(const std::string& pid) {
   return session;
 }
 
-TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaiting) {
+// A resource folder of the test's own with a copy of the stand-in in its bin/.
+struct Resources {
   testing::ScratchFolder scratch;
+  fs::path open = scratch / "bin" / "open";
+  Resources() {
+    fs::create_directories(open.parent_path());
+    fs::copy_file(testing::stand_in("open"), open);
+  }
+};
+
+TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaitingAndKeepingNothingOfOurs) {
+  Resources resources;
+  const auto& scratch = resources.scratch;
   const fs::path program = scratch / "long runner";
   const fs::path started = scratch / "started";
   const fs::path release = scratch / "release";
@@ -40,10 +51,11 @@ TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaiting) {
                          << "' ] && exit 0; sleep 0.05; done\n";
   fs::permissions(program, fs::perms::owner_all);
 
-  // Its output is not captured: the started program keeps open's standard output and error.
-  const Outcome outcome = testing::run_program(testing::stand_in("open"),
-                                               {"-a", program.string(), "one arg"}, {}, {}, false);
+  // Captured: the run returns only once nothing holds open's outputs any more, so a started
+  // program that kept them would hold it here for its half minute.
+  const Outcome outcome = testing::run_program(resources.open, {"-a", program.string(), "one arg"});
   EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
   for (int i = 0; i < 500 && !fs::exists(started); ++i) g_usleep(10'000);
   std::istringstream lines(read_file(started));
   std::string pid, args;
@@ -53,6 +65,9 @@ TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaiting) {
   ASSERT_FALSE(pid.empty());
   EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the program ended before open returned";
   EXPECT_EQ(session_of(pid), pid);
+  for (const char* stream : {"0", "1", "2"}) {
+    EXPECT_EQ(fs::read_symlink("/proc/" + pid + "/fd/" + stream), "/dev/null") << stream;
+  }
   std::ofstream(release) << "";
   // It must see the release before the scratch folder goes, or it holds the test's output open
   // for its whole half minute.
@@ -76,12 +91,17 @@ TEST(OpenStandIn, RefusesWhatItCannotOpen) {
       {{}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
       {{"-a"}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
       {{"-x", text.string()}, "usage: open -a PROGRAM [ARGUMENT...]\n       open PATH|URL...\n"},
+      // Only programs of its own resource folder start: never a shell of the system.
+      {{"-a", "/bin/sh", "-c", "touch " + (scratch / "ran").string()},
+       "Refused to start '/bin/sh': only programs inside " +
+           testing::stand_in("open").parent_path().parent_path().string() + " are started\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = testing::run_program(testing::stand_in("open"), c.args);
     EXPECT_EQ(outcome.exit_code, 1) << ::testing::PrintToString(c.args);
     EXPECT_EQ(outcome.err, c.err);
   }
+  EXPECT_FALSE(fs::exists(scratch / "ran"));
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/lossy_utf8.h"
-#include "commands/process_runner.h"
+#include "fw/process.h"
+#include "fw/testing/calls.h"
 #include "scratch_folder.h"
 
 namespace vantorel {
@@ -21,29 +23,35 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::ScratchFolder;
 
-// The fixture copied into a folder run_bin may start programs from.
+// The fixture copied into an archive folder of a tool library.
 class RunBin : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(library_);
+    fs::create_directories(tool_.parent_path());
     fs::copy_file(VANTOREL_ENGINE_FIXTURE, tool_);
   }
 
-  // Runs and keeps what was printed.
+  // Runs through the main loop and keeps what was printed.
   fw::Result<json> run(const std::string& bin, const std::vector<std::string>& args) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* stream = ::open_memstream(&buffer, &size);
-    auto result = run_bin_within(bin, args, {library_}, stream);
+    std::optional<fw::Result<json>> result;
+    run_bin(runner_, bin, args, library_, stream,
+            [&](fw::Result<json> answer) { result = std::move(answer); });
+    const bool answered = fw::testing::pump_until([&] { return result.has_value(); });
     std::fclose(stream);
     printed_.assign(buffer, size);
     std::free(buffer);
-    return result;
+    if (!answered) return fw::fail("no answer");
+    return std::move(*result);
   }
 
+  fw::testing::CallRecorder loop_;  // this thread is the main thread
+  fw::process::Runner runner_;
   ScratchFolder scratch_;
   fs::path library_ = scratch_ / "lib";
-  fs::path tool_ = library_ / "tool";
+  fs::path tool_ = library_ / "archive" / "tool";
   std::string printed_;
 };
 
@@ -86,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
-  const fs::path unreadable = library_ / "not-executable";
+  const fs::path unreadable = tool_.parent_path() / "not-executable";
   fs::copy_file(tool_, unreadable);
   fs::permissions(unreadable, fs::perms::owner_read | fs::perms::owner_write);
-  const fs::path garbage = library_ / "garbage";
+  const fs::path garbage = tool_.parent_path() / "garbage";
   std::ofstream(garbage) << "\x01\x02 not a program";
   fs::permissions(garbage, fs::perms::owner_all);
 
@@ -98,7 +106,7 @@ TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
     std::string error;
   };
   for (const auto& c : std::vector<Case>{
-           {library_ / "missing",
+           {tool_.parent_path() / "missing",
             "Failed to execute process: No such file or directory (os error 2)"},
            {unreadable, "Failed to execute process: Permission denied (os error 13)"},
            {garbage, "Failed to execute process: Exec format error (os error 8)"},
@@ -111,10 +119,12 @@ TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
   }
 }
 
-TEST_F(RunBin, ProgramsOutsideTheAllowedFoldersAreRefused) {
+TEST_F(RunBin, ProgramsOutsideTheArchiveFoldersOfTheLibraryAreRefused) {
   const std::string refusal = "Failed to execute process: refused: only programs inside " +
                               library_.string() + " may be started";
-  const fs::path link_out = library_ / "link-out";
+  const fs::path link_out = tool_.parent_path() / "link-out";
+  const fs::path loose = library_ / "loose";
+  fs::copy_file(tool_, loose);
   fs::create_symlink(VANTOREL_ENGINE_FIXTURE, link_out);
   const fs::path link_in = scratch_ / "link-in";
   fs::create_symlink(tool_, link_in);
@@ -127,10 +137,11 @@ TEST_F(RunBin, ProgramsOutsideTheAllowedFoldersAreRefused) {
   for (const auto& c : std::vector<Case>{
            {VANTOREL_ENGINE_FIXTURE, false},
            {link_out, false},  // a link inside pointing out
-           {library_ / ".." / "lib" / "link-out", false},
+           {library_ / ".." / "lib" / "archive" / "link-out", false},
            {"/bin/sh", false},
+           {loose, false},   // in the library but in no archive's folder
            {link_in, true},  // a link outside pointing in
-           {library_ / "." / "tool", true},
+           {library_ / "." / "archive" / "tool", true},
        }) {
     auto result = run(c.bin, {"exit", "0", ""});
     if (c.allowed) {
@@ -146,7 +157,7 @@ TEST_F(RunBin, ProgramsOutsideTheAllowedFoldersAreRefused) {
 TEST_F(RunBin, ToolSeesTheNameItWasCalledBy) {
   // Multi-call programs pick their behaviour by that name, so a link inside the library that
   // leads to one must not be replaced by the resolved file's name.
-  const fs::path alias = library_ / "alias";
+  const fs::path alias = tool_.parent_path() / "alias";
   fs::create_symlink("tool", alias);
   auto result = run(alias, {"name"});
   ASSERT_TRUE(result) << result.error();
@@ -212,14 +223,6 @@ TEST(ListForm, EscapesQuotesBackslashesAndControls) {
        }) {
     EXPECT_EQ(list_form(c.items), c.printed);
   }
-}
-
-TEST(ExitStatusText, CodesSignalsAndCores) {
-  EXPECT_EQ(exit_status_text(0), "exit status: 0");
-  EXPECT_EQ(exit_status_text(99 << 8), "exit status: 99");
-  EXPECT_EQ(exit_status_text(9), "signal: 9 (SIGKILL)");
-  EXPECT_EQ(exit_status_text(15), "signal: 15 (SIGTERM)");
-  EXPECT_EQ(exit_status_text(11 | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
 struct DecodeCase {

@@ -1,6 +1,7 @@
 // open: starts a program, or opens files, folders and addresses with the desktop's default
 // application.
-//   open -a PROGRAM [ARGUMENT...]   starts PROGRAM (a path) in a session of its own with the
+//   open -a PROGRAM [ARGUMENT...]   starts PROGRAM (a path to a program of the resource folder
+//                                   this stand-in belongs to) in a session of its own with the
 //                                   given arguments; does not wait for it
 //   open PATH|URL...                opens each with its default application
 #include <gio/gio.h>
@@ -8,11 +9,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/self_path.h"
 #include "fw/gobject.h"
+#include "fw/process.h"
 
 namespace {
 
@@ -24,12 +28,25 @@ int usage() {
   return 1;
 }
 
-void new_session(gpointer) {
-  ::setsid();
+// Only programs of our own resource folder (the folder above our bin/): whoever may run this
+// stand-in must not get every program of the system through it.
+fw::Result<std::filesystem::path> resource_folder() {
+  auto own = standin::own_folder();
+  if (!own) return own;
+  return own->parent_path();
 }
 
-// The child runs in a session of its own, so it outlives whoever started us, and keeps our
-// standard input, output and error. GLib's double fork means nobody has to reap it.
+bool inside(const std::filesystem::path& program, const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto real = std::filesystem::canonical(program, error);
+  if (error) return false;
+  const auto relative = real.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// The program runs in a session of its own, so it outlives whoever started us, with nothing of
+// ours: /dev/null as its standard streams and no other descriptor, so whoever reads our output
+// sees its end when we end.
 int start_program(const std::string& program, const std::vector<std::string>& arguments) {
   struct stat info {};
   if (::stat(program.c_str(), &info) != 0 || S_ISDIR(info.st_mode) ||
@@ -37,17 +54,14 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
     std::fprintf(stderr, "Unable to find application named '%s'\n", program.c_str());
     return 1;
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  GError* raw = nullptr;
-  const gboolean started =
-      g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, new_session,
-                    nullptr, nullptr, &raw);
-  fw::GErrorPtr error(raw);
-  if (!started) {
-    std::fprintf(stderr, "Unable to launch '%s': %s\n", program.c_str(), error->message);
+  const auto resource = resource_folder();
+  if (!resource || !inside(program, *resource)) {
+    std::fprintf(stderr, "Refused to start '%s': only programs inside %s are started\n",
+                 program.c_str(), resource ? resource->c_str() : "the resource folder");
+    return 1;
+  }
+  if (auto started = fw::process::start_detached({program, arguments}); !started) {
+    std::fprintf(stderr, "Unable to launch '%s': %s\n", program.c_str(), started.error().c_str());
     return 1;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include "fw/events.h"
 #include "fw/folders.h"
 #include "fw/plugin.h"
+#include "fw/process.h"
 #include "fw/result.h"
 #include "fw/services.h"
 #include "fw/tray_icon.h"
@@ -72,6 +73,8 @@ class App {
   const Folders& folders() const { return folders_; }
   EventBus& events() { return events_; }
   WorkerPool& workers() { return workers_; }
+  // Starts the programs the commands run (fw/process.h); main thread only.
+  process::Runner& processes() { return processes_; }
   // What command bodies use of the application.
   Services& services() { return services_; }
 
@@ -133,6 +136,7 @@ class App {
   Folders folders_;
   EventBus events_;
   WorkerPool workers_;
+  process::Runner processes_;
   Services services_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   const ProgramCommands* commands_ = nullptr;

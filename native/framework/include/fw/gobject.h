@@ -38,4 +38,15 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+// A main-loop source of ours: leaving removes it from its loop and drops our reference. Resetting
+// one from inside its own callback is allowed.
+struct GSourceDestroy {
+  void operator()(GSource* source) const {
+    if (source == nullptr) return;
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+};
+using GSourcePtr = std::unique_ptr<GSource, GSourceDestroy>;
+
 }  // namespace fw

@@ -10,6 +10,9 @@ class App;
 class EventBus;
 class InstallationSettings;
 class WorkerPool;
+namespace process {
+class Runner;
+}
 struct Context;
 struct Folders;
 
@@ -18,6 +21,8 @@ struct Services {
   const Folders& folders;
   const InstallationSettings& settings;
   WorkerPool& workers;
+  // Tool runs: queued for the processors, never on the worker pool (main thread only).
+  process::Runner& processes;
   EventBus& events;
   // Only for bodies that handle windows (null where no application runs, as in tests).
   App* app;

@@ -35,6 +35,9 @@
 namespace fw {
 
 class EventBus;
+namespace process {
+class Runner;
+}
 
 inline constexpr std::string_view kShellChildEventPrefix = "shell://child/";
 
@@ -69,9 +72,10 @@ class ShellPlugin : public Plugin {
   std::string_view name() const override { return "shell"; }
   Status setup(App& app) override;
 
-  // The same commands without an application: children report on `events`, and program
-  // paths resolve against `folders`. Every command runs on the main thread.
-  void attach(EventBus& events, Folders folders);
+  // The same commands without an application: children report on `events`, program paths
+  // resolve against `folders`, and `runner` starts them (null: one of the plugin's own).
+  // Every command runs on the main thread.
+  void attach(EventBus& events, Folders folders, process::Runner* runner = nullptr);
 
  private:
   struct State;

@@ -1,6 +1,6 @@
-// The shell plugin's commands. Every command runs on the main thread; children are driven by
-// the main loop (shell_child.h), so no window waits while a program runs and no worker thread
-// is held for a child's whole life.
+// The shell plugin's commands. Every command runs on the main thread; children are started by
+// the application's process runner and driven by the main loop (fw/process.h), so no window
+// waits while a program runs and no worker thread is held for a child's whole life.
 #include "fw/plugins/shell_plugin.h"
 
 #include <fmt/format.h>
@@ -17,27 +17,28 @@
 #include "fw/args.h"
 #include "fw/event_bus.h"
 #include "fw/log.h"
-#include "shell_child.h"
+#include "fw/process.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using shell::Child;
-using shell::ChildHandlers;
-using shell::ChildSpec;
-using shell::ExitStatus;
-using shell::PieceSplitter;
-using shell::Stream;
+using process::Child;
+using process::ChildHandlers;
+using process::ExitStatus;
+using process::PieceSplitter;
+using process::Stream;
 
 constexpr const char* kTarget = "fw::shell";
 // How many ended children `kill` still recognises, so a kill racing the end does nothing.
 constexpr std::size_t kRememberedEnds = 256;
 
 json exit_json(const ExitStatus& status) {
-  return {{"code", status.code ? json(*status.code) : json(nullptr)},
-          {"signal", status.signal ? json(*status.signal) : json(nullptr)}};
+  const auto code = status.code();
+  const auto signal = status.signal();
+  return {{"code", code ? json(*code) : json(nullptr)},
+          {"signal", signal ? json(*signal) : json(nullptr)}};
 }
 
 // Byte offset of the first invalid UTF-8 sequence, if any.
@@ -152,16 +153,21 @@ struct ShellPlugin::State {
     PieceSplitter err;
   };
 
+  ~State() {
+    // Children of ours that go now give their slots back: nothing queued may start for us.
+    if (own_runner) own_runner->stop();
+  }
+
   ShellSettings settings;
   EventBus* events = nullptr;
   Folders folders;
-  std::map<std::uint64_t, std::unique_ptr<Child>> executing;
+  process::Runner* runner = nullptr;
+  std::unique_ptr<process::Runner> own_runner;
   std::map<int, std::unique_ptr<Spawned>> spawned;
   std::deque<int> ended;
-  std::uint64_t next_execute = 1;
 
   Status execute(Call& call);
-  Result<json> spawn(const Call& call);
+  Status spawn(Call& call);
   Result<json> kill(const Call& call);
   Status stdin_write(Call& call);
   Status open(Call& call);
@@ -178,7 +184,7 @@ ShellPlugin::ShellPlugin(ShellSettings settings) : state_(std::make_unique<State
   // Children are driven by the main loop: every command runs there and none waits.
   auto& state = *state_;
   commands_.add_later("execute", [&state](Call& call) { return state.execute(call); })
-      .add("spawn", Thread::Main, [&state](const Call& call) { return state.spawn(call); })
+      .add_later("spawn", [&state](Call& call) { return state.spawn(call); })
       .add("kill", Thread::Main, [&state](const Call& call) { return state.kill(call); })
       .add_later("stdin_write", [&state](Call& call) { return state.stdin_write(call); })
       .add_later("open", [&state](Call& call) { return state.open(call); });
@@ -187,13 +193,18 @@ ShellPlugin::ShellPlugin(ShellSettings settings) : state_(std::make_unique<State
 ShellPlugin::~ShellPlugin() = default;
 
 Status ShellPlugin::setup(App& app) {
-  attach(app.events(), app.folders());
+  attach(app.events(), app.folders(), &app.processes());
   return {};
 }
 
-void ShellPlugin::attach(EventBus& events, Folders folders) {
+void ShellPlugin::attach(EventBus& events, Folders folders, process::Runner* runner) {
   state_->events = &events;
   state_->folders = std::move(folders);
+  if (runner == nullptr) {
+    state_->own_runner = std::make_unique<process::Runner>();
+    runner = state_->own_runner.get();
+  }
+  state_->runner = runner;
 }
 
 Status ShellPlugin::State::execute(Call& call) {
@@ -202,47 +213,33 @@ Status ShellPlugin::State::execute(Call& call) {
   auto options = FW_TRY(parse_options(args));
   auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
 
-  struct Collected {
-    std::string out;
-    std::string err;
-  };
-  auto collected = std::make_shared<Collected>();
+  process::Spec spec(std::move(program.program), std::move(program.args));
+  spec.cwd = std::move(options.cwd);
   auto answer = std::make_shared<Call>(std::move(call));
-  const auto id = next_execute++;
-  ChildHandlers handlers;
-  handlers.on_output = [collected](Stream stream, std::string_view bytes) {
-    (stream == Stream::Stdout ? collected->out : collected->err).append(bytes);
-  };
-  handlers.on_exit = [this, id, collected, answer, name](ExitStatus status) {
+  runner->run_to_end(std::move(spec), [answer, name](Result<process::Finished> finished) {
+    if (!finished) {
+      answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
+      return;
+    }
     log::debug(kTarget, fmt::format("`{}` ended", name));
-    for (auto [text, stream] : {std::pair{&collected->out, "standard output"},
-                                std::pair{&collected->err, "error output"}}) {
+    for (auto [text, stream] : {std::pair{&finished->out, "standard output"},
+                                std::pair{&finished->err, "error output"}}) {
       if (auto bad = invalid_utf8_at(*text)) {
         answer->reject(
             fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
-        executing.erase(id);
         return;
       }
     }
-    json result = exit_json(status);
-    result["stdout"] = std::move(collected->out);
-    result["stderr"] = std::move(collected->err);
+    json result = exit_json(finished->status);
+    result["stdout"] = std::move(finished->out);
+    result["stderr"] = std::move(finished->err);
     answer->resolve(std::move(result));
-    executing.erase(id);
-  };
-  auto child = Child::start(
-      ChildSpec{std::move(program.program), std::move(program.args), std::move(options.cwd), false},
-      std::move(handlers));
-  if (!child) {
-    answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
-    return {};
-  }
-  log::debug(kTarget, fmt::format("executing `{}` as process {}", name, (*child)->pid()));
-  executing.emplace(id, std::move(*child));
+  });
   return {};
 }
 
-Result<json> ShellPlugin::State::spawn(const Call& call) {
+// Answers with the child's id once it runs: a tool run may first wait for its turn.
+Status ShellPlugin::State::spawn(Call& call) {
   const Args args(call);
   auto name = FW_TRY(args.get<std::string>("program"));
   auto channel = FW_TRY(args.get<std::string>("onEvent"));
@@ -252,10 +249,10 @@ Result<json> ShellPlugin::State::spawn(const Call& call) {
   auto options = FW_TRY(parse_options(args));
   auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
 
-  auto record = std::make_unique<Spawned>();
-  record->name = name;
-  record->channel = std::move(channel);
-  Spawned* raw = record.get();
+  auto record = std::make_shared<std::unique_ptr<Spawned>>(std::make_unique<Spawned>());
+  Spawned* raw = record->get();
+  raw->name = name;
+  raw->channel = std::move(channel);
   ChildHandlers handlers;
   handlers.on_output = [this, raw](Stream stream, std::string_view bytes) {
     auto& splitter = stream == Stream::Stdout ? raw->out : raw->err;
@@ -272,17 +269,25 @@ Result<json> ShellPlugin::State::spawn(const Call& call) {
     remember_end(pid);
     spawned.erase(pid);
   };
-  auto child = Child::start(
-      ChildSpec{std::move(program.program), std::move(program.args), std::move(options.cwd), true},
-      std::move(handlers));
-  if (!child) return fail(fmt::format("failed to start `{}`: {}", name, child.error()));
-  const int pid = (*child)->pid();
-  record->child = std::move(*child);
-  log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
-  // A pid that ended earlier and came back for this child is no longer "ended".
-  std::erase(ended, pid);
-  spawned[pid] = std::move(record);
-  return pid;
+  process::Spec spec(std::move(program.program), std::move(program.args));
+  spec.cwd = std::move(options.cwd);
+  spec.input = process::Input::Pipe;
+  auto answer = std::make_shared<Call>(std::move(call));
+  runner->spawn(std::move(spec), std::move(handlers),
+                [this, answer, record, name](Result<std::unique_ptr<Child>> child) {
+                  if (!child) {
+                    answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
+                    return;
+                  }
+                  const int pid = (*child)->pid();
+                  (*record)->child = std::move(*child);
+                  log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
+                  // A pid that ended earlier and came back for this child is no longer "ended".
+                  std::erase(ended, pid);
+                  spawned[pid] = std::move(*record);
+                  answer->resolve(pid);
+                });
+  return {};
 }
 
 Result<json> ShellPlugin::State::kill(const Call& call) {

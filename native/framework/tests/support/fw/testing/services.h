@@ -5,6 +5,7 @@
 #include "fw/event_bus.h"
 #include "fw/folders.h"
 #include "fw/installation_settings.h"
+#include "fw/process.h"
 #include "fw/services.h"
 #include "fw/worker_pool.h"
 
@@ -16,18 +17,20 @@ class TestServices {
                         Folders folders = {})
       : folders_(std::move(folders)),
         settings_(std::move(settings)),
-        services_{context_, folders_, settings_, workers, events_, nullptr} {}
+        services_{context_, folders_, settings_, workers, processes_, events_, nullptr} {}
   TestServices(const TestServices&) = delete;
   TestServices& operator=(const TestServices&) = delete;
 
   Services& operator*() { return services_; }
   EventBus& events() { return events_; }
+  process::Runner& processes() { return processes_; }
 
  private:
   Context context_;
   Folders folders_;
   InstallationSettings settings_;
   EventBus events_;
+  process::Runner processes_;
   Services services_;
 };
 

@@ -1,0 +1,288 @@
+// A child of the main loop: its output read without blocking as it arrives, its input written
+// as the pipe takes it, its end observed through a child watch.
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fw/gobject.h"
+#include "fw/guard.h"
+#include "fw/process.h"
+#include "fw/unique_fd.h"
+#include "process_spawn.h"
+
+namespace fw::process {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kDrainChunks = 64;
+
+// A write to a pipe whose reader has gone raises SIGPIPE, which would end the whole program:
+// hold the signal back on this thread for the write and swallow the one it caused.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
+  sigset_t pipe_only, old_mask;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+  const ssize_t written = ::write(fd, data, size);
+  const int saved = errno;
+  if (written < 0 && saved == EPIPE) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = saved;
+  return written;
+}
+
+// Child-watch and descriptor sources call functions of their own type through GSourceFunc;
+// going through void(*)() is the sanctioned way to say so.
+template <class Function>
+GSourceFunc source_func(Function* function) {
+  return reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(function));
+}
+
+// Process descriptors through the system calls themselves: the C library's wrappers are
+// newer than some systems we run on.
+int open_process_descriptor(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+int signal_process_descriptor(int pidfd, int signal_number) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal_number, nullptr, 0));
+}
+
+int open_pipe(UniqueFd& read, UniqueFd& write) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+  read.reset(ends[0]);
+  write.reset(ends[1]);
+  return 0;
+}
+
+}  // namespace
+
+struct Child::Pipe {
+  UniqueFd fd;
+  GSourcePtr source;
+  void close() {
+    source.reset();
+    fd.reset();
+  }
+};
+
+struct Child::Watch {
+  GSourcePtr source;
+  UniqueFd pidfd;
+};
+
+Result<std::unique_ptr<Child>> Child::start(const Spec& spec, ChildHandlers handlers) {
+  std::unique_ptr<Child> child(new Child());
+  child->out_ = std::make_unique<Pipe>();
+  child->err_ = std::make_unique<Pipe>();
+  child->in_ = std::make_unique<Pipe>();
+  UniqueFd out_write, err_write, in_read;
+  int cause = open_pipe(child->out_->fd, out_write);
+  if (cause == 0) cause = open_pipe(child->err_->fd, err_write);
+  if (cause == 0 && spec.input == Input::Pipe) cause = open_pipe(in_read, child->in_->fd);
+  if (cause != 0) return fail("cannot create the pipes of a process: " + os_error_text(cause));
+
+  // Its own process group keeps terminal signals meant for us off the child and lets its tree
+  // be ended as one.
+  child->pid_ =
+      FW_TRY(spawn(spec, Streams{in_read.get(), out_write.get(), err_write.get()}, Group::Own));
+  child->handlers_ = std::move(handlers);
+  child->watch_ = std::make_unique<Watch>();
+  // Taken before anything can reap the child, so the descriptor is surely this process.
+  child->watch_->pidfd.reset(open_process_descriptor(child->pid_));
+
+  for (Pipe* pipe : {child->out_.get(), child->err_.get(), child->in_.get()}) {
+    if (pipe->fd) ::fcntl(pipe->fd.get(), F_SETFL, ::fcntl(pipe->fd.get(), F_GETFL) | O_NONBLOCK);
+  }
+  child->watch_output(*child->out_, Stream::Stdout);
+  child->watch_output(*child->err_, Stream::Stderr);
+
+  child->watch_->source.reset(g_child_watch_source_new(child->pid_));
+  g_source_set_callback(
+      child->watch_->source.get(), source_func(+[](GPid, gint wait_status, gpointer self) {
+        run_guarded("A child process's end",
+                    [&] { static_cast<Child*>(self)->on_child_exit(wait_status); });
+      }),
+      child.get(), nullptr);
+  g_source_attach(child->watch_->source.get(), g_main_context_default());
+  return child;
+}
+
+Child::~Child() {
+  if (watch_) watch_->source.reset();
+  if (out_) out_->close();
+  if (err_) err_->close();
+  fail_input("the process has ended");
+  if (in_) in_->close();
+}
+
+void Child::watch_output(Pipe& pipe, Stream stream) {
+  struct Target {
+    Child* child;
+    Pipe* pipe;
+    Stream stream;
+  };
+  pipe.source.reset(g_unix_fd_source_new(pipe.fd.get(),
+                                         static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR)));
+  g_source_set_callback(
+      pipe.source.get(), source_func(+[](gint, GIOCondition, gpointer data) -> gboolean {
+        auto* target = static_cast<Target*>(data);
+        auto outcome = ReadOutcome::End;
+        run_guarded("A child process's output",
+                    [&] { outcome = target->child->read_some(*target->pipe, target->stream); });
+        if (outcome != ReadOutcome::End) return G_SOURCE_CONTINUE;
+        // The end of the stream: the pipe closes; the child's end comes through its watch.
+        target->pipe->close();
+        return G_SOURCE_REMOVE;
+      }),
+      new Target{this, &pipe, stream}, [](gpointer data) { delete static_cast<Target*>(data); });
+  g_source_attach(pipe.source.get(), g_main_context_default());
+}
+
+Child::ReadOutcome Child::read_some(Pipe& pipe, Stream stream) {
+  char buffer[kReadChunk];
+  for (;;) {
+    const ssize_t got = ::read(pipe.fd.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      if (handlers_.on_output) {
+        handlers_.on_output(stream, std::string_view(buffer, static_cast<std::size_t>(got)));
+      }
+      return ReadOutcome::Data;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Again;
+    return ReadOutcome::End;  // end of file or a read error
+  }
+}
+
+void Child::on_child_exit(int wait_status) {
+  exited_ = true;
+  // What the child wrote before it ended is in the pipes now: deliver all of it before the end.
+  // Output of processes it left behind is not waited for, or a lingering grandchild holding
+  // the pipe would keep the end from ever being reported. A pipe holds at most a megabyte, so
+  // the bound only stops a grandchild that keeps writing from holding the loop here.
+  for (auto [pipe, stream] :
+       {std::pair{out_.get(), Stream::Stdout}, std::pair{err_.get(), Stream::Stderr}}) {
+    if (!pipe->fd) continue;
+    for (int chunk = 0; chunk < kDrainChunks && read_some(*pipe, stream) == ReadOutcome::Data;
+         ++chunk) {
+    }
+    pipe->close();
+  }
+  fail_input("the process has ended");
+  in_->close();
+  watch_->source.reset();  // GLib would remove it after this callback anyway
+  watch_->pidfd.reset();
+
+  auto on_exit = std::move(handlers_.on_exit);
+  if (on_exit) on_exit(ExitStatus{wait_status});  // may destroy this child: nothing may follow
+}
+
+Status Child::kill() {
+  if (exited_) return {};
+  // Until its end has been seen the child is not reaped, so its id, which is also its group's,
+  // belongs to no other process. The group takes what it started itself along, unless that left
+  // the group; the child goes even if it left the group itself.
+  bool reached = false;
+  int cause = 0;
+  const int own = watch_->pidfd ? signal_process_descriptor(watch_->pidfd.get(), SIGKILL)
+                                : ::kill(pid_, SIGKILL);
+  if (own == 0) {
+    reached = true;
+  } else {
+    cause = errno;
+  }
+  if (::kill(-pid_, SIGKILL) == 0) {
+    reached = true;
+  } else if (cause == 0) {
+    cause = errno;
+  }
+  if (reached || cause == ESRCH) return {};
+  return fail("cannot end the process: " + os_error_text(cause));
+}
+
+void Child::write_input(std::string bytes, std::function<void(Status)> done) {
+  if (!in_->fd) {
+    if (done) done(fail("the process does not read its input"));
+    return;
+  }
+  pending_.push_back(PendingWrite{std::move(bytes), 0, std::move(done)});
+  flush_input();
+}
+
+void Child::flush_input() {
+  while (!pending_.empty()) {
+    auto& front = pending_.front();
+    while (front.written < front.bytes.size()) {
+      const ssize_t wrote = write_without_sigpipe(in_->fd.get(), front.bytes.data() + front.written,
+                                                  front.bytes.size() - front.written);
+      if (wrote >= 0) {
+        front.written += static_cast<std::size_t>(wrote);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // The pipe is full: go on once the child has read some of it.
+        if (!in_->source) {
+          in_->source.reset(g_unix_fd_source_new(in_->fd.get(), G_IO_OUT));
+          g_source_set_callback(
+              in_->source.get(), source_func(+[](gint, GIOCondition, gpointer self) -> gboolean {
+                auto* child = static_cast<Child*>(self);
+                // GLib removes it on G_SOURCE_REMOVE; only our reference goes.
+                GSource* running = child->in_->source.release();
+                run_guarded("A child process's input", [child] { child->flush_input(); });
+                g_source_unref(running);
+                return G_SOURCE_REMOVE;
+              }),
+              this, nullptr);
+          g_source_attach(in_->source.get(), g_main_context_default());
+        }
+        return;
+      }
+      fail_input(errno == EPIPE ? std::string("the process no longer reads its input")
+                                : "cannot write to the process: " + os_error_text(errno));
+      return;
+    }
+    auto done = std::move(front.done);
+    pending_.pop_front();
+    if (done) done({});
+  }
+}
+
+void Child::fail_input(const std::string& cause) {
+  auto failed = std::move(pending_);
+  pending_.clear();
+  for (auto& write : failed) {
+    if (write.done) write.done(fail(cause));
+  }
+}
+
+std::vector<std::string> PieceSplitter::push(std::string_view bytes) {
+  held_.append(bytes);
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    auto end = held_.find('\n', start);
+    if (end == std::string::npos) end = held_.find('\r', start);
+    if (end == std::string::npos) break;
+    pieces.push_back(held_.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  held_.erase(0, start);
+  return pieces;
+}
+
+std::string PieceSplitter::finish() {
+  return std::exchange(held_, std::string());
+}
+
+}  // namespace fw::process

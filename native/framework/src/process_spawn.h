@@ -1,0 +1,27 @@
+#pragma once
+// The start of a child, shared by every way of running one (fw/process.h).
+#include <sys/types.h>
+
+#include "fw/process.h"
+
+namespace fw::process {
+
+// Descriptors that become the child's standard streams; -1: /dev/null.
+struct Streams {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+enum class Group {
+  Ours,     // stays in this program's process group
+  Own,      // a process group of its own, so its whole tree can be ended at once
+  Session,  // a session of its own: it outlives us and no terminal signal of ours reaches it
+};
+
+Result<pid_t> spawn(const Spec& spec, const Streams& streams, Group group);
+
+// Reaps `pid` through the main loop once it ends, so no zombie stays behind.
+void reap_when_ended(pid_t pid);
+
+}  // namespace fw::process

@@ -1,0 +1,197 @@
+// Starting a program: the one place that calls posix_spawn, and the two ways that need no main
+// loop of their own (to the end on this thread, and detached). Needs nothing beyond GLib, so
+// the stand-in programs share it.
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "fw/process.h"
+#include "fw/unique_fd.h"
+#include "process_spawn.h"
+
+extern char** environ;
+
+namespace fw::process {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+struct FileActions {
+  posix_spawn_file_actions_t actions{};
+  FileActions() { posix_spawn_file_actions_init(&actions); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+};
+
+struct Attributes {
+  posix_spawnattr_t attributes{};
+  Attributes() { posix_spawnattr_init(&attributes); }
+  ~Attributes() { posix_spawnattr_destroy(&attributes); }
+  Attributes(const Attributes&) = delete;
+  Attributes& operator=(const Attributes&) = delete;
+};
+
+std::string signal_name(int number) {
+  if (const char* abbreviation = ::sigabbrev_np(number)) {
+    return std::string("SIG") + abbreviation;
+  }
+  if (number >= SIGRTMIN && number <= SIGRTMAX) {
+    return "SIGRTMIN+" + std::to_string(number - SIGRTMIN);
+  }
+  return "unknown signal";
+}
+
+// Reads both pipes until each reaches its end, whichever the child fills first.
+int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
+  std::array<std::string*, 2> into{&out, &err};
+  std::array<char, kReadChunk> buffer{};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (got > 0) {
+        into[i]->append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        fds[i].fd = -1;  // end of stream (or a broken pipe, which ends it just the same)
+        --open;
+      }
+    }
+  }
+  return 0;
+}
+
+int open_pipe(UniqueFd& read, UniqueFd& write) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+  read.reset(ends[0]);
+  write.reset(ends[1]);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> ExitStatus::code() const {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  return std::nullopt;
+}
+
+std::optional<int> ExitStatus::signal() const {
+  if (WIFSIGNALED(wait_status)) return WTERMSIG(wait_status);
+  return std::nullopt;
+}
+
+std::string exit_status_text(int wait_status) {
+  if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    const int number = WTERMSIG(wait_status);
+    std::string text = "signal: " + std::to_string(number) + " (" + signal_name(number) + ")";
+    if (WCOREDUMP(wait_status)) text += " (core dumped)";
+    return text;
+  }
+  return "unrecognized wait status: " + std::to_string(wait_status);
+}
+
+std::string os_error_text(int number) {
+  return std::string(std::strerror(number)) + " (os error " + std::to_string(number) + ")";
+}
+
+Result<pid_t> spawn(const Spec& spec, const Streams& streams, Group group) {
+  FileActions files;
+  auto* actions = &files.actions;
+  if (streams.in >= 0) {
+    posix_spawn_file_actions_adddup2(actions, streams.in, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  for (auto [fd, target] : {std::pair{streams.out, STDOUT_FILENO}, {streams.err, STDERR_FILENO}}) {
+    if (fd >= 0) {
+      posix_spawn_file_actions_adddup2(actions, fd, target);
+    } else {
+      posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
+    }
+  }
+  // Nothing else of this program (sockets, files, the web process's channels) reaches the child,
+  // inheritable or not.
+  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+  if (spec.cwd) posix_spawn_file_actions_addchdir_np(actions, spec.cwd->c_str());
+
+  // Worker threads may run with signals blocked and GTK ignores some: the program starts with
+  // an empty mask and default handling whatever this thread has.
+  Attributes attributes;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (group == Group::Own) flags |= POSIX_SPAWN_SETPGROUP;
+  if (group == Group::Session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes.attributes, flags);
+  posix_spawnattr_setpgroup(&attributes.attributes, 0);
+  posix_spawnattr_setsigmask(&attributes.attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes.attributes, &all);
+
+  std::string program = spec.program.string();
+  std::string name = spec.name.empty() ? program : spec.name;
+  std::vector<std::string> args = spec.args;
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(name.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int started =
+      ::posix_spawn(&pid, program.c_str(), actions, &attributes.attributes, argv.data(), environ);
+  if (started != 0) return fail(os_error_text(started));
+  return pid;
+}
+
+Result<Finished> run_here(const Spec& spec) {
+  UniqueFd out_read, out_write, err_read, err_write;
+  if (int cause = open_pipe(out_read, out_write); cause != 0) return fail(os_error_text(cause));
+  if (int cause = open_pipe(err_read, err_write); cause != 0) return fail(os_error_text(cause));
+  const pid_t pid = FW_TRY(spawn(spec, Streams{-1, out_write.get(), err_write.get()}, Group::Ours));
+  out_write.reset();
+  err_write.reset();
+
+  Finished finished;
+  const int read_failure = drain(out_read.get(), err_read.get(), finished.out, finished.err);
+  out_read.reset();
+  err_read.reset();
+  // Only this child's own id is waited for: other children belong to GLib's child watches.
+  for (;;) {
+    if (::waitpid(pid, &finished.status.wait_status, 0) == pid) break;
+    if (errno != EINTR) return fail("cannot wait for the process: " + os_error_text(errno));
+  }
+  if (read_failure != 0) {
+    return fail("cannot read the output of the process: " + os_error_text(read_failure));
+  }
+  return finished;
+}
+
+void reap_when_ended(pid_t pid) {
+  g_child_watch_add(
+      pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
+}
+
+Result<pid_t> start_detached(const Spec& spec) {
+  const pid_t pid = FW_TRY(spawn(spec, Streams{}, Group::Session));
+  reap_when_ended(pid);
+  return pid;
+}
+
+}  // namespace fw::process

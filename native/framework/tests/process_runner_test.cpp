@@ -1,0 +1,249 @@
+// The process runner with real children: whole outputs and exit statuses, streamed pieces and
+// input, the kill of a whole process group, the tool queue's share of the cores, and detached
+// starts that keep nothing of ours.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fw/process.h"
+#include "fw/testing/calls.h"
+#include "fw/testing/scratch_folder.h"
+
+namespace fw::process {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::pump_until;
+
+Spec shell(std::string script, std::vector<std::string> more = {}) {
+  Spec spec("/bin/sh", {"-c", std::move(script), "sh"});
+  for (auto& arg : more) spec.args.push_back(std::move(arg));
+  return spec;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool process_gone(pid_t pid) {
+  // Gone, or a zombie waiting for a parent that is not us.
+  const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+}
+
+TEST(Process, RunsToTheEndWithBothOutputsAndTheExitStatus) {
+  auto done = run_here(shell("printf 'out:%s' \"$1\"; printf err >&2; exit 3", {"a b"}));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(done->out, "out:a b");
+  EXPECT_EQ(done->err, "err");
+  EXPECT_EQ(exit_status_text(done->status.wait_status), "exit status: 3");
+
+  auto killed = run_here(shell("kill -KILL $$"));
+  ASSERT_TRUE(killed);
+  EXPECT_EQ(exit_status_text(killed->status.wait_status), "signal: 9 (SIGKILL)");
+
+  auto missing = run_here(Spec("/no/such/program"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+TEST(Process, LargeOutputsOnBothStreamsDoNotDeadlock) {
+  auto done = run_here(
+      shell("head -c 8388608 /dev/zero; head -c 8388608 /dev/zero >&2; head -c 100 /dev/zero"));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(done->out.size(), 8388708u);
+  EXPECT_EQ(done->err.size(), 8388608u);
+}
+
+// Runs `spec` through `runner` and pumps the main loop until it has ended.
+Result<Finished> run_through(Runner& runner, Spec spec) {
+  std::optional<Result<Finished>> result;
+  runner.run_to_end(std::move(spec),
+                    [&](Result<Finished> finished) { result = std::move(finished); });
+  if (!pump_until([&] { return result.has_value(); })) return fail("no end within the limit");
+  return std::move(*result);
+}
+
+TEST(ProcessRunner, AChildReadsNothingAndInheritsNoDescriptor) {
+  testing::CallRecorder loop;  // marks this thread as the main thread
+  Runner runner;
+  // A descriptor this program left inheritable must not reach the child.
+  const int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 0);
+  auto done = run_through(
+      runner,
+      shell("cat; ls /proc/self/fd | sort -n | tr '\\n' ' '; echo; cut -d' ' -f5 /proc/$$/stat"));
+  ::close(leaked);
+  ASSERT_TRUE(done) << done.error();
+  std::istringstream lines(done->out);
+  std::string fds, group;
+  std::getline(lines, fds);
+  std::getline(lines, group);
+  // 0, 1, 2 and the one `ls` opened for the listing: nothing of ours.
+  EXPECT_EQ(fds, "0 1 2 3 ");
+  EXPECT_NE(std::stoi(group), ::getpgrp()) << "the child runs in a process group of its own";
+
+  auto missing = run_through(runner, Spec("/no/such/program"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ProcessRunner, ASpawnedChildStreamsTakesInputAndIsKilledWithItsWholeGroup) {
+  testing::CallRecorder loop;
+  Runner runner;
+  std::string out;
+  std::optional<ExitStatus> ended;
+  ChildHandlers handlers;
+  handlers.on_output = [&](Stream stream, std::string_view bytes) {
+    if (stream == Stream::Stdout) out.append(bytes);
+  };
+  handlers.on_exit = [&](ExitStatus status) { ended = status; };
+  std::unique_ptr<Child> child;
+  auto spec = shell("sleep 60 & echo $!; while read line; do echo \"got $line\"; done");
+  spec.input = Input::Pipe;
+  runner.spawn(std::move(spec), std::move(handlers), [&](Result<std::unique_ptr<Child>> started) {
+    ASSERT_TRUE(started) << started.error();
+    child = std::move(*started);
+  });
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(pump_until([&] { return out.find('\n') != std::string::npos; }));
+  const pid_t grandchild = std::stoi(out);
+
+  std::optional<Status> written;
+  child->write_input("hello\n", [&](Status status) { written = status; });
+  ASSERT_TRUE(pump_until([&] { return written.has_value(); }));
+  EXPECT_TRUE(*written);
+  ASSERT_TRUE(pump_until([&] { return out.find("got hello\n") != std::string::npos; }));
+
+  EXPECT_TRUE(child->kill());
+  ASSERT_TRUE(pump_until([&] { return ended.has_value(); }));
+  EXPECT_EQ(exit_status_text(ended->wait_status), "signal: 9 (SIGKILL)");
+  EXPECT_TRUE(pump_until([&] { return process_gone(grandchild); }))
+      << "the grandchild in the child's group is ended too";
+
+  // Once ended, a kill does nothing and input fails.
+  EXPECT_TRUE(child->kill());
+  std::optional<Status> late;
+  child->write_input("x", [&](Status status) { late = status; });
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->error(), "the process does not read its input");
+}
+
+TEST(ProcessRunner, ToolRunsTakeTheirSlotsInOrderOfArrival) {
+  testing::CallRecorder loop;
+  testing::ScratchFolder scratch;
+  // Each run names its cost in its file name: big- takes two of the three slots, free- none.
+  Runner runner(3);
+  runner.set_cost([](const std::filesystem::path& program, unsigned slots) -> unsigned {
+    const auto name = program.filename().string();
+    if (name.starts_with("free")) return 0;
+    return name.starts_with("big") ? std::min(2u, slots) : 1;
+  });
+  for (const char* name : {"small1", "small2", "big", "small3", "free"}) {
+    std::ofstream(scratch / name)
+        << "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.release\" ]; do sleep 0.02; done\n";
+    std::filesystem::permissions(scratch / name, std::filesystem::perms::owner_all);
+  }
+  const auto started = [&](const char* name) {
+    return std::filesystem::exists(scratch / (std::string(name) + ".started"));
+  };
+  const auto release = [&](const char* name) {
+    std::ofstream(scratch / (std::string(name) + ".release")) << "";
+  };
+  int finished = 0;
+  for (const char* name : {"small1", "small2", "big", "small3"}) {
+    runner.run_to_end(Spec(scratch / name), [&](Result<Finished> done) {
+      EXPECT_TRUE(done) << done.error();
+      ++finished;
+    });
+  }
+  ASSERT_TRUE(pump_until([&] { return started("small1") && started("small2"); }));
+  // Two of three slots taken: the big run waits, and the small one behind it does not pass it.
+  EXPECT_EQ(runner.busy(), 2u);
+  EXPECT_EQ(runner.waiting(), 2u);
+  // A run that takes no slot starts at once, whatever waits.
+  runner.run_to_end(Spec(scratch / "free"), [&](Result<Finished>) { ++finished; });
+  ASSERT_TRUE(pump_until([&] { return started("free"); }));
+  EXPECT_FALSE(started("big"));
+  EXPECT_FALSE(started("small3"));
+
+  release("small1");
+  ASSERT_TRUE(pump_until([&] { return started("big"); }));
+  EXPECT_EQ(runner.busy(), 3u);
+  EXPECT_FALSE(started("small3")) << "1 + 2 slots are taken";
+  release("small2");
+  ASSERT_TRUE(pump_until([&] { return started("small3"); }));
+  for (const char* name : {"big", "small3", "free"}) release(name);
+  ASSERT_TRUE(pump_until([&] { return finished == 5; }));
+  EXPECT_EQ(runner.busy(), 0u);
+  EXPECT_EQ(runner.waiting(), 0u);
+}
+
+TEST(ProcessRunner, ARunThatCannotStartGivesItsSlotBack) {
+  testing::CallRecorder loop;
+  Runner runner(1);
+  for (int round = 0; round < 3; ++round) {
+    auto missing = run_through(runner, Spec("/no/such/program"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(runner.busy(), 0u);
+  }
+  EXPECT_TRUE(run_through(runner, shell("exit 0")));
+}
+
+TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
+  testing::CallRecorder loop;
+  testing::ScratchFolder scratch;
+  const auto report = scratch / "report";
+  const int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 0);
+  auto pid = start_detached(
+      shell("{ echo $$; cut -d' ' -f6 /proc/$$/stat; readlink /proc/self/fd/0 /proc/self/fd/1 "
+            "/proc/self/fd/2; ls /proc/self/fd | wc -l; } > \"$1.part\"; mv \"$1.part\" \"$1\"",
+            {report.string()}));
+  ::close(leaked);
+  ASSERT_TRUE(pid) << pid.error();
+  ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(report); }));
+  std::istringstream lines(read_file(report));
+  std::string own, session, in, out, err, count;
+  lines >> own >> session >> in >> out >> err >> count;
+  EXPECT_EQ(own, std::to_string(*pid));
+  EXPECT_EQ(session, own) << "a session of its own";
+  EXPECT_EQ(in, "/dev/null");
+  EXPECT_EQ(out, "/dev/null");
+  EXPECT_EQ(err, "/dev/null");
+  EXPECT_EQ(count, "4") << "0, 1, 2 and the listing's own";
+  EXPECT_TRUE(pump_until([&] { return read_file("/proc/" + own + "/stat").empty(); }))
+      << "reaped, no zombie left";
+}
+
+TEST(ExitStatusText, CodesSignalsAndCores) {
+  EXPECT_EQ(exit_status_text(0), "exit status: 0");
+  EXPECT_EQ(exit_status_text(99 << 8), "exit status: 99");
+  EXPECT_EQ(exit_status_text(9), "signal: 9 (SIGKILL)");
+  EXPECT_EQ(exit_status_text(15), "signal: 15 (SIGTERM)");
+  EXPECT_EQ(exit_status_text(11 | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(PieceSplitter, CutsAtLineFeedsElseCarriageReturns) {
+  PieceSplitter pieces;
+  EXPECT_EQ(pieces.push("a\nb"), (std::vector<std::string>{"a\n"}));
+  EXPECT_EQ(pieces.push("\r50%\r"), (std::vector<std::string>{"b\r", "50%\r"}));
+  EXPECT_EQ(pieces.push("x\r\ny"), (std::vector<std::string>{"x\r\n"}));
+  EXPECT_EQ(pieces.finish(), "y");
+  EXPECT_EQ(pieces.finish(), "");
+}
+
+}  // namespace
+}  // namespace fw::process
