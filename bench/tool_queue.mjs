@@ -33,13 +33,16 @@ const tool = join(profile.data, IDENTIFIER, 'lib', 'sleeper', 'sleeper');
 mkdirSync(join(tool, '..'), { recursive: true });
 writeFileSync(tool, '#!/bin/sh\nsleep 0.5\necho slept\n', { mode: 0o755 });
 
+const probe = join(profile.home, 'probe.txt');
+writeFileSync(probe, '');
+
 const app = await Running.start(profile);
 let idle;
 let busy;
 let batch;
 try {
   const measure = async (ms) => {
-    const result = await app.executeAsync('app', timedExists, [profile.home, ms]);
+    const result = await app.executeAsync('app', timedExists, [probe, ms]);
     if (result.error) throw new Error(result.error);
     return result.latencies;
   };

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "commands/archive_unpacker.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace vantorel::unpack {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using fw::testing::ScratchFolder;
 
 struct Item {
   std::string name;

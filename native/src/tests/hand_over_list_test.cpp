@@ -10,13 +10,13 @@
 #include <fstream>
 #include <functional>
 
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using fw::testing::ScratchFolder;
 
 void write(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

@@ -8,7 +8,7 @@
 #include "commands/locale.h"
 #include "commands/reveal.h"
 #include "fw/log.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace vantorel {
 namespace {
@@ -66,7 +66,7 @@ class DeviceModelRead : public ::testing::Test {
   }
   void TearDown() override { fw::log::Logger::global().reset(); }
 
-  testing::ScratchFolder scratch_;
+  fw::testing::ScratchFolder scratch_;
   std::vector<std::string> lines_;
 };
 
@@ -84,7 +84,7 @@ TEST_F(DeviceModelRead, AMissingRecordIsNoModel) {
 }
 
 TEST(RevealUris, AreFileAddressesOfExistingAbsolutePaths) {
-  testing::ScratchFolder scratch;
+  fw::testing::ScratchFolder scratch;
   const fs::path odd = scratch / "a \"b\" #1 50% é?\\.png";
   const fs::path plain = scratch / "plain.txt";
   std::ofstream(odd) << "";
@@ -108,7 +108,7 @@ TEST(RevealUris, AreFileAddressesOfExistingAbsolutePaths) {
 }
 
 TEST(RevealFiles, KeepsTheTwoFailureTexts) {
-  testing::ScratchFolder scratch;
+  fw::testing::ScratchFolder scratch;
   const fs::path file = scratch / "out.png";
   std::ofstream(file) << "";
   // Nothing to show: nothing is asked, so even an unreachable bus is no failure.

@@ -13,17 +13,17 @@
 #include <regex>
 
 #include "file_probes.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using fw::testing::ScratchFolder;
 using testing::mode_of;
 using testing::Outcome;
 using testing::read_file;
-using testing::ScratchFolder;
 
 std::vector<fs::path> entries(const fs::path& folder) {
   std::vector<fs::path> found;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "file_probes.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
@@ -29,7 +29,7 @@ std::string session_of(const std::string& pid) {
 
 // A resource folder of the test's own with a copy of the stand-in in its bin/.
 struct Resources {
-  testing::ScratchFolder scratch;
+  fw::testing::ScratchFolder scratch;
   fs::path open = scratch / "bin" / "open";
   Resources() {
     fs::create_directories(open.parent_path());
@@ -75,7 +75,7 @@ TEST(OpenStandIn, StartsTheProgramInASessionOfItsOwnWithoutWaitingAndKeepingNoth
 }
 
 TEST(OpenStandIn, RefusesWhatItCannotOpen) {
-  testing::ScratchFolder scratch;
+  fw::testing::ScratchFolder scratch;
   const fs::path text = scratch / "notes.txt";
   std::ofstream(text) << "";
   const std::string missing = (scratch / "missing").string();

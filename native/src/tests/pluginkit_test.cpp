@@ -9,17 +9,17 @@
 #include <iterator>
 
 #include "file_probes.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using fw::testing::ScratchFolder;
 using testing::mode_of;
 using testing::Outcome;
 using testing::read_file;
-using testing::ScratchFolder;
 
 constexpr const char* kExtension = "com.vantorel.sync.FinderSyncExtension";
 

@@ -14,14 +14,14 @@
 #include "commands/lossy_utf8.h"
 #include "fw/process.h"
 #include "fw/testing/calls.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using fw::testing::ScratchFolder;
 using nlohmann::json;
-using testing::ScratchFolder;
 
 // The fixture copied into an archive folder of a tool library.
 class RunBin : public ::testing::Test {

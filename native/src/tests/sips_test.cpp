@@ -9,16 +9,16 @@
 #include <iterator>
 
 #include "file_probes.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using fw::testing::ScratchFolder;
 using testing::Outcome;
 using testing::read_file;
-using testing::ScratchFolder;
 
 using Rgb = std::array<guchar, 3>;
 constexpr int kWidth = 3;

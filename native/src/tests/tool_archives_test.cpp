@@ -20,16 +20,16 @@
 #include "commands/archive_digests.h"
 #include "commands/archive_unpacker.h"
 #include "file_probes.h"
-#include "scratch_folder.h"
+#include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using fw::testing::ScratchFolder;
 using testing::Outcome;
 using testing::run_program;
-using testing::ScratchFolder;
 
 const fs::path kArchives = VANTOREL_LIBRARIES_DIR;
 const fs::path kSources = VANTOREL_TOOL_ARCHIVE_SOURCES;
