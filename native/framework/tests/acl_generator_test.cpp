@@ -16,6 +16,7 @@
 #include "fw/acl.h"
 #include "fw/gate.h"
 #include "fw/installation_settings.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ const Files kFixture = {
 
 class AclGenerator : public ::testing::Test {
  protected:
-  AclGenerator() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "acl-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~AclGenerator() override { fs::remove_all(root_); }
-
   // Writes `files` as a configuration folder of its own and returns it.
   fs::path write(const Files& files) {
     const auto dir = root_ / std::to_string(++count_);
@@ -97,7 +91,8 @@ class AclGenerator : public ::testing::Test {
     return dir;
   }
 
-  fs::path root_;
+  fw::testing::ScratchFolder scratch_{"acl"};
+  fs::path root_ = scratch_.path();
   int count_ = 0;
 };
 

@@ -13,15 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "fw/testing/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path make_temp_folder() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "folders-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return fs::canonical(pattern);
-}
 
 mode_t mode_of(const fs::path& path) {
   struct stat info {};
@@ -57,8 +53,8 @@ class ScopedEnv {
 
 class Folders : public ::testing::Test {
  protected:
-  ~Folders() override { fs::remove_all(root); }
-  fs::path root = make_temp_folder();
+  fw::testing::ScratchFolder scratch{"folders"};
+  fs::path root = scratch.path();
   const std::string id = "org.example.folders-test-" + std::to_string(::getpid());
 };
 

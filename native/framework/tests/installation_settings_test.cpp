@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "fw/log.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-fs::path make_temp_folder() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "settings-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 class InstallationSettings : public ::testing::Test {
  protected:
@@ -32,17 +27,15 @@ class InstallationSettings : public ::testing::Test {
     fw::log::Logger::global().start({fw::log::make_callback_sink(
         [this](const fw::log::Record& r) { warnings.push_back(r.message); })});
   }
-  ~InstallationSettings() override {
-    fw::log::Logger::global().reset();
-    fs::remove_all(folder);
-  }
+  ~InstallationSettings() override { fw::log::Logger::global().reset(); }
   fs::path write(const std::string& name, const std::string& text, fs::perms mode) {
     const auto path = folder / name;
     std::ofstream(path) << text;
     fs::permissions(path, mode, fs::perm_options::replace);
     return path;
   }
-  fs::path folder = make_temp_folder();
+  fw::testing::ScratchFolder scratch{"settings"};
+  fs::path folder = scratch.path();
   std::vector<std::string> warnings;
   static constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
   static constexpr auto kShared = kPrivate | fs::perms::group_read | fs::perms::others_read;

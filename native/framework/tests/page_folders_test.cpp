@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fw/log.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 class PageFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "page folders-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    resource_ = fs::canonical(pattern);
     fs::create_directories(resource_ / "libraries/.hidden");
     fs::create_directories(resource_ / "private");
     write("libraries/tool one.tar.gz", "ARCHIVE");
@@ -31,13 +29,12 @@ class PageFoldersTest : public ::testing::Test {
     folders_ = fw::PageFolders({"libraries", "..", "a/b", ""}, resource_);
     fw::log::Logger::global().reset();
   }
-  void TearDown() override { fs::remove_all(resource_); }
-
   void write(const std::string& name, const std::string& text) {
     std::ofstream(resource_ / name, std::ios::binary) << text;
   }
 
-  fs::path resource_;
+  fw::testing::ScratchFolder scratch_{"page folders"};
+  fs::path resource_ = scratch_.path();
   fw::PageFolders folders_;
 };
 

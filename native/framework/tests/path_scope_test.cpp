@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fw/testing/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,9 +29,6 @@ namespace fs = std::filesystem;
 class PathScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "path-scope-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
     real_home_ = root_ / "real-home";
     for (const auto* folder : {"Pictures", ".ssh", "Docs/.git", "Private"}) {
       fs::create_directories(real_home_ / folder);
@@ -50,15 +49,14 @@ class PathScopeTest : public ::testing::Test {
     fs::create_symlink("loop1", real_home_ / "loop2");
   }
 
-  void TearDown() override { fs::remove_all(root_); }
-
   fw::PathScope::Variables variables() const {
     return {{"HOME", root_ / "home"}, {"TEMP", root_ / "tmp"}};
   }
 
   std::string at(const std::string& relative) const { return root_.string() + "/" + relative; }
 
-  fs::path root_;
+  fw::testing::ScratchFolder scratch_{"path-scope"};
+  fs::path root_ = scratch_.path();
   fs::path real_home_;
 };
 

@@ -21,6 +21,7 @@
 #include "fw/event_bus.h"
 #include "fw/plugins/shell_plugin.h"
 #include "fw/testing/calls.h"
+#include "fw/testing/scratch_folder.h"
 
 extern char** environ;
 
@@ -61,9 +62,6 @@ struct ChildEvents {
 class ShellProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern);
     marker = root / "started";
     ::setenv("ARGV_ECHO_MARKER", marker.c_str(), 1);
 
@@ -98,8 +96,6 @@ class ShellProcess : public ::testing::Test {
   void TearDown() override {
     plugin.reset();
     ::unsetenv("ARGV_ECHO_MARKER");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
   }
 
   // Sends one command and returns its answer once it has come (or what there is at the limit).
@@ -133,7 +129,8 @@ class ShellProcess : public ::testing::Test {
 
   bool started_any() const { return fs::exists(marker); }
 
-  fs::path root;
+  fw::testing::ScratchFolder scratch{"shell"};
+  fs::path root = scratch.path();
   fs::path marker;
   Folders folders;
   CommandScope scope;
