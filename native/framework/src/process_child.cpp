@@ -56,14 +56,6 @@ int signal_process_descriptor(int pidfd, int signal_number) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal_number, nullptr, 0));
 }
 
-int open_pipe(UniqueFd& read, UniqueFd& write) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-  read.reset(ends[0]);
-  write.reset(ends[1]);
-  return 0;
-}
-
 }  // namespace
 
 struct Child::Pipe {

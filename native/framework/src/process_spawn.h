@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include "fw/process.h"
+#include "fw/unique_fd.h"
 
 namespace fw::process {
 
@@ -20,6 +21,9 @@ enum class Group {
 };
 
 Result<pid_t> spawn(const Spec& spec, const Streams& streams, Group group);
+
+// A pipe whose both ends close on exec; 0 or the errno of pipe2(2).
+int open_pipe(UniqueFd& read, UniqueFd& write);
 
 // Reaps `pid` through the main loop once it ends, so no zombie stays behind.
 void reap_when_ended(pid_t pid);

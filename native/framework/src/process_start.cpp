@@ -75,6 +75,8 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   return 0;
 }
 
+}  // namespace
+
 int open_pipe(UniqueFd& read, UniqueFd& write) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
@@ -82,8 +84,6 @@ int open_pipe(UniqueFd& read, UniqueFd& write) {
   write.reset(ends[1]);
   return 0;
 }
-
-}  // namespace
 
 std::optional<int> ExitStatus::code() const {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
