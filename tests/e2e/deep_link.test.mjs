@@ -65,6 +65,45 @@ describe('deep links', () => {
     assert.doesNotMatch(profile.readLog(), /private-path-7f3a/, 'addresses stay out of the log');
   });
 
+  test('values of a link cannot forge log records: one event, one record', async () => {
+    const forged = '[2025-01-31][14:05:09][app_lib][ERROR] FORGED_LOG_LINE';
+    const link =
+      `vantorel://menu?action=image-convert%0A${encodeURIComponent(forged)}` +
+      `&file=%2Ftmp%2Flist%0D%0A${encodeURIComponent(forged)}%1B%5B2K` +
+      // Raw control characters as a program may put them on the command line.
+      `&note=\r\x1b[2K\x07${encodeURIComponent(forged)}`;
+    const launch = await launchAgain(profile, [link], { env });
+    assert.equal(launch.code, 0, launch.output);
+
+    const records = () =>
+      profile
+        .readLog()
+        .split('\n')
+        .filter((line) => line.includes('FORGED_LOG_LINE'));
+    // Taken in, handled, refused (the list lies outside the hand-over folder).
+    await waitFor(() => records().length >= 3, {
+      what: () => `three records of the link, got ${JSON.stringify(records())}`,
+    });
+    const shape =
+      /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]\n]*\]\[(ERROR|WARN|INFO|DEBUG|TRACE)\] /;
+    const lines = profile
+      .readLog()
+      .split('\n')
+      .filter((line) => line !== '');
+    for (const line of lines) assert.match(line, shape);
+    assert.deepEqual(
+      records().map((line) => line.replace(shape, '').split(':')[0]),
+      ['Processing deep link', 'Handling menu deep link', 'Error handling menu deep link'],
+    );
+    for (const line of records()) {
+      assert.doesNotMatch(line, /[\x00-\x1f\x7f]/, 'a control character reached the log');
+    }
+    assert.ok(
+      records().some((line) => line.includes('image-convert\\n[2025-01-31]')),
+      `the line feed is written as an escape: ${records()[1]}`,
+    );
+  });
+
   test('a later launch without a link reopens the running program and ends with 0', async () => {
     const before = (await heard()).length;
     const launch = await launchAgain(profile, [], { env });

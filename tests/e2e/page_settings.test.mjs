@@ -3,7 +3,7 @@
 // and the file list a file-manager action hands over.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { CountingServer } from './lib/fake_server.mjs';
@@ -187,6 +187,8 @@ describe('page settings, window address and hand-over list', () => {
     assert.deepEqual(await app.invoke('tray', 'read_hand_over_list', { path: list }), {
       ok: '/home/u/photo one.png\r\n/home/u/caf\u00e9.mp4\n',
     });
+    // A list serves one hand-over and goes once read.
+    assert.equal(existsSync(list), false);
 
     const elsewhere = join(profile.home, 'list-e2e');
     writeFileSync(elsewhere, '/etc/passwd\n', { mode: 0o600 });

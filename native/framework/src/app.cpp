@@ -16,6 +16,7 @@
 #include "fw/page_folders.h"
 #include "fw/path_scope.h"
 #include "fw/single_instance.h"
+#include "navigation_policy.h"
 #include "uri_scheme.h"
 #include "webkit_replier.h"
 
@@ -279,6 +280,7 @@ void App::activate() {
                     fmt::format("automation-{}", ++owner->internals_->automation_windows);
                 options.url = "about:blank";
                 options.title = options.label;
+                options.any_document = true;
                 auto window = owner->create_window(std::move(options));
                 return window ? (*window)->web_view() : nullptr;
               }),
@@ -364,6 +366,9 @@ Result<Window*> App::create_window(WindowOptions options) {
   Window::Hooks hooks;
   hooks.on_message = [this](Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     handle_message(window, message, reply);
+  };
+  hooks.on_outside_address = [this](Window& window, const std::string& address) {
+    open_outside(window, address);
   };
   hooks.on_event = [this](Window& window, const WindowEvent& event) {
     if (window_event_) window_event_(*this, window, event);
@@ -473,8 +478,9 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
     const bool genuine = body.is_object() && body.contains("token") &&
                          token != internals_->tokens.end() && body["token"] == token->second;
     const std::string origin = context_.schemes.page + "://localhost";
-    // Only our own pages, in the top frame that received the bridge, may call anything.
-    if (!genuine || !window.current_uri().starts_with(origin + "/")) {
+    // Only our own pages, in the top frame that received the bridge, may call anything. The
+    // document the view shows decides, not the address it may be loading meanwhile.
+    if (!genuine || !is_page_document(window.document_uri(), origin)) {
       replier->reject("Command " + command + " not allowed by ACL");
       return;
     }
@@ -483,6 +489,30 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
   } catch (const std::exception& error) {
     log::error(kTarget, fmt::format("page call failed: {}", error.what()));
   }
+}
+
+namespace {
+
+// The answer to a call the framework makes on a page's behalf: nobody waits for it.
+class LoggingReplier : public Replier {
+ public:
+  explicit LoggingReplier(std::string what) : what_(std::move(what)) {}
+  void resolve(const nlohmann::json&) override {}
+  void reject(const std::string& text) override {
+    log::warn(kTarget, fmt::format("{}: {}", what_, text));
+  }
+
+ private:
+  std::string what_;
+};
+
+}  // namespace
+
+void App::open_outside(Window& window, const std::string& address) {
+  // Through the shell's own open, so the window's grants and the shell's address rules apply.
+  dispatch(Call("plugin:shell|open", {{"path", address}}, window.label(),
+                context_.schemes.page + "://localhost",
+                std::make_shared<LoggingReplier>("cannot show an outside address in the browser")));
 }
 
 void App::dispatch(Call&& call) {

@@ -15,6 +15,7 @@
 
 #include "fw/log.h"
 #include "fw/percent_decode.h"
+#include "fw/unique_fd.h"
 
 namespace fw {
 namespace {
@@ -41,20 +42,6 @@ struct GFreeDeleter {
   void operator()(gchar* text) const { g_free(text); }
 };
 using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -200,7 +187,7 @@ HttpResponse serve_local_file(const PathScope& scope, std::string_view request_p
 
   // The checked path holds no links, so O_NOFOLLOW refuses a link swapped in since the check.
   // O_NONBLOCK keeps a FIFO from stalling the open; regular files ignore it.
-  FileDescriptor file(
+  UniqueFd file(
       ::open(checked->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -228,8 +215,15 @@ HttpResponse serve_local_file(const PathScope& scope, std::string_view request_p
                                                        std::to_string(range.last) + "/" +
                                                        std::to_string(size));
   }
-  const auto length = size == 0 ? 0 : static_cast<std::size_t>(range.last - range.first + 1);
-  if (!read_exactly(file.get(), range.first, response.body, length)) return not_found(path);
+  const auto length = size == 0 ? 0 : range.last - range.first + 1;
+  if (length > kAssetMemoryBody) {
+    // Large answers (a whole video, a long closed range) are read as they are sent.
+    response.file_body = std::make_shared<FileSpan>(std::move(file), range.first, length);
+    return response;
+  }
+  if (!read_exactly(file.get(), range.first, response.body, static_cast<std::size_t>(length))) {
+    return not_found(path);
+  }
   return response;
 }
 

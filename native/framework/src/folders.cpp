@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "fw/log.h"
+
 namespace fw {
 
 namespace fs = std::filesystem;
@@ -48,6 +50,21 @@ std::string octal_mode(mode_t mode) {
 }
 
 }  // namespace
+
+Result<fs::path> private_temp_dir(const fs::path& system_temp, std::string_view identifier) {
+  const std::string name = std::string(identifier) + "-" + std::to_string(::geteuid());
+  auto usual = ensure_private_dir(system_temp / name);
+  if (usual) return usual;
+  // Another user may have taken the usual name in the shared folder first: a folder of a name
+  // nobody can guess takes its place, so nobody can keep the program from starting.
+  std::string pattern = (system_temp / (name + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    return fail(usual.error() +
+                "; cannot create another private folder there either: " + std::strerror(errno));
+  }
+  log::warn("fw::folders", usual.error() + "; using " + pattern + " instead");
+  return fs::path(pattern);
+}
 
 Result<fs::path> ensure_private_dir(const fs::path& path) {
   struct stat info {};
@@ -95,8 +112,7 @@ Result<Folders> resolve_folders(std::string_view identifier) {
   if (ec) return fail("cannot find the running program: " + ec.message());
   folders.resource = executable.parent_path();
 
-  auto temp =
-      ensure_private_dir(resolved(g_get_tmp_dir()) / (id + "-" + std::to_string(::geteuid())));
+  auto temp = private_temp_dir(resolved(g_get_tmp_dir()), id);
   if (!temp) return fail(temp.error());
   folders.temp = std::move(*temp);
   return folders;

@@ -40,6 +40,46 @@ std::string_view level_name(Level level) {
   return "TRACE";
 }
 
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) {
+      switch (byte) {
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          out += fmt::format("\\x{:02x}", byte);
+      }
+      continue;
+    }
+    // C1 controls (U+0080..U+009F, NEL among them) and U+2028/U+2029 end a line for some readers.
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      out += fmt::format("\\u{:04x}", next);
+      ++i;
+      continue;
+    }
+    if (byte == 0xe2 && next == 0x80 && i + 2 < text.size() &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xa8 ||
+         static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 std::string format_record(const Record& record) {
   using namespace std::chrono;
   const auto seconds = floor<std::chrono::seconds>(record.time);
@@ -48,8 +88,8 @@ std::string format_record(const Record& record) {
   const hh_mm_ss time{seconds - day};
   return fmt::format("[{:04}-{:02}-{:02}][{:02}:{:02}:{:02}][{}][{}] {}", int{date.year()},
                      unsigned{date.month()}, unsigned{date.day()}, time.hours().count(),
-                     time.minutes().count(), time.seconds().count(), record.target,
-                     level_name(record.level), record.message);
+                     time.minutes().count(), time.seconds().count(), escape_controls(record.target),
+                     level_name(record.level), escape_controls(record.message));
 }
 
 Logger& Logger::global() {

@@ -1,5 +1,8 @@
 #include <fmt/format.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "fw/log.h"
@@ -52,13 +55,31 @@ Status move(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+// The log tells what the user worked on: only the user may list or read it, also when an
+// older version made the folder open to others.
+Status make_log_folder(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+  if (ec) return fail("cannot create log folder " + folder.string() + ": " + ec.message());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return fail("cannot create log folder " + folder.string() + ": " + std::strerror(errno));
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return fail("cannot create log folder " + folder.string() + ": not a folder");
+  }
+  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), info.st_mode & 0700) != 0) {
+    return fail("cannot make log folder " + folder.string() + " private: " + std::strerror(errno));
+  }
+  return {};
+}
+
 }  // namespace
 
 Status rotate_log_file(const fs::path& folder, std::string_view name, std::uintmax_t max_bytes,
                        const Clock& clock) {
+  if (auto made = make_log_folder(folder); !made) return made;
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail("cannot create log folder " + folder.string() + ": " + ec.message());
 
   const fs::path file = folder / (std::string(name) + ".log");
   auto present = exists_no_follow(file);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,9 +80,18 @@ std::shared_ptr<Sink> make_stdout_sink() {
 }
 
 Result<std::shared_ptr<Sink>> make_file_sink(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     return fail("cannot open log file " + file.string() + ": " + std::strerror(errno));
+  }
+  // A file an older version made readable by others becomes the user's alone.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0600) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    return fail("cannot open log file " + file.string() + ": " +
+                (S_ISREG(info.st_mode) ? std::strerror(error) : "not a regular file"));
   }
   return std::make_shared<FileSink>(file, fd);
 }

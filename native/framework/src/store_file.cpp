@@ -166,16 +166,16 @@ Status write(const fs::path& file, const nlohmann::json& content) {
   return {};
 }
 
-void remove_stale_temporaries(const fs::path& file, std::chrono::seconds age) {
+void remove_temporaries(const fs::path& file) {
   const auto prefix = temporary_prefix(file);
-  const auto limit = fs::file_time_type::clock::now() - age;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const auto name = it->path().filename().string();
     std::error_code entry;
-    if (!name.starts_with(prefix) || !it->is_regular_file(entry)) continue;
-    const auto written = it->last_write_time(entry);
-    if (!entry && written < limit) fs::remove(it->path(), entry);
+    if (!name.starts_with(prefix) || (!it->is_symlink(entry) && !it->is_regular_file(entry))) {
+      continue;
+    }
+    fs::remove(it->path(), entry);
   }
 }
 

@@ -36,9 +36,9 @@ void keep_aside_logged(const std::filesystem::path& file, const std::string& rea
 // flushes it to disk and renames it over `file`. Creates missing folders first.
 Status write(const std::filesystem::path& file, const nlohmann::json& content);
 
-// Removes temporary files of `file` that an interrupted write left behind and that are older
-// than `age` (younger ones may belong to a write in progress).
-void remove_stale_temporaries(const std::filesystem::path& file, std::chrono::seconds age);
+// Removes the temporary files of `file` that interrupted writes left behind. Only while no
+// write of `file` can be in progress.
+void remove_temporaries(const std::filesystem::path& file);
 
 // The prefix of the temporary file names of `file`: "<name>.tmp-".
 std::string temporary_prefix(const std::filesystem::path& file);

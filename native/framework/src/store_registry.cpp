@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTarget = "fw::store";
-// A temporary file this old cannot belong to a write still in progress.
-constexpr std::chrono::seconds kStaleTemporary{60};
 
 // Writes each store once it has been quiet for its delay. A thread of its own rather than a
 // timer on the GTK loop: flushing a file to disk may take a while and must not stall windows.
@@ -122,7 +120,9 @@ fs::path canonical_key(const fs::path& file) {
 }
 
 nlohmann::json load_content(const fs::path& file, const nlohmann::json& defaults) {
-  store_file::remove_stale_temporaries(file, kStaleTemporary);
+  // A file is loaded once a run, before any save of ours: whatever a save interrupted by a
+  // crash left goes now, however young it is (one program owns its data folder).
+  store_file::remove_temporaries(file);
   auto content = nlohmann::json::object();
   if (auto read = store_file::read(file)) {
     content = std::move(*read);

@@ -4,21 +4,32 @@
 
 #include <memory>
 
+#include "file_span_stream.h"
 #include "fw/gobject.h"
 #include "fw/main_thread.h"
 
 namespace fw {
 namespace {
 
-void finish(WebKitURISchemeRequest* request, HttpResponse response) {
+GObjectPtr<GInputStream> body_stream(HttpResponse& response, gint64& length) {
+  if (response.file_body) {
+    length = static_cast<gint64>(response.file_body->length);
+    return adopt(file_span_stream_new(std::move(response.file_body)));
+  }
   auto* body = new std::string(std::move(response.body));
+  length = static_cast<gint64>(body->size());
   auto* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
       body);
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  auto scheme_response =
-      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
+  return stream;
+}
+
+void finish(WebKitURISchemeRequest* request, HttpResponse response) {
+  gint64 length = 0;
+  auto stream = body_stream(response, length);
+  auto scheme_response = adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(scheme_response.get(), static_cast<guint>(response.status),
                                         nullptr);
   if (!response.content_type.empty()) {

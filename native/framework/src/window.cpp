@@ -4,6 +4,7 @@
 
 #include "bridge_script.h"
 #include "fw/log.h"
+#include "navigation_policy.h"
 #include "plugins/window_events.h"
 #include "window_drop.h"
 
@@ -45,30 +46,51 @@ void on_realize(GtkWidget* widget, gpointer data) {
   gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-  const auto* origin = static_cast<const std::string*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  // Frames may load what the page's policy lets them; the top-level document stays ours.
-  if (!webkit_navigation_action_is_redirect(action) &&
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER) {
-    return FALSE;
-  }
+NavigationRequest describe(WebKitNavigationAction* action, bool new_window) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string_view target = uri ? uri : "";
-  if (target.starts_with(*origin + "/") || target == "about:blank") return FALSE;
-  log::warn(kTarget, fmt::format("blocked a navigation away from the application pages"));
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+  NavigationRequest request;
+  request.uri = uri ? uri : "";
+  request.other_kind =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
+  request.redirect = webkit_navigation_action_is_redirect(action);
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  request.new_window = new_window;
+  return request;
 }
 
 }  // namespace
+
+gboolean Window::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (options_.any_document || main_document_allowed(uri ? uri : "", page_origin_)) return FALSE;
+    log::warn(kTarget, fmt::format("window `{}` refused to show a document of another origin: {}",
+                                   label(), (uri ? uri : "")));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (!new_window && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const auto request = describe(action, new_window);
+  auto verdict = decide_navigation(request, page_origin_);
+  if (verdict == NavigationVerdict::Refuse && options_.any_document && !new_window) {
+    verdict = NavigationVerdict::Follow;
+  }
+  if (verdict == NavigationVerdict::Follow) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (verdict == NavigationVerdict::OpenOutside && hooks_.on_outside_address) {
+    hooks_.on_outside_address(*this, std::string(request.uri));
+  } else {
+    log::warn(kTarget, fmt::format("window `{}` refused a navigation away from its pages: {}",
+                                   label(), request.uri));
+  }
+  return TRUE;
+}
 
 Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* related,
                const std::string& page_origin, const std::string& bridge_source, bool automation,
@@ -77,9 +99,14 @@ Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* 
   content_manager_ = adopt(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content_manager_.get(), kBridgeHandlerName, nullptr);
-  auto* script =
-      webkit_user_script_new(bridge_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // The token goes only into documents of our pages, never into one that some navigation put
+  // in their place. A test driver's window keeps it everywhere, so tests can tell its label;
+  // the origin test still refuses every call from a document that is not ours.
+  const auto pattern = page_documents_pattern(page_origin_);
+  const char* const allow_list[] = {pattern.c_str(), nullptr};
+  auto* script = webkit_user_script_new(bridge_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                        options_.any_document ? nullptr : allow_list, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
 
@@ -176,7 +203,12 @@ void Window::connect_signals() {
       }),
       this));
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), &options_);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &page_origin_);
+  g_signal_connect_swapped(view_, "decide-policy",
+                           G_CALLBACK(+[](Window* self, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type) -> gboolean {
+                             return self->decide_policy(decision, type);
+                           }),
+                           this);
   // Closing goes through the application, which may keep the window; GTK never destroys it.
   g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](Window* self) -> gboolean {
                              self->notify(window_event::CloseRequested{});
@@ -198,9 +230,12 @@ void Window::connect_signals() {
                            this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-                     if (event != WEBKIT_LOAD_FINISHED) return;
                      auto* window = static_cast<Window*>(self);
                      const char* uri = webkit_web_view_get_uri(view);
+                     // The view's address runs ahead of its document while a load is pending;
+                     // at the commit both agree.
+                     if (event == WEBKIT_LOAD_COMMITTED) window->document_uri_ = uri ? uri : "";
+                     if (event != WEBKIT_LOAD_FINISHED) return;
                      log::debug(kTarget, fmt::format("window `{}` finished loading {}",
                                                      window->label(), uri ? uri : ""));
                    }),

@@ -16,11 +16,30 @@
 #include <utility>
 #include <vector>
 
+#include "../src/file_span_stream.h"
+#include "fw/gobject.h"
 #include "fw/log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The body as the web view gets it: bytes held in memory, or read from the file through the
+// stream the scheme hands over.
+std::string body_of(const fw::HttpResponse& response) {
+  if (!response.file_body) return response.body;
+  EXPECT_TRUE(response.body.empty());
+  auto stream = fw::adopt(fw::file_span_stream_new(response.file_body));
+  std::string body(response.file_body->length + 1, '\0');
+  gsize read = 0;
+  GError* error = nullptr;
+  EXPECT_TRUE(
+      g_input_stream_read_all(stream.get(), body.data(), body.size(), &read, nullptr, &error))
+      << (error ? error->message : "");
+  if (error) g_error_free(error);
+  body.resize(read);
+  return body;
+}
 
 std::optional<std::string> header(const fw::HttpResponse& response, std::string_view name) {
   for (const auto& [key, value] : response.headers) {
@@ -151,19 +170,39 @@ TEST_F(AssetProtocolTest, OpenEndedRangesOfLargeFilesComeInChunks) {
   EXPECT_EQ(first.status, 206);
   EXPECT_EQ(first.content_type, "video/mp4");
   EXPECT_EQ(header(first, "Content-Range"), "bytes 0-" + chunk_end + total);
-  EXPECT_TRUE(first.body == content.substr(0, fw::kAssetRangeChunk));
+  EXPECT_TRUE(body_of(first) == content.substr(0, fw::kAssetRangeChunk));
 
   const auto rest =
       fw::serve_local_file(scope_, request, "bytes=" + std::to_string(fw::kAssetRangeChunk) + "-");
   EXPECT_EQ(rest.status, 206);
   EXPECT_EQ(header(rest, "Content-Range"), "bytes " + std::to_string(fw::kAssetRangeChunk) + "-" +
                                                std::to_string(size - 1) + total);
-  EXPECT_TRUE(rest.body == content.substr(fw::kAssetRangeChunk));
+  EXPECT_TRUE(body_of(rest) == content.substr(fw::kAssetRangeChunk));
 
-  // A closed range is served as asked, even past the chunk size.
+  // A closed range is served as asked, even past the chunk size; like the whole file, it is
+  // read from the file as it is sent, never held in memory at once.
   const auto closed = fw::serve_local_file(scope_, request, "bytes=10-" + std::to_string(size));
   EXPECT_EQ(header(closed, "Content-Range"), "bytes 10-" + std::to_string(size - 1) + total);
-  EXPECT_EQ(closed.body.size(), size - 10);
+  ASSERT_TRUE(closed.file_body);
+  EXPECT_TRUE(body_of(closed) == content.substr(10));
+  const auto whole = fw::serve_local_file(scope_, request, std::nullopt);
+  EXPECT_EQ(whole.status, 200);
+  ASSERT_TRUE(whole.file_body);
+  EXPECT_EQ(whole.file_body->length, size);
+  EXPECT_TRUE(body_of(whole) == content);
+
+  // A file cut short while it is sent ends the body with an error, never a silently short one.
+  const auto cut = fw::serve_local_file(scope_, request, std::nullopt);
+  fs::resize_file(root_ / "home/Videos/clip.mp4", 100);
+  auto stream = fw::adopt(fw::file_span_stream_new(cut.file_body));
+  std::string buffer(size, '\0');
+  gsize read = 0;
+  GError* error = nullptr;
+  EXPECT_FALSE(g_input_stream_read_all(stream.get(), buffer.data(), size, &read, nullptr, &error));
+  EXPECT_EQ(read, 100u);
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error->message, "the file became shorter while it was sent");
+  g_error_free(error);
 }
 
 TEST_F(AssetProtocolTest, MissingOrUnreadableFilesAreNotFound) {

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fw/testing/scratch_folder.h"
 
@@ -121,6 +123,38 @@ TEST_F(Folders, TempIsAPrivateFolderPerUserBelowTheSystemTemp) {
   // A second start finds it in place and accepts it.
   EXPECT_TRUE(fw::resolve_folders(id));
   fs::remove(folders->temp);
+}
+
+// Whatever another user leaves under the usual name in the shared temporary folder, the start
+// goes on with a private folder of a name nobody could have guessed.
+TEST_F(Folders, ATakenTempNameNeverBlocksTheStart) {
+  const auto usual = root / (id + "-" + std::to_string(::geteuid()));
+  const std::function<void()> plants[] = {
+      [&] {
+        fs::create_directory(usual);
+        fs::permissions(usual, fs::perms::all);
+      },
+      [&] { fs::create_directory_symlink(root, usual); },
+      [&] { std::ofstream(usual) << "not a folder"; },
+  };
+  std::vector<fs::path> seen;
+  for (const auto& plant : plants) {
+    plant();
+    auto temp = fw::private_temp_dir(root, id);
+    ASSERT_TRUE(temp) << temp.error();
+    EXPECT_NE(*temp, usual);
+    EXPECT_EQ(temp->parent_path(), root);
+    EXPECT_TRUE(temp->filename().string().starts_with(usual.filename().string() + "-"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(*temp)));
+    EXPECT_EQ(mode_of(*temp), 0700u);
+    EXPECT_EQ(std::ranges::count(seen, *temp), 0);
+    seen.push_back(*temp);
+    fs::remove(usual);
+  }
+  // With the usual name free, that is the folder.
+  auto temp = fw::private_temp_dir(root, id);
+  ASSERT_TRUE(temp) << temp.error();
+  EXPECT_EQ(*temp, usual);
 }
 
 TEST_F(Folders, IdentifierMustBeOneFolderName) {

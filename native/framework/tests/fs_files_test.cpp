@@ -1,4 +1,6 @@
 // File-system commands that name files by path: their results, side effects and errors.
+#include <algorithm>
+
 #include "fs_test_support.h"
 
 namespace fw::fs_test {
@@ -68,6 +70,72 @@ TEST_F(FsFilesTest, TextFilesAndWriteOptions) {
               {{"path", tree.home / "private"}, {"data", ""}, {"options", {{"mode", 0600}}}}));
   EXPECT_EQ(stdfs::status(tree.home / "private").permissions() & stdfs::perms::all,
             stdfs::perms::owner_read | stdfs::perms::owner_write);
+}
+
+// What a page writes never runs with another user's or group's rights: set-id bits asked for
+// are dropped, and those of a file written over are taken away.
+TEST_F(FsFilesTest, WrittenFilesNeverKeepSetIdBits) {
+  const auto fresh = tree.home / "fresh";
+  ASSERT_TRUE(fs.call("write_file",
+                      {{"path", fresh}, {"data", base64_of("x")}, {"options", {{"mode", 06755}}}}));
+  const auto existing = tree.home / "existing";
+  Tree::write(existing, "old");
+  ASSERT_EQ(::chmod(existing.c_str(), 06755), 0);
+  ASSERT_TRUE(fs.call("write_text_file", {{"path", existing}, {"data", "new"}}));
+  const auto handle = tree.home / "handle";
+  Tree::write(handle, "old");
+  ASSERT_EQ(::chmod(handle.c_str(), 02755), 0);
+  const auto opened =
+      fs.call("open", {{"path", handle}, {"options", {{"write", true}, {"truncate", true}}}});
+  ASSERT_TRUE(opened) << opened.error();
+  const auto copied = tree.home / "copied";
+  ASSERT_EQ(::chmod(fresh.c_str(), 04755), 0);
+  ASSERT_TRUE(fs.call("copy_file", {{"fromPath", fresh}, {"toPath", copied}}));
+  for (const auto& file : {fresh, existing, handle, copied}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    if (file == fresh) continue;  // chmod'ed again above to be the copy's source
+    EXPECT_EQ(info.st_mode & 07000, 0u) << file;
+    EXPECT_EQ(info.st_mode & 0700, 0700u) << file;
+  }
+  EXPECT_EQ(Tree::read(existing), "new");
+}
+
+// A FIFO given as a file holds nothing up: every command that opens it refuses at once.
+TEST_F(FsFilesTest, AFifoIsRefusedAtOnceByEveryCommandThatOpensIt) {
+  const auto fifo = tree.home / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto refusal = "failed to open " + fifo.native() + ": not a regular file";
+  const struct {
+    const char* command;
+    json args;
+  } cases[] = {
+      {"read_file", with_path(fifo)},
+      {"read_text_file", with_path(fifo)},
+      {"copy_file", {{"fromPath", fifo}, {"toPath", tree.home / "copy"}}},
+      {"open", {{"path", fifo}, {"options", {{"read", true}}}}},
+      {"read_text_file_lines", with_path(fifo)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(fs.call(c.command, c.args)), refusal) << c.command;
+  }
+  // Without a reader a FIFO cannot even be opened for writing: no wait either.
+  const auto written = fs.call("write_file", {{"path", fifo}, {"data", base64_of("x")}});
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(stdfs::exists(tree.home / "copy"));
+}
+
+// A whole read is held in memory and answered at once: past the cap it is refused before a
+// byte is read (a sparse file stands for a huge one).
+TEST_F(FsFilesTest, WholeReadsPastTheCapAreRefused) {
+  const auto huge = tree.home / "huge.bin";
+  Tree::write(huge, "");
+  stdfs::resize_file(huge, (std::uintmax_t{256} << 20) + 1);
+  for (const char* command : {"read_file", "read_text_file"}) {
+    EXPECT_EQ(error_of(fs.call(command, with_path(huge))),
+              "failed to read " + huge.native() + ": the file is larger than 256 MiB")
+        << command;
+  }
 }
 
 TEST_F(FsFilesTest, ReadErrorsNameThePathAndTheCause) {
@@ -145,6 +213,86 @@ TEST_F(FsFilesTest, RemovingFilesAndFolders) {
   for (const auto* gone : {"single", "empty", "full"}) {
     EXPECT_FALSE(stdfs::exists(tree.home / gone)) << gone;
   }
+}
+
+// Every file below `folder`, links included, as paths relative to it.
+std::vector<std::string> inventory(const stdfs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+    found.push_back(stdfs::relative(entry.path(), folder).native());
+  }
+  std::ranges::sort(found);
+  return found;
+}
+
+// A recursive remove reaches only what the scope would let the page name itself: one hidden
+// entry or one link leading out of the scope anywhere in the tree, and nothing is removed.
+TEST_F(FsFilesTest, RecursiveRemoveLeavesATreeWholeWhenItHoldsWhatTheScopeRefuses) {
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path&)> plant;  // adds the refused entry below the tree
+    const char* refused;                            // below the tree, as the refusal names it
+  };
+  const auto outside_file = tree.outside / "keep";
+  Tree::write(outside_file, "outside");
+  Tree::write(tree.home / ".ssh/id", "key");
+  const Case cases[] = {
+      {"hidden file deep down", [](const stdfs::path& t) { Tree::write(t / "a/b/.secret", "s"); },
+       "a/b/.secret"},
+      {"hidden folder", [](const stdfs::path& t) { Tree::write(t / ".git/config", "c"); }, ".git"},
+      {"link leading out of scope",
+       [&](const stdfs::path& t) { stdfs::create_symlink(outside_file, t / "a/out"); }, "a/out"},
+      {"link into a hidden folder of home",
+       [&](const stdfs::path& t) { stdfs::create_symlink(tree.home / ".ssh", t / "keys"); },
+       "keys"},
+      {"dangling link out of scope",
+       [&](const stdfs::path& t) {
+         stdfs::create_symlink(tree.outside / "missing", t / "a/dangling");
+       },
+       "a/dangling"},
+  };
+  for (const auto& c : cases) {
+    const auto folder = tree.home / "tree";
+    Tree::write(folder / "a/b/photo.jpg", "jpg");
+    Tree::write(folder / "z.txt", "z");
+    c.plant(folder);
+    const auto before = inventory(folder);
+    EXPECT_EQ(error_of(fs.call("remove", with_path(folder, {{"recursive", true}}))),
+              "forbidden path: " + (folder / c.refused).native())
+        << c.name;
+    EXPECT_EQ(inventory(folder), before) << c.name;
+    stdfs::remove_all(folder);
+  }
+  EXPECT_EQ(Tree::read(outside_file), "outside");
+  EXPECT_EQ(Tree::read(tree.home / ".ssh/id"), "key");
+
+  // A link that stays in the scope goes as a link; where it leads is kept.
+  Tree::write(tree.home / "kept/file", "kept");
+  Tree::write(tree.home / "tree/a/file", "a");
+  stdfs::create_symlink(tree.home / "kept", tree.home / "tree/a/to-kept");
+  EXPECT_TRUE(fs.call("remove", with_path(tree.home / "tree", {{"recursive", true}})));
+  EXPECT_FALSE(stdfs::exists(tree.home / "tree"));
+  EXPECT_EQ(Tree::read(tree.home / "kept/file"), "kept");
+}
+
+TEST_F(FsFilesTest, TheRootFoldersOfTheScopeAreNeverRemoved) {
+  Tree::write(tree.home / "file", "x");
+  const struct {
+    stdfs::path folder;
+    bool recursive;
+  } cases[] = {
+      {tree.home, true},
+      {tree.home, false},
+      {tree.folders.temp, false},  // empty: an rmdir would succeed
+      {tree.folders.resource, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(fs.call("remove", with_path(c.folder, {{"recursive", c.recursive}}))),
+              "forbidden path: " + c.folder.native())
+        << c.folder;
+    EXPECT_TRUE(stdfs::is_directory(c.folder)) << c.folder;
+  }
+  EXPECT_EQ(Tree::read(tree.home / "file"), "x");
 }
 
 TEST_F(FsFilesTest, RenameAndCopy) {

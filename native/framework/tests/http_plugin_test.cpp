@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../src/plugins/http/http_transfer.h"
 #include "fw/testing/calls.h"
 
 namespace fw {

@@ -36,6 +36,31 @@ TEST(LogFormat, ExactLines) {
   for (const auto& c : cases) EXPECT_EQ(fw::log::format_record(c.record), c.line);
 }
 
+// A value that carries line breaks or terminal controls must not be able to write a record of
+// its own (a forged "[...][ERROR]" line) or rewrite what a terminal shows.
+TEST(LogFormat, ControlCharactersInValuesAreEscapedSoOneRecordIsOneLine) {
+  struct Case {
+    std::string message;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"action=x\n[2025-01-31][14:05:09][app_lib][ERROR] FORGED",
+       "action=x\\n[2025-01-31][14:05:09][app_lib][ERROR] FORGED"},
+      {"a\r\nb\tc", "a\\r\\nb\\tc"},
+      {std::string("nul\0here", 8), "nul\\x00here"},
+      {"\x1b[2Kgone\x7f", "\\x1b[2Kgone\\x7f"},
+      // NEL and the Unicode separators end lines for some readers; other text stays as it is.
+      {"x\xc2\x85y\xe2\x80\xa8z\xe2\x80\xa9", "x\\u0085y\\u2028z\\u2029"},
+      {"caf\xc3\xa9 \xe2\x80\x94 \\n", "caf\xc3\xa9 \xe2\x80\x94 \\n"},
+  };
+  const auto when = utc(2025, 1, 31, 14, 5, 9);
+  for (const auto& c : cases) {
+    const auto line = fw::log::format_record({Level::Info, "webview:a\nb", c.message, when});
+    EXPECT_EQ(line, "[2025-01-31][14:05:09][webview:a\\nb][INFO] " + c.shown);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+  }
+}
+
 TEST(LogFormat, CurrentTimeMatchesTheLineShape) {
   const Record record{Level::Info, "app_lib", "hello", system_clock::now()};
   const std::regex shape(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[app_lib\]\[INFO\] hello)");

@@ -113,10 +113,22 @@ TEST_F(LogRotation, NoFileMeansNothingToDo) {
   EXPECT_TRUE(names_in(folder).empty());
 }
 
-TEST_F(LogRotation, MissingNestedFolderIsCreated) {
+// Only the user may list the log folder, also one that an older version made open to others.
+TEST_F(LogRotation, TheLogFolderIsMadeAndKeptPrivate) {
+  const auto old_mask = ::umask(0);
   const auto nested = folder / "a" / "b" / "logs";
   ASSERT_TRUE(fw::log::rotate_log_file(nested, "App", kMax, clock_at(now)));
-  EXPECT_TRUE(fs::is_directory(nested));
+  const auto open_one = folder / "open";
+  fs::create_directory(open_one);
+  ::chmod(open_one.c_str(), 0755);
+  ASSERT_TRUE(fw::log::rotate_log_file(open_one, "App", kMax, clock_at(now)));
+  ::umask(old_mask);
+  for (const auto& logs : {nested, open_one}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(logs.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << logs;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << logs;
+  }
 }
 
 TEST_F(LogRotation, ExistingRotatedNameIsMovedToBakFirst) {

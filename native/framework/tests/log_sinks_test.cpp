@@ -50,15 +50,25 @@ TEST_F(LogSinks, FileSinkAppendsOneLinePerRecordToWhatIsThere) {
   EXPECT_EQ(read_lines(file), (std::vector<std::string>{"old line", "first", "second"}));
 }
 
-TEST_F(LogSinks, FileSinkCreatesTheFileReadableByOthers) {
-  const auto file = folder / "new.log";
-  const auto old_mask = ::umask(022);
-  auto sink = fw::log::make_file_sink(file);
+// The log tells what the user worked on: no other user may read it, also not a file that an
+// older version left readable.
+TEST_F(LogSinks, FileSinkKeepsTheFileTheUsersAlone) {
+  const auto fresh = folder / "new.log";
+  const auto old_file = folder / "old.log";
+  std::ofstream(old_file) << "old line\n";
+  ::chmod(old_file.c_str(), 0644);
+  const auto old_mask = ::umask(0);
+  auto made = fw::log::make_file_sink(fresh);
+  auto kept = fw::log::make_file_sink(old_file);
   ::umask(old_mask);
-  ASSERT_TRUE(sink) << sink.error();
-  struct stat info {};
-  ASSERT_EQ(::stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(kept) << kept.error();
+  for (const auto& file : {fresh, old_file}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
+  EXPECT_EQ(read_lines(old_file), std::vector<std::string>{"old line"});
 }
 
 TEST_F(LogSinks, FileSinkThatCannotOpenNamesThePath) {

@@ -160,19 +160,22 @@ TEST_F(StoreFile, AFailedSaveReportsItAndLeavesNoTemporaryFile) {
   }
 }
 
-TEST_F(StoreFile, OpeningRemovesOnlyOldLeftoversOfInterruptedWrites) {
+// A save cut short by a crash leaves its temporary file: the next start removes it, however
+// soon that start comes, and touches nothing of other stores.
+TEST_F(StoreFile, OpeningRemovesEveryLeftoverOfInterruptedWritesOfThatStore) {
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::minutes(5);
   for (const auto* name : {"data.bin.tmp-0123456789ab", "other.bin.tmp-0123456789ab"}) {
     write_file(folder / name, "{");
     fs::last_write_time(folder / name, old_time);
   }
-  write_file(folder / "data.bin.tmp-in-progress", "{");
-  write_file(file, "{}");
+  write_file(folder / "data.bin.tmp-just-now", "{");
+  write_file(file, R"({"k": 1})");
 
-  ASSERT_NE(open(file), nullptr);
+  auto store = open(file);
+  ASSERT_NE(store, nullptr);
 
-  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"data.bin", "data.bin.tmp-in-progress",
-                                                        "other.bin.tmp-0123456789ab"}));
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"data.bin", "other.bin.tmp-0123456789ab"}));
+  EXPECT_EQ(store->get("k"), json(1));
 }
 
 TEST_F(StoreFile, ReloadMergesTheFileIntoTheMap) {

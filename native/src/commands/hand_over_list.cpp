@@ -112,6 +112,13 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
     bytes.append(chunk, static_cast<std::size_t>(got));
     if (bytes.size() > kMaxHandOverListBytes) return too_large();
   }
+  // A list serves one hand-over: once read it goes, so lists (paths the user picked) do not
+  // pile up in the cache. Only the very file read is removed, never one put in its place.
+  struct stat now {};
+  if (::fstatat(directory.get(), given.filename().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
+    ::unlinkat(directory.get(), given.filename().c_str(), 0);
+  }
   std::string_view content(bytes);
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   return decode_lossy_utf8(content);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "commands/net_transfer.h"
+
 namespace vantorel {
 namespace {
 
@@ -133,7 +135,8 @@ std::vector<json> hls_formats(std::string_view manifest, const std::string& mani
     if (line.starts_with(kStream)) {
       pending = attributes(line.substr(kStream.size()));
     } else if (pending && !line.empty() && !line.starts_with('#')) {
-      formats.push_back(variant(*pending, resolve(manifest_url, line), live));
+      auto url = resolve(manifest_url, line);
+      if (net::is_web_address(url)) formats.push_back(variant(*pending, std::move(url), live));
       pending.reset();
     }
   }

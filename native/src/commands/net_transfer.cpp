@@ -91,6 +91,10 @@ void global_init() {
 
 }  // namespace
 
+bool is_web_address(std::string_view url) {
+  return starts_with_nocase(url, "http://") || starts_with_nocase(url, "https://");
+}
+
 Outcome transfer(const Request& request, const Limits& limits) {
   global_init();
   Outcome outcome;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantorel::net {
@@ -41,6 +42,10 @@ struct Outcome {
 };
 
 Outcome transfer(const Request& request, const Limits& limits);
+
+// An http or https address (the scheme in any case): the only kind handed on to the tools,
+// which would read a "file:" or other address from the local disk or elsewhere.
+bool is_web_address(std::string_view url);
 
 // A server's own failure (5xx), the one answer worth a second try.
 inline bool server_error(long status) {

@@ -150,6 +150,8 @@ fw::Result<PlayerInfo> read_player_answer(const json& answer) {
     for (const auto& format : *it) {
       // An address that only the platform's player code can complete is of no use here.
       if (!format.is_object() || !format.contains("url") || !format["url"].is_string()) continue;
+      // The address goes on to the downloading tool: only http and https.
+      if (!net::is_web_address(format["url"].get_ref<const std::string&>())) continue;
       player.info.formats.push_back(described_format(format, player.live));
     }
   }

@@ -105,6 +105,7 @@ TEST_F(HandOverList, OnlyARegularFileOfTheUserDirectlyInsideTheFolderIsRead) {
       {in + "/missing", "Cannot read list file " + in + "/missing: No such file or directory"},
   };
   for (const auto& c : cases) {
+    write(folder / "list", "/a\n");  // a list that was read is gone
     auto text = read_list_file(folder, c.path);
     if (c.expected.empty()) {
       EXPECT_TRUE(text) << c.path << ": " << text.error();
@@ -131,12 +132,36 @@ TEST_F(HandOverList, AFolderThatIsALinkIsRefusedButLinkedParentsAreNot) {
   // list is read under either name.
   fs::create_symlink(cache, scratch / "cache-link");
   const auto through_link = scratch / "cache-link" / "com.app.vantorel" / "hand-over";
-  write(folder / "list", "/b\n");
   for (const auto& path : {through_link / "list", folder / "list"}) {
+    write(folder / "list", "/b\n");
     auto text = read_list_file(through_link, path.string());
     ASSERT_TRUE(text) << path << ": " << text.error();
     EXPECT_EQ(*text, "/b\n");
   }
+}
+
+// A list serves one hand-over: the file read is removed, a file refused stays where it is.
+TEST_F(HandOverList, AListIsRemovedOnceItHasBeenRead) {
+  write(folder / "list", "/a\n");
+  write(elsewhere / "list", "/b\n");
+  fs::create_symlink(elsewhere / "list", folder / "link-out");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+
+  auto text = read_list_file(folder, (folder / "list").string());
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, "/a\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "list")));
+  text = read_list_file(folder, (folder / "list").string());
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(),
+            "Cannot read list file " + (folder / "list").string() + ": No such file or directory");
+
+  for (const auto* refused : {"link-out", "fifo"}) {
+    EXPECT_FALSE(read_list_file(folder, (folder / refused).string())) << refused;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / refused))) << refused;
+  }
+  EXPECT_FALSE(read_list_file(folder, (elsewhere / "list").string()));
+  EXPECT_TRUE(fs::exists(elsewhere / "list"));
 }
 
 TEST_F(HandOverList, SizeIsCapped) {

@@ -309,6 +309,41 @@ TEST(HlsManifest, QuotedValuesMayHoldCommas) {
   EXPECT_TRUE(hls_formats("#EXT-X-STREAM-INF:BANDWIDTH=5\n/v.m3u8\n", "https://h/", false).empty());
 }
 
+// The addresses of formats and variants go on to the downloading tool, which would read a
+// "file:" address from the disk: only http and https ones are offered.
+TEST(VideoInfo, OnlyWebAddressesAreOfferedToTheTools) {
+  const auto formats = hls_formats(
+      "#EXTM3U\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///etc/passwd\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=2\ndata:application/x-mpegurl,x\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=3\nftp://media.test/v.m3u8\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=4\nHTTPS://media.test/v.m3u8\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=5\nrelative/v.m3u8\n",
+      "https://host.test/a/b.m3u8", false);
+  std::vector<long> kept;
+  for (const auto& format : formats) kept.push_back(format["bitrate"].get<long>());
+  EXPECT_EQ(kept, (std::vector<long>{4, 5}));
+  // A manifest from a file names no variant at all.
+  EXPECT_TRUE(hls_formats("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n",
+                          "file:///tmp/list.m3u8", false)
+                  .empty());
+
+  LoopbackHttpServer server([](const RecordedRequest&, std::stop_token) {
+    auto answer = player_answer("ID_OF_VIDE0", "Clip");
+    auto& adaptive = answer["streamingData"]["adaptiveFormats"];
+    adaptive.push_back({{"itag", 1}, {"url", "file:///etc/passwd"}, {"mimeType", "video/mp4"}});
+    adaptive.push_back({{"itag", 2}, {"url", "/relative"}, {"mimeType", "video/mp4"}});
+    adaptive.push_back({{"itag", 3}, {"url", "javascript:x"}, {"mimeType", "video/mp4"}});
+    return http_answer(200, answer.dump());
+  });
+  auto text = video_info_text(config_for(server), "ID_OF_VIDE0");
+  ASSERT_TRUE(text) << text.error();
+  for (const auto& format : json::parse(*text)["formats"]) {
+    EXPECT_TRUE(format["url"].get<std::string>().starts_with("https://")) << format.dump();
+  }
+  EXPECT_EQ(json::parse(*text)["formats"].size(), 5u);
+}
+
 TEST(VideoPlatformSettings, AddressIsRequired) {
   auto missing = video_platform_config(fw::InstallationSettings(json::object()));
   ASSERT_FALSE(missing);

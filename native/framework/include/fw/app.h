@@ -125,6 +125,8 @@ class App {
 
   void handle_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
   void dispatch(Call&& call);
+  // Shows an outside web address the user asked for in the browser, never in the window.
+  void open_outside(Window& window, const std::string& address);
   void activate();
   void open(const std::vector<std::string>& uris);
   void destroy_later(const std::string& label);

@@ -16,6 +16,8 @@ namespace fw {
 // The largest body sent for a range without an end ("bytes=a-"). The real end goes out in
 // Content-Range and the media element asks again for the rest.
 inline constexpr std::size_t kAssetRangeChunk = 8 * 1024 * 1024;
+// Bodies up to this size are read at once; larger ones are streamed from the open file.
+inline constexpr std::size_t kAssetMemoryBody = kAssetRangeChunk;
 
 // Answers one request. `request_path` is the path part of the request address, still
 // percent-encoded ("/home/u/a%20b.png"); `range_header` is the request's Range value, if any.

@@ -15,7 +15,7 @@ struct Folders {
   std::filesystem::path app_config;  // ($XDG_CONFIG_HOME, else ~/.config)/<identifier>
   std::filesystem::path app_cache;   // ($XDG_CACHE_HOME, else ~/.cache)/<identifier>
   std::filesystem::path app_log;     // app_data/logs
-  std::filesystem::path temp;        // <system temp>/<identifier>-<uid>, private to the user
+  std::filesystem::path temp;        // private to the user, see private_temp_dir
   std::filesystem::path resource;    // the folder that holds the running program
 };
 
@@ -28,5 +28,11 @@ Result<Folders> resolve_folders(std::string_view identifier);
 // symbolic link, not a folder, owned by another user, or open to group or others: in a shared
 // parent such as /tmp any of these means someone else may control what lands inside.
 Result<std::filesystem::path> ensure_private_dir(const std::filesystem::path& path);
+
+// The private temporary folder below `system_temp`: "<identifier>-<uid>" when that is (or can
+// be made) a private folder of the user's; when it is refused (another user took the name
+// first), a new private folder "<identifier>-<uid>-XXXXXX" of an unpredictable name.
+Result<std::filesystem::path> private_temp_dir(const std::filesystem::path& system_temp,
+                                               std::string_view identifier);
 
 }  // namespace fw

@@ -29,8 +29,12 @@ struct Record {
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 std::string_view level_name(Level level);  // "ERROR", "WARN", ...
-// "[2025-01-31][14:05:09][target][INFO] message", times in UTC.
+// "[2025-01-31][14:05:09][target][INFO] message", times in UTC. Control characters of the target
+// and the message are escaped, so one record is always one line, whatever a value held.
 std::string format_record(const Record& record);
+// Writes C0 controls, DEL, C1 controls and the Unicode line and paragraph separators as escapes
+// ("\n", "\r", "\t", "\x1b", "\u2028", ...); everything else stays as it is.
+std::string escape_controls(std::string_view text);
 
 class Sink {
  public:

@@ -30,6 +30,8 @@ class Window {
     // A page message arrived through this window's own content manager.
     std::function<void(Window&, JSCValue* message, WebKitScriptMessageReply* reply)> on_message;
     std::function<void(Window&, const WindowEvent&)> on_event;
+    // The user asked to see an outside web address (a link, a new window): it is not shown here.
+    std::function<void(Window&, const std::string& address)> on_outside_address;
   };
 
   // `related` shares its web process with the new view; null for the first window, which then
@@ -53,8 +55,12 @@ class Window {
   void focus();
   // Runs script in the page's main world; the result is ignored.
   void evaluate(const std::string& script);
-  // The document's address, which decides whether the page may call commands at all.
+  // The view's address: that of the pending load while one runs, changed by the page's own
+  // history calls.
   std::string current_uri() const;
+  // The address of the document the view shows (set when a load commits), which decides whether
+  // the page may call commands at all.
+  const std::string& document_uri() const { return document_uri_; }
 
   // What pages may ask of their windows (window_ops.cpp). Sizes given are logical points.
   // A size below the configured minimum is obeyed: the minimum bounds the user's resizing, not
@@ -86,9 +92,11 @@ class Window {
   void apply_size_limits();
   void notify(const WindowEvent& event);
   void connect_signals();
+  gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
   WindowOptions options_;
   std::string page_origin_;
+  std::string document_uri_;
   Hooks hooks_;
   GtkWindow* window_ = nullptr;    // owned through gtk_widget_destroy
   WebKitWebView* view_ = nullptr;  // owned by window_

@@ -34,6 +34,10 @@ struct WindowOptions {
   bool drag_drop = true;
   // A rounded, dark translucent backdrop drawn behind the page (a window "effect").
   std::optional<int> effect_radius;
+  // Test builds only: a window the automation session opened may show any document, and its
+  // documents all get the bridge (calls from any but our pages are still refused). Never read
+  // from the configuration.
+  bool any_document = false;
 };
 
 // Reads one window entry: camelCase keys, unknown keys refused so a typo fails the build step.

@@ -11,6 +11,8 @@
 // any run of characters; every other character stands for itself, so a pattern without "*"
 // allows exactly one address, character for character.
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "fw/call.h"
@@ -22,6 +24,10 @@ namespace fw {
 bool url_pattern_matches(std::string_view pattern, std::string_view url);
 // Some allow entry matches and no deny entry does.
 bool url_allowed(const CommandScope& scope, std::string_view url);
+// Why a redirect from `from` to `to` may not be followed, or nothing when it may: the target
+// must be allowed like the address itself, and https never goes on over http.
+std::optional<std::string> redirect_refusal(const CommandScope& scope, std::string_view from,
+                                            std::string_view to);
 
 class HttpPlugin : public Plugin {
  public:

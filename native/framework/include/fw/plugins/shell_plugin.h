@@ -11,7 +11,8 @@
 // - args false or absent: the program gets no arguments;
 // - args a list of positions: a text is a literal argument (the page's value at that place
 //   is ignored); {validator, raw} takes the page's value at that place, which must match the
-//   regular expression (raw true: anywhere in the value; raw false: the whole value); a
+//   regular expression over the whole value (`raw` changes nothing: a match of a part would
+//   let extra text through with an accepted one); a
 //   missing or rejected value refuses the call before any process starts. Values beyond the
 //   last position are dropped.
 //

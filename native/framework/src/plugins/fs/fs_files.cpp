@@ -35,9 +35,7 @@ Result<Checked> checked_path(State& state, const Call& call, const Args& args, b
 }
 
 Result<UniqueFd> open_for_reading(const Checked& file) {
-  UniqueFd fd(::open(file.real.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return fail(os_error("open", file.shown));
-  return fd;
+  return open_named_file(file.real, O_RDONLY, 0, file.shown);
 }
 
 Result<std::string> read_whole(State& state, const Call& call, const Args& args) {
@@ -53,14 +51,14 @@ Result<json> write_whole(State& state, const Call& call, const Args& args, std::
   const auto create = FW_TRY(options.get_or<bool>("create", true));
   const auto create_new = FW_TRY(options.get_or<bool>("createNew", false));
   const auto mode = FW_TRY(mode_option(args, 0666));
-  int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
   if (create_new) {
     flags |= O_CREAT | O_EXCL;
   } else if (create) {
     flags |= O_CREAT;
   }
-  UniqueFd fd(::open(file.real.c_str(), flags, mode));
-  if (!fd) return fail(os_error("open", file.shown));
+  const auto fd =
+      FW_TRY(open_named_file(file.real, flags, mode & ~(S_ISUID | S_ISGID), file.shown));
   FW_TRY(write_all(fd.get(), data, file.shown));
   return json();
 }
@@ -95,9 +93,8 @@ Result<json> copy(const Checked& from, const Checked& to) {
     // Opening the target would empty the source before a byte is read.
     return fail("failed to copy " + from.shown + " to " + to.shown + ": it is the same file");
   }
-  UniqueFd out(
-      ::open(to.real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 07777));
-  if (!out) return fail(os_error("create", to.shown));
+  const auto out = FW_TRY(
+      open_named_file(to.real, O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777, to.shown));
   std::string chunk(kCopyChunk, '\0');
   for (;;) {
     const auto got = ::read(in->get(), chunk.data(), chunk.size());
@@ -194,18 +191,8 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
   on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto entry = FW_TRY(checked_path(state, call, args, true));
     const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
-    struct stat info {};
-    if (::lstat(entry.real.c_str(), &info) != 0) return fail(os_error("remove", entry.shown));
-    if (!S_ISDIR(info.st_mode)) {
-      if (::unlink(entry.real.c_str()) != 0) return fail(os_error("remove", entry.shown));
-    } else if (!recursive) {
-      if (::rmdir(entry.real.c_str()) != 0) return fail(os_error("remove", entry.shown));
-    } else {
-      std::error_code error;
-      // Links inside are removed as links; nothing outside the folder is touched.
-      stdfs::remove_all(entry.real, error);
-      if (error) return fail(os_error("remove", entry.shown, error.value()));
-    }
+    const auto scope = call_scope(call.scope(), state.variables);
+    FW_TRY(remove_entry(scope, entry.real, entry.shown, recursive));
     return json();
   });
   on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {

@@ -72,8 +72,7 @@ Result<json> open_resource(State& state, const Call& call, const Args& args,
   const auto mode = FW_TRY(mode_option(args, 0666));
   std::filesystem::path real;
   auto shown = FW_TRY(checked(state, call, args, real));
-  UniqueFd fd(::open(real.c_str(), open_with, mode));
-  if (!fd) return fail(os_error("open", shown));
+  auto fd = FW_TRY(open_named_file(real, open_with, mode & ~(S_ISUID | S_ISGID), shown));
   auto id = state.add(owner, std::make_shared<Resource>(std::move(fd), std::move(shown)));
   if (!id) return fail("the window that opened the file is gone");
   return json(*id);

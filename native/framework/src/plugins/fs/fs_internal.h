@@ -37,9 +37,17 @@ std::optional<std::string> base64_decode(std::string_view text);
 std::string os_error(std::string_view action, std::string_view path);
 std::string os_error(std::string_view action, std::string_view path, int error);
 
-// Whole-buffer I/O that retries short transfers and interruptions.
+// Whole-buffer I/O that retries short transfers and interruptions. A whole read holds the file
+// in memory (and the page gets it in one answer): files past kMaxWholeRead are refused.
+inline constexpr std::size_t kMaxWholeRead = std::size_t{256} << 20;
 Status write_all(int fd, std::string_view bytes, std::string_view path);
 Result<std::string> read_all(int fd, std::string_view path);
+
+// Opens a path a page named without ever waiting: only regular files and folders are opened
+// (a FIFO or a device is refused at once), and a file opened for writing loses its set-user-id
+// and set-group-id bits.
+Result<UniqueFd> open_named_file(const std::filesystem::path& real, int flags, mode_t mode,
+                                 std::string_view shown);
 
 // The metadata object pages get from stat, lstat and fstat.
 Result<json> file_info(int dir_fd, const char* path, bool follow, std::string_view shown);
@@ -72,6 +80,13 @@ Result<std::filesystem::path> allowed(const PathScope& scope, const std::string&
 Result<std::filesystem::path> allowed_entry(const PathScope& scope, const std::string& shown);
 // A lexical test of an already resolved path against the patterns: no disk access.
 bool matches(const PathScope& scope, std::string_view resolved);
+
+// Removes the entry at `real` (a checked path; `shown` as the page named it). A folder that is a
+// root of the scope, or holds one, is never removed; with `recursive`, a folder tree goes only
+// when the scope allows every entry in it (no hidden entry, no link leading out of the scope),
+// else nothing is removed and the refusal names the first such entry.
+Status remove_entry(const PathScope& scope, const std::filesystem::path& real,
+                    const std::string& shown, bool recursive);
 
 // ------------------------------------------------------------------ resources
 

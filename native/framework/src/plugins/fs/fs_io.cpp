@@ -18,6 +18,11 @@ json timestamp(const struct statx_timestamp& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
 }
 
+std::string too_large(std::string_view path) {
+  return "failed to read " + std::string(path) + ": the file is larger than " +
+         std::to_string(kMaxWholeRead >> 20) + " MiB";
+}
+
 }  // namespace
 
 std::string os_error(std::string_view action, std::string_view path, int error) {
@@ -40,10 +45,31 @@ Status write_all(int fd, std::string_view bytes, std::string_view path) {
   return {};
 }
 
+Result<UniqueFd> open_named_file(const std::filesystem::path& real, int flags, mode_t mode,
+                                 std::string_view shown) {
+  // A FIFO or a device would hold the worker in open() or read() for as long as it likes.
+  UniqueFd fd(::open(real.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!fd) return fail(os_error("open", shown));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(os_error("open", shown));
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return fail("failed to open " + std::string(shown) + ": not a regular file");
+  }
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
+  // What a page writes never runs with another user's or group's rights.
+  if ((flags & O_ACCMODE) != O_RDONLY && (info.st_mode & (S_ISUID | S_ISGID)) != 0 &&
+      ::fchmod(fd.get(), info.st_mode & 01777) != 0) {
+    return fail(os_error("open", shown));
+  }
+  return fd;
+}
+
 Result<std::string> read_all(int fd, std::string_view path) {
   std::string out;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeRead) return fail(too_large(path));
     out.reserve(static_cast<std::size_t>(info.st_size));
   }
   std::string chunk(kChunk, '\0');
@@ -54,6 +80,7 @@ Result<std::string> read_all(int fd, std::string_view path) {
       return fail(os_error("read", path));
     }
     if (got == 0) break;
+    if (static_cast<std::size_t>(got) > kMaxWholeRead - out.size()) return fail(too_large(path));
     out.append(chunk, 0, static_cast<std::size_t>(got));
   }
   return out;

@@ -96,6 +96,11 @@ Result<json> HttpPlugin::State::fetch(const Call& call) {
   if (!url_allowed(call.scope(), url))
     return fail("url not allowed on the configured scope: " + url);
   auto request = FW_TRY(http::parse_request(config));
+  // Where a redirect leads must be as allowed as the address itself, and a secure request
+  // never goes on in the clear.
+  request.check_redirect = [scope = call.scope()](const std::string& from, const std::string& to) {
+    return redirect_refusal(scope, from, to);
+  };
   const auto scheme = http::url_scheme(url);
   if (!scheme || (*scheme != "http" && *scheme != "https")) {
     return fail("url scheme not allowed: only http and https addresses are fetched");

@@ -53,4 +53,15 @@ bool url_allowed(const CommandScope& scope, std::string_view url) {
   return any_matches(scope.allow, url) && !any_matches(scope.deny, url);
 }
 
+std::optional<std::string> redirect_refusal(const CommandScope& scope, std::string_view from,
+                                            std::string_view to) {
+  if (from.starts_with("https://") && !to.starts_with("https://")) {
+    return "redirect refused: an https request is never redirected to http: " + std::string(to);
+  }
+  if (!url_allowed(scope, to)) {
+    return "url not allowed on the configured scope: " + std::string(to);
+  }
+  return std::nullopt;
+}
+
 }  // namespace fw

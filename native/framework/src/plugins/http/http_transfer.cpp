@@ -1,9 +1,11 @@
 #include "http_transfer.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace fw::http {
@@ -79,19 +81,70 @@ Result<std::optional<std::string>> parse_body(const json& given) {
 }
 
 struct Collector {
-  Response* response;
-  const std::atomic<bool>* canceled;
+  CURL* easy = nullptr;
+  const Request* request = nullptr;
+  Response* response = nullptr;
+  const std::atomic<bool>* canceled = nullptr;
+  long block_status = 0;
+  std::optional<std::string> location;  // of the current header block
+  bool over_size = false;
+  std::optional<std::string> refused;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Collector*>(user)->response->body.append(data, size * count);
+  auto& collector = *static_cast<Collector*>(user);
+  auto& body = collector.response->body;
+  if (size * count > collector.request->max_body_bytes - body.size()) {
+    collector.over_size = true;
+    return 0;  // libcurl stops with a write error
+  }
+  body.append(data, size * count);
   return size * count;
 }
 
+// Where a redirect leads: its Location resolved against the address that answered, as libcurl
+// resolves it when it follows.
+std::optional<std::string> redirect_target(CURL* easy, const std::string& location) {
+  char* from = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &from) != CURLE_OK || !from) {
+    return std::nullopt;
+  }
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, from, 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* target = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &target, 0) != CURLUE_OK) return std::nullopt;
+  std::string resolved(target);
+  curl_free(target);
+  return resolved;
+}
+
+// At the end of a redirect's header block, before libcurl connects to where it leads.
+bool redirect_refused(Collector& collector) {
+  const auto status = collector.block_status;
+  if (status < 300 || status > 399 || !collector.location ||
+      collector.request->max_redirections <= 0 || !collector.request->check_redirect) {
+    return false;
+  }
+  const auto target = redirect_target(collector.easy, *collector.location);
+  // Other schemes, and what libcurl cannot read, are never followed (REDIR_PROTOCOLS).
+  if (!target || (!target->starts_with("http://") && !target->starts_with("https://"))) {
+    return false;
+  }
+  char* from = nullptr;
+  curl_easy_getinfo(collector.easy, CURLINFO_EFFECTIVE_URL, &from);
+  collector.refused = collector.request->check_redirect(from ? from : "", *target);
+  return collector.refused.has_value();
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& response = *static_cast<Collector*>(user)->response;
+  auto& collector = *static_cast<Collector*>(user);
+  auto& response = *collector.response;
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) return redirect_refused(collector) ? 0 : size * count;
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a redirect or an interim 1xx): only the last one counts.
     response.headers.clear();
@@ -100,11 +153,17 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     const auto text_start =
         code_start == std::string_view::npos ? code_start : line.find(' ', code_start + 1);
     if (text_start != std::string_view::npos) response.status_text = line.substr(text_start + 1);
+    collector.location.reset();
+    collector.block_status = code_start == std::string_view::npos
+                                 ? 0
+                                 : std::atol(std::string(line.substr(code_start + 1, 3)).c_str());
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     auto value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
       value.remove_prefix(1);
-    response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    const auto name = std::string(line.substr(0, colon));
+    if (g_ascii_strcasecmp(name.c_str(), "location") == 0) collector.location = std::string(value);
+    response.headers.emplace_back(name, std::string(value));
   }
   return size * count;
 }
@@ -181,7 +240,11 @@ Result<Response> perform(const Request& request, const std::atomic<bool>& cancel
   if (!easy) return fail("error sending request: cannot create a transfer");
   CURL* e = easy.get();
   Response response;
-  Collector collector{&response, &canceled};
+  Collector collector;
+  collector.easy = e;
+  collector.request = &request;
+  collector.response = &response;
+  collector.canceled = &canceled;
   char error[CURL_ERROR_SIZE] = {};
 
   std::unique_ptr<curl_slist, ListFree> headers;
@@ -212,6 +275,8 @@ Result<Response> perform(const Request& request, const std::atomic<bool>& cancel
   }
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  // A declared length over the cap is refused before the body comes.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
 
   if (request.method == "GET") {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -238,6 +303,13 @@ Result<Response> perform(const Request& request, const std::atomic<bool>& cancel
 
   const CURLcode done = curl_easy_perform(e);
   if (done == CURLE_ABORTED_BY_CALLBACK || canceled) return fail(kCanceled);
+  if (collector.refused) return fail(*collector.refused);
+  if (collector.over_size || done == CURLE_FILESIZE_EXCEEDED) {
+    const auto cap = request.max_body_bytes;
+    return fail(
+        "error sending request: the response body is larger than " +
+        (cap % (1 << 20) == 0 ? fmt::format("{} MiB", cap >> 20) : fmt::format("{} bytes", cap)));
+  }
   if (done != CURLE_OK) {
     return fail(std::string("error sending request: ") +
                 (error[0] != '\0' ? error : curl_easy_strerror(done)));

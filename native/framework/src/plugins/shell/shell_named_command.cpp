@@ -64,10 +64,11 @@ struct MatchFree {
   void operator()(GMatchInfo* info) const { g_match_info_free(info); }
 };
 
-Result<bool> validator_accepts(const std::string& pattern, bool raw, const std::string& value) {
-  // A whole match is anchored at both ends of the value: "$" alone would also accept a value
-  // that only ends in a line feed after the matching part.
-  const std::string source = raw ? pattern : "\\A(?:" + pattern + ")\\z";
+Result<bool> validator_accepts(const std::string& pattern, const std::string& value) {
+  // Every validator, `raw` or not, must match the whole value: a match anywhere would let
+  // "png" pass "x.png --anything". Anchored at both ends of the value: "$" alone would also
+  // accept a value that only ends in a line feed after the matching part.
+  const std::string source = "\\A(?:" + pattern + ")\\z";
   GError* error = nullptr;
   std::unique_ptr<GRegex, RegexFree> regex(
       g_regex_new(source.c_str(), G_REGEX_OPTIMIZE, static_cast<GRegexMatchFlags>(0), &error));
@@ -133,8 +134,7 @@ Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_vi
     if (index >= given.size()) {
       return fail(fmt::format("argument {} of `{}` is missing", index, name));
     }
-    const bool raw = position.value("raw", false);
-    auto accepted = validator_accepts(validator->get<std::string>(), raw, given[index]);
+    auto accepted = validator_accepts(validator->get<std::string>(), given[index]);
     if (!accepted) {
       return fail(fmt::format("the validator of argument {} of `{}` is invalid: {}", index, name,
                               accepted.error()));
