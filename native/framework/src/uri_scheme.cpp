@@ -48,7 +48,11 @@ void finish(WebKitURISchemeRequest* request, HttpResponse response) {
 }
 
 HttpResponse not_found() {
-  return {404, "text/plain", {}, "not found"};
+  HttpResponse response;
+  response.status = 404;
+  response.content_type = "text/plain";
+  response.body = "not found";
+  return response;
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
