@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app_context.h"
+#include "commands/archive_unpacker.h"
 #include "commands/registry.h"
 #include "commands/tool_costs.h"
 #include "commands/tool_paths.h"
@@ -14,6 +15,7 @@
 #include "fw/plugins/process_plugin.h"
 #include "fw/single_instance.h"
 #include "fw/store.h"
+#include "fw/update_launch.h"
 #include "log_target.h"
 #include "plugins.h"
 #include "run_events.h"
@@ -42,6 +44,9 @@ fw::LogSettings log_settings() {
 }  // namespace
 
 void run() {
+  // Before anything else: a guard of an update only guards, and a program that an update has
+  // just started takes over the guard's channel.
+  fw::prepare_update_launch();
   fw::log::info(kLogTarget, "Starting Vantorel");
 
   fw::Builder builder;
@@ -56,6 +61,10 @@ void run() {
 
   // A later launch only hands its link (or a reopen) to the running program.
   if (fw::hand_over_to_running_instance(context->identity.identifier)) std::exit(0);
+
+  // Only the one instance that runs may replace its own folder; an applied update starts the
+  // new program in this process and does not come back.
+  fw::apply_staged_update_at_launch(*context, unpack::unpack_file);
 
   auto app = builder.build(std::move(*context));
   if (!app) stop("error while running application: " + app.error());

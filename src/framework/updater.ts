@@ -1,6 +1,6 @@
 // The program's own updates: ask the release manifest for a newer version, download its
 // package (verified against the program's signing key before anything else happens to it)
-// and stage it; the new version runs from the next launch on.
+// and stage it; the next launch verifies it again and runs the new version.
 import { invoke } from './core';
 import { listen } from './event';
 
@@ -87,6 +87,11 @@ export class Update {
       stop();
     }
   }
+}
+
+/** Whether the installation sets an update server; without one the updater is off. */
+export async function isEnabled(): Promise<boolean> {
+  return invoke<boolean>('plugin:updater|enabled');
 }
 
 /** The update the manifest offers, or null when its version is not newer than ours. */

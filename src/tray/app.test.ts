@@ -127,6 +127,14 @@ describe('tray controller start', () => {
     expect(p.opened()).toEqual([]);
   });
 
+  it('checks nothing and reports nothing without an update server', async () => {
+    const p = await start({ updaterEnabled: false, updateAvailable: true });
+    expect(p.argsOf('plugin:updater|check')).toEqual([]);
+    expect(p.lines().filter((line) => /update/i.test(line))).toEqual([]);
+    expect(p.notes()).toEqual([GREETING]);
+    expect(p.reported()).toEqual([]);
+  });
+
   it('skips the update check silently while offline', async () => {
     const p = await start({ online: false, updateAvailable: true });
     expect(p.argsOf('plugin:updater|check')).toEqual([]);

@@ -136,9 +136,13 @@ export class App {
     }
   }
 
-  /** Announces an available update once; installs nothing. Skipped while offline. */
+  /**
+   * Announces an available update once; installs nothing. Skipped while offline, and without an
+   * update server (then the updater is off: nothing to check, nothing to report).
+   */
   async checkUpdates(): Promise<void> {
     try {
+      if (!(await updater.isEnabled())) return;
       if (!(await isOnline())) return;
       info('Checking for updates');
       const update = await updater.check();

@@ -1,13 +1,37 @@
 // The updater against a loopback content server: the manifest decides whether an update is
-// offered, and a package is installed only when its signature is the release key's.
+// offered, a package is staged only when its signature is the release key's and names a newer
+// version, and the next launch applies a staged package after verifying it once more. The
+// program runs from its own installed copy, which an applied update replaces.
 
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { installTree } from './lib/install_tree.mjs';
+import { launchAgain } from './lib/launch.mjs';
+import { killTree, processTree } from './lib/processes.mjs';
 import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
-import { ReleaseServer, SigningKey, writePackage } from './lib/release_server.mjs';
+import {
+  nextVersion,
+  ReleaseServer,
+  SigningKey,
+  writeProgramPackage,
+} from './lib/release_server.mjs';
 import { waitFor } from './lib/wait.mjs';
+
+/** Every process running `program`, with the processes below them. */
+function runningFrom(program) {
+  const pids = readdirSync('/proc').filter((entry) => /^\d+$/.test(entry));
+  return pids
+    .filter((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === program;
+      } catch {
+        return false;
+      }
+    })
+    .flatMap((pid) => processTree(Number(pid)));
+}
 
 describe('updater', () => {
   const profile = new Profile('updater');
@@ -16,22 +40,35 @@ describe('updater', () => {
   let app;
   let key;
   let otherKey;
+  let program;
+  let installed;
+  let current;
+  let next;
   let packageFile;
+
+  const start = async () => {
+    app = await Running.start(profile, { program });
+  };
+  const restart = async () => {
+    await app.stop();
+    await start();
+  };
 
   before(async () => {
     server = await ReleaseServer.start();
     key = new SigningKey(profile.root, 'release');
     otherKey = new SigningKey(profile.root, 'other');
-    packageFile = writePackage(
-      join(profile.root, 'Vantorel-0.0.320.tar.gz'),
-      Buffer.alloc(65536, 7),
-    );
-    server.route('/pkg/Vantorel-0.0.320.tar.gz', readFileSync(packageFile));
+    program = installTree(profile);
+    installed = dirname(program);
     profile.writeInstallation({
       endpoints: { content_server: server.origin },
       updater: { pubkey: key.publicBase64() },
     });
-    app = await Running.start(profile);
+    await start();
+    current = (await app.invoke('tray', 'plugin:app|version')).ok;
+    next = nextVersion(current);
+    packageFile = writeProgramPackage(join(profile.root, `Vantorel-${next}.tar.gz`), installed);
+    server.route(`/pkg/Vantorel-${next}.tar.gz`, readFileSync(packageFile));
   });
   after(async () => {
     await app?.stop();
@@ -42,18 +79,32 @@ describe('updater', () => {
   const manifest = (version, platforms) =>
     server.route('/releases/latest.json', { version, platforms });
   const entry = (signature) => ({
-    url: `${server.origin}/pkg/Vantorel-0.0.320.tar.gz`,
+    url: `${server.origin}/pkg/Vantorel-${next}.tar.gz`,
     signature,
   });
+  const offerSigned = (signature) => manifest(next, { 'linux-x86_64': entry(signature) });
   const staged = () =>
-    existsSync(updates) ? readdirSync(updates).filter((n) => n !== '.partial') : [];
+    existsSync(updates)
+      ? readdirSync(updates).filter((n) => !['.partial', '.lock', 'failed.json'].includes(n))
+      : [];
+  const check = () => app.invoke('tray', 'plugin:updater|check', {});
+  const downloadAndInstall = async () => {
+    const offer = await check();
+    assert.ok(offer.ok, JSON.stringify(offer));
+    return app.invoke('tray', 'plugin:updater|download_and_install', { rid: offer.ok.rid });
+  };
+  // The program folder and whatever an update puts beside it.
+  const beside = () =>
+    readdirSync(dirname(installed))
+      .filter((name) => name.includes('install'))
+      .sort();
 
   test('the manifest decides: equal version none, a "v" version offered, a missing target named', async () => {
     const cases = [
-      { version: '0.0.319', platforms: { 'linux-x86_64': entry('x') }, want: { ok: null } },
-      { version: '0.0.318', platforms: { 'linux-x86_64': entry('x') }, want: { ok: null } },
+      { version: current, platforms: { 'linux-x86_64': entry('x') }, want: { ok: null } },
+      { version: '0.0.1', platforms: { 'linux-x86_64': entry('x') }, want: { ok: null } },
       {
-        version: '0.0.320',
+        version: next,
         platforms: { 'darwin-x86_64': entry('x') },
         want: {
           err: 'the platform `linux-x86_64` was not found in the `platforms` of the updater response',
@@ -63,37 +114,48 @@ describe('updater', () => {
     ];
     for (const { version, platforms, want } of cases) {
       manifest(version, platforms);
-      assert.deepEqual(await app.invoke('tray', 'plugin:updater|check', {}), want, version);
+      assert.deepEqual(await check(), want, version);
     }
-    manifest('v0.0.320', { 'linux-x86_64': entry('x') });
-    const offer = await app.invoke('tray', 'plugin:updater|check', {});
-    assert.equal(offer.ok?.version, '0.0.320', JSON.stringify(offer));
-    assert.equal(offer.ok?.currentVersion, '0.0.319');
+    manifest(`v${next}`, { 'linux-x86_64': entry('x') });
+    const offer = await check();
+    assert.equal(offer.ok?.version, next, JSON.stringify(offer));
+    assert.equal(offer.ok?.currentVersion, current);
     assert.ok(server.requests.every((r) => r.accept === 'application/json'));
+    assert.deepEqual(await app.invoke('tray', 'plugin:updater|enabled'), { ok: true });
   });
 
-  test('a package signed with another key is refused and nothing is installed', async () => {
-    manifest('0.0.320', { 'linux-x86_64': entry(otherKey.sign(packageFile)) });
-    const offer = await app.invoke('tray', 'plugin:updater|check', {});
-    const refused = await app.invoke('tray', 'plugin:updater|download_and_install', {
-      rid: offer.ok.rid,
-    });
-    assert.deepEqual(refused, {
-      err: 'the update package failed verification: the signature was made with another key',
-      type: 'string',
-    });
-    // A refused download leaves nothing an install could take.
-    assert.deepEqual(await app.invoke('tray', 'plugin:updater|install', { rid: offer.ok.rid }), {
-      err: 'the update has not been downloaded',
-      type: 'string',
-    });
-    assert.deepEqual(staged(), []);
-    assert.deepEqual(readdirSync(join(updates, '.partial')), []);
+  test('a package signed with another key, or naming an older version, is refused', async () => {
+    const cases = [
+      {
+        signature: otherKey.sign(packageFile, next),
+        err: 'the update package failed verification: the signature was made with another key',
+      },
+      {
+        // The manifest offers the next version, the signed package is an old one.
+        signature: key.sign(packageFile, '0.0.1'),
+        err: `the update package is version 0.0.1, which is not newer than the running version ${current}`,
+      },
+    ];
+    for (const { signature, err } of cases) {
+      offerSigned(signature);
+      const offer = await check();
+      const refused = await app.invoke('tray', 'plugin:updater|download_and_install', {
+        rid: offer.ok.rid,
+      });
+      assert.deepEqual(refused, { err, type: 'string' });
+      // A refused download leaves nothing an install could take.
+      assert.deepEqual(await app.invoke('tray', 'plugin:updater|install', { rid: offer.ok.rid }), {
+        err: 'the update has not been downloaded',
+        type: 'string',
+      });
+      assert.deepEqual(staged(), []);
+      assert.deepEqual(readdirSync(join(updates, '.partial')), []);
+    }
   });
 
-  test('a package signed with the release key is downloaded, then staged', async () => {
-    manifest('0.0.320', { 'linux-x86_64': entry(key.sign(packageFile)) });
-    const offer = await app.invoke('tray', 'plugin:updater|check', {});
+  test('a package signed with the release key is downloaded with progress, then staged', async () => {
+    offerSigned(key.sign(packageFile, next));
+    const offer = await check();
     await app.execute(
       'tray',
       `window.__progress = [];
@@ -112,18 +174,91 @@ describe('updater', () => {
       },
       { what: 'the Finished event' },
     );
-    assert.deepEqual(progress[0], { event: 'Started', data: { contentLength: 65536 } });
+    const size = readFileSync(packageFile).length;
+    assert.deepEqual(progress[0], { event: 'Started', data: { contentLength: size } });
     const received = progress
       .filter((e) => e.event === 'Progress')
       .reduce((sum, e) => sum + e.data.chunkLength, 0);
-    assert.equal(received, 65536);
+    assert.equal(received, size);
 
     assert.deepEqual(await app.invoke('tray', 'plugin:updater|install', { rid: offer.ok.rid }), {
       ok: null,
     });
-    assert.deepEqual(staged().sort(), ['0.0.320', 'pending.json']);
+    assert.deepEqual(staged().sort(), [next, 'pending.json']);
     const record = JSON.parse(readFileSync(join(updates, 'pending.json'), 'utf8'));
-    assert.equal(record.version, '0.0.320');
-    assert.deepEqual(readFileSync(record.package), readFileSync(packageFile));
+    assert.equal(record.version, next);
+    assert.deepEqual(readFileSync(join(updates, next, record.file)), readFileSync(packageFile));
+  });
+
+  test('a staged package altered after staging is refused at the next launch', async () => {
+    const record = JSON.parse(readFileSync(join(updates, 'pending.json'), 'utf8'));
+    const file = join(updates, next, record.file);
+    const bytes = readFileSync(file);
+    bytes[bytes.length >> 1] ^= 0x01;
+    writeFileSync(file, bytes);
+
+    await restart();
+    assert.deepEqual(await app.invoke('tray', 'plugin:app|version'), { ok: current });
+    assert.match(
+      profile.readLog(),
+      /\[ERROR\] the staged update was refused: the update package failed verification: the signature does not match the file/,
+    );
+    assert.deepEqual(staged(), [], 'the altered package is forgotten');
+    assert.deepEqual(beside(), ['install'], 'the program folder is untouched');
+  });
+
+  test('a new program that ends before it has started is undone and the previous one starts again', async () => {
+    // A release whose program cannot run, one version beyond the good one.
+    const broken = nextVersion(next);
+    const file = writeProgramPackage(join(profile.root, `Vantorel-${broken}.tar.gz`), installed, {
+      program: '#!/bin/sh\nexit 3\n',
+    });
+    server.route(`/pkg/Vantorel-${broken}.tar.gz`, readFileSync(file));
+    manifest(broken, {
+      'linux-x86_64': {
+        url: `${server.origin}/pkg/Vantorel-${broken}.tar.gz`,
+        signature: key.sign(file, broken),
+      },
+    });
+    assert.deepEqual(await downloadAndInstall(), { ok: null });
+    await app.stop();
+    app = undefined;
+
+    const programBytes = readFileSync(program);
+    const launched = await launchAgain(profile, [], { program });
+    assert.equal(launched.code, 3, 'the broken program ran in place of the old one');
+    // Its guard puts the previous folder back and starts the previous program again.
+    await waitFor(() => profile.readLog().includes(`the update to ${broken} did not start`), {
+      what: 'the previous program to start again and log the failed update',
+    });
+    assert.match(
+      profile.readLog(),
+      new RegExp(
+        `\\[ERROR\\] the update to ${broken} did not start; version ${current} runs again`,
+      ),
+    );
+    assert.deepEqual(readFileSync(program), programBytes);
+    assert.deepEqual(beside(), ['install']);
+    await killTree(runningFrom(program));
+    await start();
+    assert.deepEqual(await app.invoke('tray', 'plugin:app|version'), { ok: current });
+    // The failed version is not offered again.
+    assert.deepEqual(await check(), { ok: null });
+  });
+
+  test('a good package is applied at the next launch and the program reports the new version', async () => {
+    offerSigned(key.sign(packageFile, next));
+    assert.deepEqual(await downloadAndInstall(), { ok: null });
+    assert.deepEqual(staged().sort(), [next, 'pending.json']);
+
+    await restart();
+    assert.deepEqual(await app.invoke('tray', 'plugin:app|version'), { ok: next });
+    assert.match(profile.readLog(), new RegExp(`updated from version ${current} to ${next}`));
+    // The replaced folder goes once the new program has started; nothing stays staged.
+    await waitFor(() => beside().join() === 'install' && staged().length === 0, {
+      what: 'the replaced program folder and the update record to go',
+    });
+    // The same update is not offered again.
+    assert.deepEqual(await check(), { ok: null });
   });
 });

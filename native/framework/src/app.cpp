@@ -44,6 +44,22 @@ bool automation_requested() {
 #endif
 }
 
+#ifdef FW_AUTOMATION
+// Test builds: a script file the tests name (FW_AUTOMATION_PRELUDE) runs in every page before
+// the page's own scripts, for example to put the page's clock under the test's control.
+const std::string& automation_prelude() {
+  static const std::string text = [] {
+    const char* path = g_getenv("FW_AUTOMATION_PRELUDE");
+    if (!path) return std::string();
+    gchar* contents = nullptr;
+    if (!g_file_get_contents(path, &contents, nullptr, nullptr)) return std::string();
+    const GCharPtr owned(contents);
+    return std::string(owned.get()) + "\n;";
+  }();
+  return text;
+}
+#endif
+
 }  // namespace
 
 struct App::Internals {
@@ -306,6 +322,7 @@ void App::activate() {
       return;
     }
   }
+  for (auto& plugin : plugins_) plugin->ready(*this);
   if (run_handler_) run_handler_(*this, run_event::Ready{});
 }
 
@@ -379,7 +396,10 @@ Result<Window*> App::create_window(WindowOptions options) {
   };
   const bool visible = options.visible;
   std::string url = options.url;
-  const auto script = bridge_script(options.label, token, context_.page_settings);
+  auto script = bridge_script(options.label, token, context_.page_settings);
+#ifdef FW_AUTOMATION
+  script = automation_prelude() + script;
+#endif
   auto window = std::make_unique<Window>(std::move(options), in.web_context.get(), in.first_view,
                                          origin, script, in.automation, std::move(hooks));
   if (!in.first_view) in.first_view = window->web_view();

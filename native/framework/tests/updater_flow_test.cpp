@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fw/installation_settings.h"
+#include "fw/plugins/update_staging.h"
 #include "fw/plugins/updater_plugin.h"
 #include "minisign_test_keys.h"
 
@@ -127,13 +128,17 @@ TEST(UpdaterSettings, EndpointsAndKeyComeFromTheInstallation) {
   } cases[] = {
       {"token resolved",
        {{"endpoints", {"{setting:endpoints.content_server}/releases/latest.json"}}},
-       UpdaterSettings{{"https://cdn.example.com/releases/latest.json"}, "S0VZ"}},
+       UpdaterSettings{{"https://cdn.example.com/releases/latest.json"}, "S0VZ", {}}},
       {"missing setting leaves the endpoint out",
        {{"endpoints", {"{setting:endpoints.nowhere}/latest.json"}}},
-       UpdaterSettings{{}, "S0VZ"}},
-      {"no settings at all", json(), UpdaterSettings{{}, "S0VZ"}},
-      {"key from a token", {{"pubkey", "{setting:keys.other}"}}, UpdaterSettings{{}, "T1RIRVI="}},
-      {"key from a missing setting", {{"pubkey", "{setting:keys.none}"}}, UpdaterSettings{{}, {}}},
+       UpdaterSettings{{}, "S0VZ", {"endpoints.nowhere"}}},
+      {"no settings at all", json(), UpdaterSettings{{}, "S0VZ", {}}},
+      {"key from a token",
+       {{"pubkey", "{setting:keys.other}"}},
+       UpdaterSettings{{}, "T1RIRVI=", {}}},
+      {"key from a missing setting",
+       {{"pubkey", "{setting:keys.none}"}},
+       UpdaterSettings{{}, {}, {"keys.none"}}},
       {"http endpoint refused",
        {{"endpoints", {"{setting:endpoints.plain}/latest.json"}}},
        fail("invalid updater settings: the endpoint `http://cdn.example.com/latest.json` does not "
@@ -159,6 +164,7 @@ TEST(UpdaterSettings, EndpointsAndKeyComeFromTheInstallation) {
     }
     EXPECT_EQ(got->endpoints, c.want->endpoints) << c.name;
     EXPECT_EQ(got->pubkey, c.want->pubkey) << c.name;
+    EXPECT_EQ(got->missing_settings, c.want->missing_settings) << c.name;
   }
 }
 
@@ -193,11 +199,17 @@ class UpdaterFlow : public ::testing::Test {
 
   Updater updater(std::vector<std::string> endpoints, std::optional<std::string> pubkey) {
     Updater::Options options;
-    options.settings = {std::move(endpoints), std::move(pubkey)};
+    options.settings = {std::move(endpoints), std::move(pubkey), {}};
     options.current = parse_release_version("0.0.319").value();
     options.target = "linux-x86_64";
     options.staging = folder_.path() / "updates";
     return Updater(std::move(options));
+  }
+
+  // The release key's signature of the package, naming `version` as the release process does.
+  std::string signed_as(const std::string& version) {
+    return keys_.sign(package_, false,
+                      "timestamp:1 file:Program-0.0.320.tar.gz version:" + version);
   }
 
   void publish(const std::string& version, const std::string& signature) {
@@ -238,14 +250,14 @@ TEST_F(UpdaterFlow, ChecksAskForJsonAndOfferOnlyAGreaterVersion) {
             "Updater does not have any endpoints set.");
 
   const auto manifest = server_.origin() + "/latest.json";
-  publish("0.0.319", keys_.sign(package_));
+  publish("0.0.319", signed_as("0.0.320"));
   auto none = updater({manifest}, keys_.public_base64()).check();
   ASSERT_TRUE(none) << none.error();
   EXPECT_FALSE(*none);
   ASSERT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(server_.requests()[0].accept, "application/json");
 
-  publish("v0.0.320", keys_.sign(package_));
+  publish("v0.0.320", signed_as("0.0.320"));
   auto offer = updater({manifest}, keys_.public_base64()).check();
   ASSERT_TRUE(offer && *offer) << (offer ? "no offer" : offer.error());
   EXPECT_EQ((*offer)->version, "0.0.320");
@@ -263,7 +275,7 @@ TEST_F(UpdaterFlow, UnreadableManifestsFailTheCheckAfterEveryEndpoint) {
   EXPECT_EQ(server_.requests().size(), 2u);
 
   // A later endpoint answers when an earlier one does not.
-  publish("0.0.320", keys_.sign(package_));
+  publish("0.0.320", signed_as("0.0.320"));
   auto offer = updater({server_.origin() + "/gone.json", server_.origin() + "/latest.json"},
                        keys_.public_base64())
                    .check();
@@ -271,7 +283,7 @@ TEST_F(UpdaterFlow, UnreadableManifestsFailTheCheckAfterEveryEndpoint) {
 }
 
 TEST_F(UpdaterFlow, AVerifiedPackageIsStagedAndRecorded) {
-  publish("0.0.320", keys_.sign(package_));
+  publish("0.0.320", signed_as("0.0.320"));
   const auto updates = updater({server_.origin() + "/latest.json"}, keys_.public_base64());
   const auto offer = updates.check().value().value();
 
@@ -298,15 +310,41 @@ TEST_F(UpdaterFlow, AVerifiedPackageIsStagedAndRecorded) {
   EXPECT_EQ(server_.requests().back().accept, "application/octet-stream");
   EXPECT_EQ(staged(), std::vector<std::string>{}) << "downloaded is not installed";
 
+  EXPECT_EQ(file->version, "0.0.320");
   ASSERT_TRUE(updates.install(offer, *file));
-  EXPECT_EQ(staged(), (std::vector<std::string>{"0.0.320", "0.0.320/Program-0.0.320.tar.gz",
-                                                "pending.json"}));
+  EXPECT_EQ(staged(), (std::vector<std::string>{".lock", "0.0.320",
+                                                "0.0.320/Program-0.0.320.tar.gz", "pending.json"}));
   EXPECT_EQ(read_text(folder_.path() / "updates/0.0.320/Program-0.0.320.tar.gz"),
             read_text(package_));
   const auto record = json::parse(read_text(folder_.path() / "updates/pending.json"));
-  EXPECT_EQ(record["version"], "0.0.320");
-  EXPECT_EQ(record["package"],
-            (folder_.path() / "updates/0.0.320/Program-0.0.320.tar.gz").string());
+  EXPECT_EQ(record, (json{{"version", "0.0.320"},
+                          {"file", "Program-0.0.320.tar.gz"},
+                          {"signature", offer.signature}}));
+
+  // The staged version is still offered until it runs; its package is then verified again
+  // instead of fetched again, and installing it changes nothing.
+  const auto again = updates.check().value().value();
+  const auto requests = server_.requests().size();
+  received = 0;
+  auto reused =
+      updates.download(again, [&](const DownloadEvent& event) { received += event.chunk_length; });
+  ASSERT_TRUE(reused) << reused.error();
+  EXPECT_EQ(server_.requests().size(), requests);
+  EXPECT_EQ(received, 200'000u);
+  ASSERT_TRUE(updates.install(again, *reused));
+  EXPECT_EQ(read_text(folder_.path() / "updates/0.0.320/Program-0.0.320.tar.gz"),
+            read_text(package_));
+  EXPECT_TRUE(fs::exists(folder_.path() / "updates/pending.json"));
+}
+
+TEST_F(UpdaterFlow, AVersionWhoseProgramDidNotStartIsNotOfferedAgain) {
+  publish("0.0.320", signed_as("0.0.320"));
+  const auto updates = updater({server_.origin() + "/latest.json"}, keys_.public_base64());
+  fs::create_directories(folder_.path() / "updates");
+  ASSERT_TRUE(UpdateStaging(folder_.path() / "updates").record_failed("0.0.320"));
+  EXPECT_FALSE(updates.check().value());
+  publish("0.0.321", signed_as("0.0.321"));
+  EXPECT_TRUE(updates.check().value());
 }
 
 TEST_F(UpdaterFlow, NothingIsInstalledFromAPackageThatDoesNotVerify) {
@@ -320,8 +358,8 @@ TEST_F(UpdaterFlow, NothingIsInstalledFromAPackageThatDoesNotVerify) {
   } cases[] = {
       {"signed with another key", other.sign(package_), keys_.public_base64(),
        "the update package failed verification: the signature was made with another key"},
-      {"no key set", keys_.sign(package_), std::nullopt, "the updater has no public key set"},
-      {"a key that is no key file", keys_.sign(package_), to_base64(std::string(114, 'k')),
+      {"no key set", signed_as("0.0.320"), std::nullopt, "the updater has no public key set"},
+      {"a key that is no key file", signed_as("0.0.320"), to_base64(std::string(114, 'k')),
        "the updater's public key is not valid: a public key is a comment line and a key line"},
       {"a signature that is no signature", "garbage", keys_.public_base64(),
        "the update's signature is not valid: a signature is a comment line, a signature line, a "
@@ -339,8 +377,64 @@ TEST_F(UpdaterFlow, NothingIsInstalledFromAPackageThatDoesNotVerify) {
   }
 }
 
+TEST_F(UpdaterFlow, TheSignedVersionDecidesNotTheManifest) {
+  const auto manifest = server_.origin() + "/latest.json";
+  const struct {
+    std::string_view name;
+    std::string offered;
+    std::string trusted_comment;
+    std::string error;
+  } cases[] = {
+      {"an old package offered as new", "0.0.320", "timestamp:1 version:0.0.318",
+       "the update package is version 0.0.318, which is not newer than the running version "
+       "0.0.319"},
+      {"the running version again", "0.0.320", "version:0.0.319\tfile:x",
+       "the update package is version 0.0.319, which is not newer than the running version "
+       "0.0.319"},
+      {"another new version than offered", "0.0.320", "version:0.0.321",
+       "the update package is version 0.0.321, not the offered version 0.0.320"},
+      {"no version signed", "0.0.320", "timestamp:1 file:Program-0.0.320.tar.gz",
+       "the update package failed verification: its signature names no version"},
+      {"two versions signed", "0.0.320", "version:0.0.320 version:0.0.318",
+       "the update package failed verification: its signature names more than one version"},
+      {"no valid version signed", "0.0.320", "version:latest",
+       "the update package failed verification: its signature names no valid version: "
+       "invalid version `latest`"},
+  };
+  for (const auto& c : cases) {
+    publish(c.offered, keys_.sign(package_, false, c.trusted_comment));
+    const auto updates = updater({manifest}, keys_.public_base64());
+    const auto offer = updates.check().value().value();
+    auto file = updates.download(offer, {});
+    ASSERT_FALSE(file) << c.name;
+    EXPECT_EQ(file.error(), c.error) << c.name;
+    EXPECT_TRUE(fs::is_empty(folder_.path() / "updates/.partial")) << c.name;
+  }
+}
+
+TEST_F(UpdaterFlow, DownloadsStopAtTheSizeLimit) {
+  publish("0.0.320", signed_as("0.0.320"));
+  auto options = updater({server_.origin() + "/latest.json"}, keys_.public_base64()).options();
+  for (const std::uint64_t limit : {199'999u, 1'000u}) {
+    options.max_package_bytes = limit;
+    const Updater updates(options);
+    const auto offer = updates.check().value().value();
+    std::uint64_t received = 0;
+    auto file = updates.download(
+        offer, [&](const DownloadEvent& event) { received += event.chunk_length; });
+    ASSERT_FALSE(file) << limit;
+    EXPECT_EQ(file.error(),
+              "the update package is larger than the limit of " + std::to_string(limit) + " bytes");
+    EXPECT_LE(received, limit);
+    EXPECT_TRUE(fs::is_empty(folder_.path() / "updates/.partial"));
+  }
+  options.max_package_bytes = 200'000;
+  const Updater exact(options);
+  EXPECT_TRUE(exact.download(exact.check().value().value(), {})) << "a package at the limit";
+}
+
 TEST_F(UpdaterFlow, FailedOrForbiddenDownloadsLeaveNothing) {
-  publish("0.0.320", keys_.sign(package_));
+  publish("0.0.320", signed_as("0.0.320"));
   const auto updates = updater({server_.origin() + "/latest.json"}, keys_.public_base64());
   auto offer = updates.check().value().value();
 

@@ -79,7 +79,7 @@ const Keys kAllFs = keys(R"(
   fs: copy_file, create, exists, fstat, ftruncate, lstat, mkdir, open, read, read_dir, read_file, read_text_file, read_text_file_lines, read_text_file_lines_next, remove, rename, seek, stat, truncate, unwatch, watch, write, write_file, write_text_file
 )");
 
-const Keys kUpdater = keys("updater: check, download, download_and_install, install");
+const Keys kUpdater = keys("updater: check, download, download_and_install, enabled, install");
 const Keys kDialogs = keys("dialog: ask, confirm, message, open, save");
 
 Keys commands_of(const std::string& label) {
@@ -141,11 +141,11 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
       {"auth", kCommon},
   };
   const std::map<std::string, std::size_t> counts = {
-      {"tray", 143},  {"app", 89},    {"settings", 85},  {"onboarding", 72}, {"update", 53},
+      {"tray", 144},  {"app", 90},    {"settings", 86},  {"onboarding", 72}, {"update", 54},
       {"report", 50}, {"splash", 47}, {"translate", 45}, {"grammar", 45},    {"auth", 45}};
 
   EXPECT_EQ(kCommon.size(), 45u);
-  EXPECT_EQ(tables().allowed.size(), 156u);
+  EXPECT_EQ(tables().allowed.size(), 157u);
   Keys all;
   for (const auto& label : kLabels) {
     const auto got = commands_of(label);
@@ -153,7 +153,7 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
     EXPECT_EQ(got.size(), counts.at(label)) << label;
     all.insert(got.begin(), got.end());
   }
-  EXPECT_EQ(all.size(), 156u);  // no key is granted to nobody
+  EXPECT_EQ(all.size(), 157u);  // no key is granted to nobody
 }
 
 TEST(AclTables, GrantsAreLocalPlainLabelsAndNothingIsDenied) {

@@ -23,6 +23,8 @@ export interface TrayOptions {
   readonly permitted?: boolean;
   readonly permissionAnswer?: 'granted' | 'denied' | 'default';
   readonly updateAvailable?: boolean;
+  /** Whether the installation sets an update server (true when left out). */
+  readonly updaterEnabled?: boolean;
 }
 
 export interface TrayProgram extends FakeProgram {
@@ -55,6 +57,7 @@ export async function installTrayProgram(options: TrayOptions = {}): Promise<Tra
     permitted = true,
     permissionAnswer = 'granted',
     updateAvailable = false,
+    updaterEnabled = true,
   } = options;
   const consoleSpies = (['info', 'warn', 'error', 'debug'] as const).map((level) =>
     vi.spyOn(console, level).mockImplementation(() => undefined),
@@ -92,6 +95,7 @@ export async function installTrayProgram(options: TrayOptions = {}): Promise<Tra
   fw.handle('plugin:notification|is_permission_granted', () => permitted);
   fw.handle('plugin:notification|request_permission', () => permissionAnswer);
   fw.handle('plugin:notification|notify', () => null);
+  fw.handle('plugin:updater|enabled', () => updaterEnabled);
   fw.handle('plugin:updater|check', () =>
     updateAvailable
       ? {

@@ -3,10 +3,11 @@
 // with keys the real minisign tool makes.
 
 import { spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { listenOnLoopback } from './fake_server.mjs';
+import { programPath } from './program.mjs';
 
 export class ReleaseServer {
   static start() {
@@ -60,15 +61,45 @@ export class SigningKey {
     return readFileSync(this.publicFile).toString('base64');
   }
 
-  /** The signature of `file` (file text in Base64), as a manifest carries it. */
-  sign(file) {
+  /**
+   * The signature of `file` (file text in Base64), as a manifest carries it. Its trusted
+   * comment names `version`, as the release process signs packages.
+   */
+  sign(file, version) {
     const signature = `${file}.minisig`;
-    minisign(['-S', '-s', this.secretFile, '-m', file, '-x', signature, '-t', 'e2e package']);
+    const comment = `timestamp:1 file:${basename(file)} version:${version}`;
+    minisign(['-S', '-s', this.secretFile, '-m', file, '-x', signature, '-t', comment]);
     return readFileSync(signature).toString('base64');
   }
 }
 
 export function writePackage(path, bytes) {
   writeFileSync(path, bytes);
+  return path;
+}
+
+/** The version test builds give their program one patch ahead (build/test/next-version). */
+export function nextVersion(version) {
+  const [major, minor, patch] = version.split('.').map(Number);
+  return `${major}.${minor}.${patch + 1}`;
+}
+
+/**
+ * An update package of a program folder: a copy of the installed folder `installed` whose
+ * program is the next version's (or the text `program`), packed as the release process packs
+ * it.
+ */
+export function writeProgramPackage(path, installed, { program } = {}) {
+  const tree = join(dirname(path), 'package-tree');
+  cpSync(installed, tree, { recursive: true });
+  if (program === undefined) {
+    const next = join(dirname(dirname(programPath())), 'next-version', 'Vantorel');
+    copyFileSync(next, join(tree, 'Vantorel'));
+  } else {
+    writeFileSync(join(tree, 'Vantorel'), program, { mode: 0o755 });
+  }
+  const packed = spawnSync('tar', ['-I', 'gzip -1', '-cf', path, '-C', tree, '.']);
+  if (packed.status !== 0) throw new Error(`tar failed: ${packed.stderr}`);
+  rmSync(tree, { recursive: true, force: true });
   return path;
 }

@@ -22,6 +22,8 @@ class Plugin {
     (void)app;
     return {};
   }
+  // Once the application has started: its windows exist and the set-up hook has run.
+  virtual void ready(App& app) { (void)app; }
   // Asks what the plugin's commands still have running (transfers, downloads) to end soon: the
   // application is going and waits for its workers next.
   virtual void stop() {}

@@ -45,5 +45,8 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
                        std::string_view data);
 Status verify_minisign_file(const MinisignPublicKey& key, const MinisignSignature& signature,
                             const std::filesystem::path& file);
+// The same for the whole file behind an open descriptor, read from its start; what is checked
+// is what the descriptor reads, whatever name the file has by then.
+Status verify_minisign_fd(const MinisignPublicKey& key, const MinisignSignature& signature, int fd);
 
 }  // namespace fw

@@ -1,7 +1,11 @@
 #pragma once
 // The updater: asks the release manifest whether a newer version is out, downloads its package,
 // verifies the package's minisign signature before anything else happens to it, and stages it
-// for the next launch.
+// for the next launch, which applies it (fw/update_launch.h). The version that counts is the
+// one the signature names (fw/plugins/update_package.h), never the manifest's alone.
+//
+// Without an endpoint the updater is off: `enabled` answers false, and a check fails with
+// kNoUpdateEndpoints.
 //
 // Settings: {"endpoints": [address, ...], "pubkey": text}. Texts may hold "{setting:<dotted
 // path>}" tokens, replaced by that installation setting. Without "pubkey" the installation
@@ -9,11 +13,12 @@
 // only when a package is verified.
 //
 // Page commands:
+// - `enabled` -> whether an update endpoint is set
 // - `check` {timeout?: ms} -> null, or {rid, currentVersion, version, date, body, rawJson}
 // - `download` {rid, onEvent?: event name} -> null; broadcasts {event: "Started", data:
 //   {contentLength}}, {event: "Progress", data: {chunkLength}} and {event: "Finished"} under
 //   the given name
-// - `install` {rid} -> null (after a download)
+// - `install` {rid} -> null (after a download): stages the package for the next launch
 // - `download_and_install` {rid, onEvent?} -> null
 #include <chrono>
 #include <cstdint>
@@ -39,10 +44,12 @@ inline constexpr const char* kNoUpdateEndpoints = "Updater does not have any end
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::optional<std::string> pubkey;
+  // Installation settings that tokens named but the installation does not set.
+  std::vector<std::string> missing_settings;
 };
 
 // Resolves the settings against the installation's. An endpoint whose setting is missing is
-// left out (and logged); a resolved endpoint that does not use https is an error.
+// left out; a resolved endpoint that does not use https is an error.
 Result<UpdaterSettings> read_updater_settings(const nlohmann::json& settings,
                                               const InstallationSettings& installation);
 
@@ -56,6 +63,16 @@ struct DownloadEvent {
 };
 using DownloadProgress = std::function<void(const DownloadEvent&)>;
 
+// A download whose signature verified, with the version the signature names.
+struct DownloadedPackage {
+  std::filesystem::path file;
+  std::string version;
+  bool staged = false;  // the package that is staged already, verified again
+};
+
+// Generous for a program folder with its resources; a server cannot fill the disk.
+inline constexpr std::uint64_t kMaxUpdatePackageBytes = std::uint64_t{1} << 30;
+
 // The blocking steps; safe to run on several worker threads at once.
 class Updater {
  public:
@@ -65,22 +82,27 @@ class Updater {
     std::string target{update_target()};
     std::filesystem::path staging;  // where installed packages wait for the next launch
     std::string user_agent;
+    std::uint64_t max_package_bytes = kMaxUpdatePackageBytes;
   };
   explicit Updater(Options options) : options_(std::move(options)) {}
 
+  // Nothing also when the offered version's program did not start before.
   Result<std::optional<Release>> check(std::optional<std::chrono::milliseconds> timeout = {}) const;
-  // Downloads the package into the staging folder's ".partial" folder and verifies it; on any
-  // failure the file is gone again. Answers the verified file.
-  Result<std::filesystem::path> download(const Release& release,
-                                         const DownloadProgress& progress) const;
-  // Moves a verified download to <staging>/<version>/ and records it in
-  // <staging>/pending.json, which the next launch reads.
-  Status install(const Release& release, const std::filesystem::path& verified) const;
+  // Downloads the package into the staging folder's ".partial" folder (at most
+  // `max_package_bytes`) and verifies it: its signature, and that the signed version is the
+  // offered one and newer than the running one. On any failure the file is gone again. When
+  // the offered version is staged already, its package is verified again instead of fetched.
+  Result<DownloadedPackage> download(const Release& release,
+                                     const DownloadProgress& progress) const;
+  // Moves a verified download to <staging>/<version>/ and records it with its signature in
+  // <staging>/pending.json, which the next launch reads (nothing to do for a staged one).
+  Status install(const Release& release, const DownloadedPackage& package) const;
 
   const Options& options() const { return options_; }
 
  private:
-  Status verify(const Release& release, const std::filesystem::path& file) const;
+  std::optional<DownloadedPackage> staged_already(const Release& release,
+                                                  const DownloadProgress& progress) const;
 
   Options options_;
 };
@@ -94,6 +116,8 @@ class UpdaterPlugin : public Plugin {
 
   std::string_view name() const override { return "updater"; }
   Status setup(App& app) override;
+  // Tells an update's guard that the program it applied has started.
+  void ready(App& app) override;
 
  private:
   struct State;

@@ -1,10 +1,13 @@
 #include "fw/plugins/minisign.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace fw {
@@ -202,22 +205,40 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
 
 Status verify_minisign_file(const MinisignPublicKey& key, const MinisignSignature& signature,
                             const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("the file cannot be read");
+  auto checked = verify_minisign_fd(key, signature, fd);
+  ::close(fd);
+  return checked;
+}
+
+Status verify_minisign_fd(const MinisignPublicKey& key, const MinisignSignature& signature,
+                          int fd) {
   if (auto same = check_key_id(key, signature); !same) return same;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("the file cannot be read");
+  std::vector<char> buffer(1 << 16);
+  // Reads the whole file from its start through this descriptor, whatever its offset was.
+  const auto read_all = [&](const std::function<void(const char*, std::size_t)>& take) {
+    for (off_t offset = 0;;) {
+      const auto got = ::pread(fd, buffer.data(), buffer.size(), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) return true;
+      take(buffer.data(), static_cast<std::size_t>(got));
+      offset += got;
+    }
+  };
   if (!signature.prehashed) {
     // Signatures of this older form cover the whole file at once.
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail("the file cannot be read");
+    std::string data;
+    if (!read_all([&](const char* chunk, std::size_t length) { data.append(chunk, length); })) {
+      return fail("the file cannot be read");
+    }
     return verify_signed(key, signature, data.data(), data.size());
   }
   Blake2b512 hash;
-  std::vector<char> buffer(1 << 16);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    hash.update(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  if (!read_all([&](const char* chunk, std::size_t length) { hash.update(chunk, length); })) {
+    return fail("the file cannot be read");
   }
-  if (in.bad()) return fail("the file cannot be read");
   auto digest = hash.finish();
   if (!digest) return fail(digest.error());
   return verify_signed(key, signature, digest->data(), digest->size());

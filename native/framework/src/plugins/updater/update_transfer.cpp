@@ -90,11 +90,15 @@ Result<long> http_get(const Request& request, const Receiver& receiver) {
   if (!request.user_agent.empty()) {
     curl_easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str());
   }
+  if (request.max_bytes) {
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_bytes));
+  }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
 
   const CURLcode code = curl_easy_perform(h);
   if (transfer.refused) return fail("the transfer was stopped");
+  if (code == CURLE_FILESIZE_EXCEEDED) return fail(kTooLarge);
   if (code != CURLE_OK) return fail(curl_easy_strerror(code));
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -12,11 +12,17 @@
 
 namespace fw::update_detail {
 
+// The error of a transfer whose announced length is over its request's `max_bytes`.
+inline constexpr const char* kTooLarge = "the answer is larger than allowed";
+
 struct Request {
   std::string url;
   std::string accept;
   std::string user_agent;
   std::optional<std::chrono::milliseconds> timeout;  // the whole transfer; none: no limit
+  // An answer that announces more is refused before its body is read; the receiver still
+  // counts what arrives, for answers that announce nothing.
+  std::optional<std::uint64_t> max_bytes;
 };
 
 struct Receiver {

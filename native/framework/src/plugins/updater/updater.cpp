@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,49 +11,23 @@
 
 #include "fw/gobject.h"
 #include "fw/log.h"
-#include "fw/plugins/minisign.h"
+#include "fw/plugins/update_package.h"
+#include "fw/plugins/update_staging.h"
 #include "fw/plugins/updater_plugin.h"
+#include "update_files.h"
 #include "update_transfer.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
+using update_detail::errno_text;
+using update_detail::FileDescriptor;
+using update_detail::write_all;
 constexpr const char* kTarget = "fw::updater";
 // A manifest is a few hundred bytes; anything this large is not one.
 constexpr std::size_t kMaxManifestBytes = 1 << 20;
 constexpr std::chrono::milliseconds kCheckTimeout{60'000};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const auto written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-std::string errno_text(int error) {
-  return std::strerror(error);
-}
 
 // The last segment of the package's address when it is a plain file name, else "package".
 std::string package_file_name(std::string_view url) {
@@ -64,34 +39,6 @@ std::string package_file_name(std::string_view url) {
                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                          "0123456789._-") == std::string_view::npos;
   return plain ? std::string(name) : std::string("package");
-}
-
-std::string utc_now() {
-  const auto now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
-}
-
-Status write_file_atomically(const fs::path& target, std::string_view content) {
-  const auto temporary = target.parent_path() / (target.filename().string() + ".tmp");
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0)
-    return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(errno)));
-  if (!write_all(fd.get(), content) || ::fsync(fd.get()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(error)));
-  }
-  ::close(fd.release());
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("cannot write {}: {}", target.string(), errno_text(error)));
-  }
-  return {};
 }
 
 // Downloads cut short by an ended process leave their files behind; none runs for a day.
@@ -120,9 +67,9 @@ Result<std::optional<Release>> Updater::check(
       body.append(chunk);
       return true;
     };
-    auto status = update_detail::http_get(
-        {endpoints[i], "application/json", options_.user_agent, timeout.value_or(kCheckTimeout)},
-        receiver);
+    auto status = update_detail::http_get({endpoints[i], "application/json", options_.user_agent,
+                                           timeout.value_or(kCheckTimeout), std::nullopt},
+                                          receiver);
     if (!status) {
       log::warn(kTarget, fmt::format("update endpoint {} not reached: {}", i + 1, status.error()));
       continue;
@@ -136,36 +83,82 @@ Result<std::optional<Release>> Updater::check(
       log::warn(kTarget, fmt::format("update endpoint {} answered no JSON", i + 1));
       continue;
     }
-    return evaluate_manifest(manifest, options_.current, options_.target);
+    auto offer = evaluate_manifest(manifest, options_.current, options_.target);
+    if (!offer || !*offer) return offer;
+    // An update whose program did not start is not tried again.
+    if (UpdateStaging(options_.staging).failed_version() == (*offer)->version) {
+      return std::optional<Release>();
+    }
+    return offer;
   }
   return fail(kInvalidReleaseJson);
 }
 
-Result<fs::path> Updater::download(const Release& release, const DownloadProgress& progress) const {
+std::optional<DownloadedPackage> Updater::staged_already(const Release& release,
+                                                         const DownloadProgress& progress) const {
+  const UpdateStaging staging(options_.staging);
+  if (!update_detail::entry_exists(options_.staging / "pending.json")) return std::nullopt;
+  auto lock = staging.lock();
+  auto staged = staging.staged();
+  if (!lock || !staged || !*staged || (*staged)->version != release.version) return std::nullopt;
+  FileDescriptor fd(
+      ::open((*staged)->package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  auto version = verify_update_package(
+      {options_.settings.pubkey, (*staged)->signature, options_.current, release.version},
+      fd.get());
+  if (!version) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (progress) {
+    progress({DownloadEvent::Kind::Started, size, 0});
+    progress({DownloadEvent::Kind::Progress, std::nullopt, size});
+    progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
+  }
+  return DownloadedPackage{(*staged)->package, version->text, true};
+}
+
+Result<DownloadedPackage> Updater::download(const Release& release,
+                                            const DownloadProgress& progress) const {
   if (!update_address_allowed(release.url)) {
     return fail("the update package's address does not use https");
   }
-  const auto partial = options_.staging / ".partial";
+  // The package that waits for the next launch is the one asked for: nothing to fetch.
+  if (auto staged = staged_already(release, progress)) return std::move(*staged);
+  const UpdateStaging staging(options_.staging);
+  const auto partial = staging.partial();
   std::error_code error;
   fs::create_directories(partial, error);
   if (error) return fail(fmt::format("cannot create {}: {}", partial.string(), error.message()));
+  fs::permissions(options_.staging, fs::perms::owner_all, error);
   remove_abandoned(partial);
   GCharPtr unique(g_uuid_string_random());
   const auto file = partial / (std::string(unique.get()) + ".part");
-  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0)
-    return fail(fmt::format("cannot create {}: {}", file.string(), errno_text(errno)));
+  FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return fail(fmt::format("cannot create {}: {}", file.string(), errno_text(errno)));
   const auto discard = [&](std::string why) {
     ::unlink(file.c_str());
     return fail(std::move(why));
   };
+  const auto too_large = [&] {
+    return fmt::format("the update package is larger than the limit of {} bytes",
+                       options_.max_package_bytes);
+  };
 
   bool write_failed = false;
+  bool oversized = false;
+  std::uint64_t received = 0;
   update_detail::Receiver receiver;
   receiver.started = [&](std::optional<std::uint64_t> length) {
     if (progress) progress({DownloadEvent::Kind::Started, length, 0});
   };
   receiver.chunk = [&](std::string_view chunk) {
+    // Whatever length the server announced, no more than the limit is ever written.
+    received += chunk.size();
+    if (received > options_.max_package_bytes) {
+      oversized = true;
+      return false;
+    }
     if (!write_all(fd.get(), chunk)) {
       write_failed = true;
       return false;
@@ -173,8 +166,12 @@ Result<fs::path> Updater::download(const Release& release, const DownloadProgres
     if (progress) progress({DownloadEvent::Kind::Progress, std::nullopt, chunk.size()});
     return true;
   };
-  auto status = update_detail::http_get(
-      {release.url, "application/octet-stream", options_.user_agent, std::nullopt}, receiver);
+  const update_detail::Request request{release.url, "application/octet-stream", options_.user_agent,
+                                       std::nullopt, options_.max_package_bytes};
+  auto status = update_detail::http_get(request, receiver);
+  if (oversized || (!status && status.error() == update_detail::kTooLarge)) {
+    return discard(too_large());
+  }
   if (write_failed)
     return discard(fmt::format("cannot write {}: {}", file.string(), errno_text(errno)));
   if (!status) return discard("Download request failed: " + status.error());
@@ -183,43 +180,25 @@ Result<fs::path> Updater::download(const Release& release, const DownloadProgres
   }
   if (::fsync(fd.get()) != 0)
     return discard(fmt::format("cannot write {}: {}", file.string(), errno_text(errno)));
-  ::close(fd.release());
   if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
-  if (auto verified = verify(release, file); !verified) return discard(verified.error());
-  return file;
+  auto version = verify_update_package(
+      {options_.settings.pubkey, release.signature, options_.current, release.version}, fd.get());
+  if (!version) return discard(version.error());
+  return DownloadedPackage{file, version->text, false};
 }
 
-Status Updater::verify(const Release& release, const fs::path& file) const {
-  if (!options_.settings.pubkey) return fail("the updater has no public key set");
-  auto key = decode_minisign_public_key(*options_.settings.pubkey);
-  if (!key) return fail("the updater's public key is not valid: " + key.error());
-  auto signature = decode_minisign_signature(release.signature);
-  if (!signature) return fail("the update's signature is not valid: " + signature.error());
-  if (auto checked = verify_minisign_file(*key, *signature, file); !checked) {
-    return fail("the update package failed verification: " + checked.error());
+Status Updater::install(const Release& release, const DownloadedPackage& package) const {
+  if (package.staged) return {};
+  const UpdateStaging staging(options_.staging);
+  auto lock = staging.lock();
+  if (!lock) return fail(lock.error());
+  if (auto staged = staging.stage(package.version, package.file, package_file_name(release.url),
+                                  release.signature);
+      !staged) {
+    return staged;
   }
-  return {};
-}
-
-Status Updater::install(const Release& release, const fs::path& verified) const {
-  // The version parsed as a semantic version, so it is a plain folder name.
-  const auto folder = options_.staging / release.version;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(fmt::format("cannot create {}: {}", folder.string(), error.message()));
-  const auto package = folder / package_file_name(release.url);
-  if (::rename(verified.c_str(), package.c_str()) != 0) {
-    return fail(fmt::format("cannot stage the update: {}", errno_text(errno)));
-  }
-  const nlohmann::json record{
-      {"version", release.version}, {"package", package.string()}, {"staged", utc_now()}};
-  if (auto written =
-          write_file_atomically(options_.staging / "pending.json", record.dump(2) + "\n");
-      !written) {
-    return fail("cannot record the staged update: " + written.error());
-  }
-  log::info(kTarget, fmt::format("update {} staged for the next launch", release.version));
+  log::info(kTarget, fmt::format("update {} staged for the next launch", package.version));
   return {};
 }
 

@@ -9,12 +9,16 @@
 #include "fw/app.h"
 #include "fw/guard.h"
 #include "fw/installation_settings.h"
+#include "fw/log.h"
+#include "fw/plugins/update_staging.h"
+#include "fw/update_launch.h"
 
 namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+constexpr const char* kTarget = "fw::updater";
 
 // Offers of earlier checks are kept so a page can still download one; the oldest idle ones go.
 constexpr std::size_t kKeptOffers = 8;
@@ -67,7 +71,7 @@ class ProgressEmitter {
 struct UpdaterPlugin::State {
   struct Offer {
     Release release;
-    std::optional<fs::path> verified;
+    std::optional<DownloadedPackage> verified;
     bool busy = false;
   };
 
@@ -95,7 +99,12 @@ struct UpdaterPlugin::State {
 UpdaterPlugin::UpdaterPlugin() : state_(std::make_unique<State>()) {
   // Every step waits on the network or the disk.
   auto& state = *state_;
-  commands_.add("check", Thread::Worker, [&state](const Call& call) { return state.check(call); })
+  commands_
+      .add("enabled", Thread::Main,
+           [&state](const Call&) -> Result<nlohmann::json> {
+             return !state.updater->options().settings.endpoints.empty();
+           })
+      .add("check", Thread::Worker, [&state](const Call& call) { return state.check(call); })
       .add("download", Thread::Worker,
            [&state](const Call& call) { return state.fetch_or_install(call, true, false); })
       .add("install", Thread::Worker,
@@ -120,9 +129,26 @@ Status UpdaterPlugin::setup(App& app) {
   options.current = std::move(*current);
   options.staging = app.folders().app_data / "updates";
   options.user_agent = fmt::format("{}/{}", context.package.name, context.package.version.text);
+  if (options.settings.endpoints.empty()) {
+    // An installation without an update server simply has no updates.
+    std::string missing;
+    for (const auto& name : options.settings.missing_settings) missing += " " + name;
+    log::debug(kTarget, fmt::format("the updater is off: no update endpoint is set (unset:{})",
+                                    missing.empty() ? " none" : missing));
+  }
+  const UpdateStaging staging(options.staging);
+  if (std::string version; staging.take_unnoted_failure(version)) {
+    log::error(kTarget, fmt::format("the update to {} did not start; version {} runs again",
+                                    version, options.current.text));
+  }
   state_->updater = std::make_unique<Updater>(std::move(options));
   state_->events = &app.events();
   return {};
+}
+
+void UpdaterPlugin::ready(App& app) {
+  (void)app;
+  if (state_->updater) confirm_update_started(state_->updater->options().staging);
 }
 
 Result<nlohmann::json> UpdaterPlugin::State::check(const Call& call) {
@@ -148,7 +174,7 @@ Result<nlohmann::json> UpdaterPlugin::State::fetch_or_install(const Call& call, 
   const auto event_name = FW_TRY(args.optional<std::string>("onEvent"));
 
   Release release;
-  std::optional<fs::path> verified;
+  std::optional<DownloadedPackage> verified;
   {
     std::lock_guard lock(mutex);
     auto offer = offers.find(rid);
@@ -166,7 +192,7 @@ Result<nlohmann::json> UpdaterPlugin::State::fetch_or_install(const Call& call, 
       auto file = FW_TRY(updater->download(release, std::ref(progress)));
       // A repeated download replaces the file of the earlier one.
       std::error_code ignored;
-      if (verified) fs::remove(*verified, ignored);
+      if (verified && !verified->staged) fs::remove(verified->file, ignored);
       verified = std::move(file);
     }
     if (install) {

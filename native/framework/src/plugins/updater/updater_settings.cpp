@@ -5,19 +5,19 @@
 #include <memory>
 
 #include "fw/installation_settings.h"
-#include "fw/log.h"
 #include "fw/plugins/updater_plugin.h"
 
 namespace fw {
 namespace {
 
-constexpr const char* kTarget = "fw::updater";
 constexpr std::string_view kToken = "{setting:";
 
-// The text with every token replaced; nothing when a token's setting is missing.
+// The text with every token replaced; nothing when a token's setting is missing, whose name
+// then goes to `missing`.
 Result<std::optional<std::string>> resolve_tokens(std::string_view text,
                                                   const InstallationSettings& installation,
-                                                  std::string_view what) {
+                                                  std::string_view what,
+                                                  std::vector<std::string>& missing) {
   std::string out;
   for (;;) {
     const auto start = text.find(kToken);
@@ -29,8 +29,7 @@ Result<std::optional<std::string>> resolve_tokens(std::string_view text,
     const auto path = text.substr(start + kToken.size(), end - start - kToken.size());
     auto value = installation.text(path);
     if (!value) {
-      log::warn(kTarget, fmt::format("{} is left out: the installation setting `{}` is not set",
-                                     what, path));
+      missing.emplace_back(path);
       return std::optional<std::string>();
     }
     out.append(text.substr(0, start));
@@ -73,7 +72,8 @@ Result<UpdaterSettings> read_updater_settings(const nlohmann::json& settings,
     if (!list->is_array()) return wrong("`endpoints` is not an array");
     for (const auto& item : *list) {
       if (!item.is_string()) return wrong("`endpoints` holds a value that is not a text");
-      auto endpoint = resolve_tokens(item.get<std::string>(), installation, "an updater endpoint");
+      auto endpoint = resolve_tokens(item.get<std::string>(), installation, "an updater endpoint",
+                                     resolved.missing_settings);
       if (!endpoint) return wrong(endpoint.error());
       if (!*endpoint) continue;
       if (!update_address_allowed(**endpoint)) {
@@ -89,7 +89,8 @@ Result<UpdaterSettings> read_updater_settings(const nlohmann::json& settings,
   } else {
     if (!key->is_string()) return wrong("`pubkey` is not a text");
     // The key is not logged, only where it was meant to come from.
-    auto text = resolve_tokens(key->get<std::string>(), installation, "the updater's public key");
+    auto text = resolve_tokens(key->get<std::string>(), installation, "the updater's public key",
+                               resolved.missing_settings);
     if (!text) return wrong(text.error());
     if (*text && !(*text)->empty()) resolved.pubkey = std::move(**text);
   }
