@@ -190,6 +190,28 @@ describe('updater', () => {
     assert.deepEqual(readFileSync(join(updates, next, record.file)), readFileSync(packageFile));
   });
 
+  test('no page can write into the staging folder', async () => {
+    const record = join(updates, 'pending.json');
+    const before = readFileSync(record, 'utf8');
+    const elsewhere = join(profile.home, 'elsewhere.txt');
+    writeFileSync(elsewhere, 'x');
+    const attempts = [
+      ['plugin:fs|write_text_file', { path: record, data: '{}' }],
+      ['plugin:fs|write_file', { path: join(updates, next, 'x'), data: { base64: 'eA==' } }],
+      ['plugin:fs|mkdir', { path: join(updates, '9.9.9'), options: { recursive: true } }],
+      ['plugin:fs|remove', { path: updates, options: { recursive: true } }],
+      ['plugin:fs|rename', { oldPath: elsewhere, newPath: record }],
+      ['plugin:fs|copy_file', { fromPath: elsewhere, toPath: record }],
+      ['plugin:fs|open', { path: record, options: { write: true } }],
+    ];
+    for (const [command, args] of attempts) {
+      const answer = await app.invoke('tray', command, args);
+      assert.equal(answer.type, 'string', `${command} was not refused`);
+      assert.match(answer.err, /^forbidden path: /, command);
+    }
+    assert.equal(readFileSync(record, 'utf8'), before);
+  });
+
   test('a staged package altered after staging is refused at the next launch', async () => {
     const record = JSON.parse(readFileSync(join(updates, 'pending.json'), 'utf8'));
     const file = join(updates, next, record.file);

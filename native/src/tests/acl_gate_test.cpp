@@ -115,8 +115,9 @@ TEST(AclGate, ScopedGrantsHandOverTheirScopeAndTheGlobalOne) {
     first.insert(first.end(), global.begin(), global.end());
     return first;
   };
-  // Only the program writes into the tool library.
-  const auto tool_library = paths({"$APPDATA/lib", "$APPDATA/lib/**"});
+  // Only the program writes into the tool library and the update staging folder.
+  const auto program_only =
+      paths({"$APPDATA/lib", "$APPDATA/lib/**", "$APPDATA/updates", "$APPDATA/updates/**"});
   struct Case {
     const char* label;
     const char* key;
@@ -129,8 +130,8 @@ TEST(AclGate, ScopedGrantsHandOverTheirScopeAndTheGlobalOne) {
       {"settings", "plugin:fs|exists", then_global(paths({"$HOME/*"}))},
       {"report", "plugin:fs|read_file", then_global(paths({"$APPLOG/**"}))},
       {"splash", "plugin:fs|read_file", then_global(paths({"$APPLOG/**"}))},
-      {"app", "plugin:fs|write_file", global, tool_library},  // the global scope alone
-      {"tray", "plugin:fs|copy_file", then_global(paths({"$HOME/**", "$TEMP/**"})), tool_library},
+      {"app", "plugin:fs|write_file", global, program_only},  // the global scope alone
+      {"tray", "plugin:fs|copy_file", then_global(paths({"$HOME/**", "$TEMP/**"})), program_only},
       {"tray", "plugin:http|fetch", {{{"url", "https://events.example/app/vantorelEvent"}}}},
       {"tray", "plugin:log|log", {}},
   };

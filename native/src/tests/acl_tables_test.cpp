@@ -190,9 +190,10 @@ std::vector<std::string> names_of(const std::vector<json>& entries) {
   return names;
 }
 
-// Written into the tool library only by the program itself: every file-system grant that
-// writes carries this denial.
-const std::vector<json> kToolLibraryDenied = paths({"$APPDATA/lib", "$APPDATA/lib/**"});
+// Written into the tool library and the update staging folder only by the program itself:
+// every file-system grant that writes carries this denial.
+const std::vector<json> kProgramOnlyFolders =
+    paths({"$APPDATA/lib", "$APPDATA/lib/**", "$APPDATA/updates", "$APPDATA/updates/**"});
 const std::set<std::string> kWritingCommands = {
     "mkdir",    "create", "copy_file", "remove",     "rename",
     "truncate", "open",   "write",     "write_file", "write_text_file"};
@@ -203,7 +204,7 @@ bool writes(const std::string& key) {
 }
 
 // The scopes of the scope sets, in source order; the file-system grants that write carry a
-// scope of their own besides, which holds the tool library's denial.
+// scope of their own besides, which holds the denial of the program's own folders.
 TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
   struct Scope {
     std::size_t number;  // among the scope sets' scopes
@@ -251,7 +252,7 @@ TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
     const auto& scope = tables().scopes[number - 1];
     ASSERT_FALSE(attached[number].empty()) << scope.name;
     if (scope.entries.allow.empty()) {
-      EXPECT_EQ(scope.entries.deny, kToolLibraryDenied) << scope.name;
+      EXPECT_EQ(scope.entries.deny, kProgramOnlyFolders) << scope.name;
       for (const auto& [label, key] : attached[number]) EXPECT_TRUE(writes(key)) << key;
     } else {
       EXPECT_EQ(attached[number].size(), 1u) << scope.name;
@@ -297,7 +298,7 @@ TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
   for (const auto number : of_sets) {
     const auto& scope = tables().scopes[number - 1];
     const auto& key = attached[number][0].second;
-    EXPECT_EQ(scope.entries.deny, writes(key) ? kToolLibraryDenied : std::vector<json>{})
+    EXPECT_EQ(scope.entries.deny, writes(key) ? kProgramOnlyFolders : std::vector<json>{})
         << scope.name << " " << key;
     if (scope.group == "fs") {
       EXPECT_EQ(scope.entries.allow, path_sets.at(scope.name)) << scope.name;
@@ -320,7 +321,7 @@ TEST(AclTables, NoWindowWritesIntoTheToolLibrary) {
       auto scope = gate.decide(key, label, true);
       if (!scope) continue;
       const bool denied = std::includes(scope->deny.begin(), scope->deny.end(),
-                                        kToolLibraryDenied.begin(), kToolLibraryDenied.end());
+                                        kProgramOnlyFolders.begin(), kProgramOnlyFolders.end());
       EXPECT_EQ(denied, writes(key)) << key << " from " << label;
       writing += writes(key) ? 1 : 0;
     }
