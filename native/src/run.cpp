@@ -64,7 +64,10 @@ void run() {
 
   // Only the one instance that runs may replace its own folder; an applied update starts the
   // new program in this process and does not come back.
-  fw::apply_staged_update_at_launch(*context, unpack::unpack_file);
+  fw::apply_staged_update_at_launch(
+      *context, [](const auto& archive, const auto& staging, const auto& destination) {
+        return unpack::unpack_file(archive, staging, destination);
+      });
 
   auto app = builder.build(std::move(*context));
   if (!app) stop("error while running application: " + app.error());
