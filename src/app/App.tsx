@@ -6,6 +6,7 @@ import { DropOverlay } from './DropOverlay';
 import { LoadingCover } from './LoadingCover';
 import { TabColumn } from './TabColumn';
 import { TabPane } from './TabPane';
+import { UpdateOverlay } from './UpdateOverlay';
 import { startToolWindow } from './lib/appStart';
 import { dropFormats } from './lib/formats';
 import { addressForTab, readLaunchParams } from '../common/toolWindowAddress';
@@ -86,6 +87,7 @@ export function App() {
         </div>
       </div>
       {loading ? <LoadingCover /> : null}
+      <UpdateOverlay />
       {dragging ? <DropOverlay formats={formats} /> : null}
     </CustomWindow>
   );

@@ -18,6 +18,7 @@ import {
   writeProgramPackage,
 } from './lib/release_server.mjs';
 import { waitFor } from './lib/wait.mjs';
+import { RecordingServer } from './lib/fake_server.mjs';
 
 /** Every process running `program`, with the processes below them. */
 function runningFrom(program) {
@@ -282,5 +283,58 @@ describe('updater', () => {
     });
     // The same update is not offered again.
     assert.deepEqual(await check(), { ok: null });
+  });
+});
+
+describe('updater without an update server', () => {
+  const profile = new Profile('updater-off');
+  const ANALYTICS = '/analytics/v2/';
+  let server;
+  let app;
+
+  before(async () => {
+    server = await RecordingServer.start();
+    profile.writeInstallation({
+      endpoints: { analytics: `${server.origin}${ANALYTICS}` },
+      analytics: { app_id: '6F1C2D3E-4B5A-4C6D-8E7F-9A0B1C2D3E4F' },
+    });
+    // A stored name opens the tool window, whose update prompt and checker start with it.
+    profile.writeData({ name: 'Tester', settings: { enableHotkey: false } });
+    app = await Running.start(profile);
+    await app.waitUntilReady('app');
+  });
+  after(async () => {
+    await app?.stop();
+    await server?.stop();
+    profile.remove();
+  });
+
+  test('is off: nothing checked, no error record, no failure signal', async () => {
+    assert.deepEqual(await app.invoke('app', 'plugin:updater|enabled'), { ok: false });
+    // The start's own signal shows that signals go out at all.
+    await waitFor(() => server.received(ANALYTICS).length > 0, { what: 'the start signal' });
+    await waitFor(() => app.execute('app', 'return Boolean(window.__vantorelEngine)'), {
+      what: 'the test harness of the tool window',
+    });
+    // The page's service, asked directly, answers "no update" and starts no checker.
+    const answers = await app.executeAsync(
+      'app',
+      `const done = arguments[0];
+       const { updater } = window.__vantorelEngine.updates;
+       Promise.all([updater.startUpdateChecker(), updater.checkForUpdates()])
+         .then(([, found]) => done(found), (e) => done(String(e)));`,
+    );
+    assert.equal(answers, false);
+    const log = profile.readLog();
+    assert.doesNotMatch(log, /\[ERROR\]/);
+    assert.doesNotMatch(log, /endpoints set|update checker/i);
+    const signals = server
+      .received(ANALYTICS)
+      .flatMap((request) => JSON.parse(request.body).map((signal) => signal.type));
+    assert.ok(!signals.some((type) => /error/i.test(type)), signals.join());
+    assert.equal(
+      await app.execute('app', `return document.querySelector('[data-update-prompt]')`),
+      null,
+    );
   });
 });

@@ -9,6 +9,7 @@ import * as image from '../media/lib/image';
 import * as video from '../media/lib/video';
 import * as other from '../media/other';
 import * as library from '../../tray/lib/commands/toolLibrary';
+import * as updates from '../../common/updater';
 import * as utils from '../../tray/lib/utils';
 import type { MediaTransformHandle, MediaTransformProgress } from '../media/lib/video/types';
 
@@ -120,6 +121,7 @@ export function installEngineHarness(): void {
       ico,
       utils,
       library,
+      updates,
       startMedia,
       startDownload,
       job,

@@ -3,7 +3,7 @@
 // with keys the real minisign tool makes.
 
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { basename, dirname, join } from 'node:path';
 import { listenOnLoopback } from './fake_server.mjs';
@@ -17,22 +17,40 @@ export class ReleaseServer {
   constructor() {
     this.routes = new Map();
     this.requests = [];
-    this.http = http.createServer((request, response) => {
+    this.http = http.createServer(async (request, response) => {
       this.requests.push({ url: request.url, accept: request.headers.accept });
       const route = this.routes.get(request.url);
+      // The tool archives are fetched by pages, from another origin than theirs.
+      const cors = { 'access-control-allow-origin': '*' };
       if (!route) {
-        response.writeHead(404).end('not here');
+        response.writeHead(404, cors).end('not here');
         return;
       }
-      response.writeHead(route.status ?? 200, { 'content-length': route.body.length });
+      if (route.delay) await new Promise((resolve) => setTimeout(resolve, route.delay));
+      response.writeHead(route.status, { ...cors, 'content-length': route.body.length });
       response.end(route.body);
     });
   }
 
-  /** Answers `path` with `body` (a string, an object as JSON, or a Buffer). */
-  route(path, body, status = 200) {
+  /**
+   * Answers `path` with `body` (a string, an object as JSON, or a Buffer), after `delay`
+   * milliseconds when given.
+   */
+  route(path, body, { status = 200, delay = 0 } = {}) {
     const bytes = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
-    this.routes.set(path, { status, body: Buffer.from(bytes) });
+    this.routes.set(path, { status, delay, body: Buffer.from(bytes) });
+  }
+
+  /** Serves the tool archives the build made under /libraries/, as the content server does. */
+  serveLibraries(folder) {
+    for (const name of readdirSync(folder).filter((n) => n.endsWith('.tar.gz'))) {
+      this.route(`/libraries/${name}`, readFileSync(join(folder, name)));
+    }
+  }
+
+  /** How often `path` was asked for. */
+  count(path) {
+    return this.requests.filter((r) => r.url === path).length;
   }
 
   async stop() {

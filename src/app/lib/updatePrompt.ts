@@ -1,0 +1,101 @@
+// The tool window's update prompt, apart from its drawing: whether to ask at all, the check,
+// and the installation that fills the progress bar, the download its first half and the fresh
+// tool archives its second.
+import { updater } from '../../framework';
+import { getErrorMessage } from '../../common/errors';
+import { error, info } from '../../common/log';
+import { downloadLibraries } from '../../common/updater';
+import { showNotification } from '../../common/windows';
+
+/** Local storage: "true" once the user chose "Later" on an offer; then no tool window asks. */
+export const CHECK_LATER_KEY = 'checkLater';
+
+export const INSTALLED_TITLE = 'Vantorel';
+export const INSTALLED_MESSAGE =
+  'Installation complete. Please restart Vantorel to apply the updates.';
+
+type DownloadEvent = updater.DownloadEvent;
+
+/** What the prompt needs of an offered update. */
+export interface PromptUpdate {
+  readonly available: boolean;
+  download(onEvent: (event: DownloadEvent) => void): Promise<void>;
+  install(): Promise<void>;
+}
+
+export interface PromptServices {
+  enabled(): Promise<boolean>;
+  check(): Promise<PromptUpdate | null>;
+  downloadLibraries(progress: (value: number) => void): Promise<void>;
+  notify(title: string, message: string): void;
+}
+
+export const platformServices: PromptServices = {
+  enabled: () => updater.isEnabled(),
+  check: () => updater.check(),
+  downloadLibraries,
+  notify: showNotification,
+};
+
+export function checksLater(): boolean {
+  return localStorage.getItem(CHECK_LATER_KEY) === 'true';
+}
+
+export function setCheckLater(later: boolean): void {
+  localStorage.setItem(CHECK_LATER_KEY, later ? 'true' : 'false');
+}
+
+/**
+ * The update to offer when the window opens, or null: none after "Later", none without an
+ * update server, none when the check finds nothing or fails (nothing is shown then).
+ */
+export async function findOffer(services: PromptServices): Promise<PromptUpdate | null> {
+  if (checksLater()) return null;
+  try {
+    if (!(await services.enabled())) return null;
+    console.info('Checking for updates...');
+    const update = await services.check();
+    if (update === null) return null;
+    console.info('Update available!');
+    return update.available ? update : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Downloads and installs `update`, then renews the tool archives, reporting the bar's value to
+ * `show`: the download 0-50 (by received bytes; without a known length the bar slides until the
+ * download ends), the archives 50-100. Resolves true when the update is installed; a failure is
+ * logged and resolves false.
+ */
+export async function installOffer(
+  update: PromptUpdate,
+  services: PromptServices,
+  show: (progress: number) => void,
+): Promise<boolean> {
+  try {
+    let total = 0;
+    let received = 0;
+    await update.download((event) => {
+      if (event.event === 'Started') {
+        info('Downloading started.');
+        total = event.data.contentLength ?? 0;
+      } else if (event.event === 'Progress') {
+        received += event.data.chunkLength;
+        if (total > 0) show(Math.round((Math.min(received, total) / total) * 50));
+      }
+    });
+    show(50);
+    info('Downloading completed.');
+    info('Installing updates...');
+    await update.install();
+    await services.downloadLibraries((value) => show(Math.round(50 + value / 2)));
+    services.notify(INSTALLED_TITLE, INSTALLED_MESSAGE);
+    show(100);
+    return true;
+  } catch (failure) {
+    error(`Error installing updates: ${getErrorMessage(failure)}`);
+    return false;
+  }
+}

@@ -1,0 +1,257 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeProgram, settle, type FakeProgram } from './testServices';
+import { OFFLINE_MESSAGE } from './tryDownload';
+
+const library = vi.hoisted(() => ({
+  installs: [] as string[],
+  failing: new Map<string, string>(),
+}));
+
+vi.mock('../tray/lib/commands/toolLibrary', () => {
+  const install = async (name: string, override: boolean) => {
+    library.installs.push(`${name}${override ? ' override' : ''}`);
+    const failure = library.failing.get(name);
+    if (failure !== undefined) throw new Error(failure);
+  };
+  return {
+    downloadLib: install,
+    downloadWebp: (override: boolean) => install('webp-x86_64', override),
+  };
+});
+
+const { CHECK_PERIOD_MS, Updater, downloadLibraries } = await import('./updater');
+
+const OFFER = {
+  rid: 3,
+  currentVersion: '0.0.319',
+  version: '0.0.320',
+  date: null,
+  body: null,
+  rawJson: {},
+};
+
+const ERROR = 1;
+const INFO = 3;
+
+interface Setup {
+  enabled?: boolean;
+  online?: boolean;
+  offer?: boolean;
+}
+
+/** A page with the program's updater behind the fake bridge, and a clock the test turns. */
+function page({ enabled = true, online = true, offer = false }: Setup = {}) {
+  const program = installFakeProgram();
+  vi.stubGlobal('navigator', { onLine: online });
+  const state = { offer };
+  program.fw.handle('plugin:updater|enabled', () => enabled);
+  program.fw.handle('plugin:updater|check', () => (state.offer ? OFFER : null));
+  program.fw.handle('plugin:updater|download', () => null);
+  program.fw.handle('plugin:updater|install', () => null);
+  const ticks: { period: number; tick: () => void }[] = [];
+  const updater = new Updater({ every: (period, tick) => void ticks.push({ period, tick }) });
+  const commands = () =>
+    program.fw.calls.map((c) => c.cmd).filter((cmd) => cmd.startsWith('plugin:updater|'));
+  return { program, state, updater, ticks, commands };
+}
+
+const messages = (program: FakeProgram, level: number) =>
+  program.logged.filter(([l]) => l === level).map(([, m]) => m);
+
+beforeEach(() => {
+  library.installs.length = 0;
+  library.failing.clear();
+  vi.spyOn(console, 'info').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('the hourly checker', () => {
+  it('starts once however often it is asked, with an hour between ticks', async () => {
+    const { program, updater, ticks } = page();
+    await Promise.all([updater.startUpdateChecker(), updater.startUpdateChecker()]);
+    await updater.startUpdateChecker();
+    expect(ticks.map((t) => t.period)).toEqual([CHECK_PERIOD_MS]);
+    expect(messages(program, INFO)).toEqual(['Starting update checker...']);
+  });
+
+  it('offline starts nothing, and a later call online starts it', async () => {
+    const { program, updater, ticks } = page({ online: false });
+    await updater.startUpdateChecker();
+    expect(ticks).toEqual([]);
+    expect(messages(program, INFO)).toEqual(['No network connection. Skipping update checker.']);
+
+    vi.stubGlobal('navigator', { onLine: true });
+    await updater.startUpdateChecker();
+    expect(ticks).toHaveLength(1);
+  });
+
+  it('is off without an update server: no check, no line, no failure', async () => {
+    const { program, updater, ticks, commands } = page({ enabled: false, offer: true });
+    await updater.startUpdateChecker();
+    await expect(updater.checkForUpdates()).resolves.toBe(false);
+    expect(ticks).toEqual([]);
+    expect(commands()).toEqual(['plugin:updater|enabled', 'plugin:updater|enabled']);
+    expect(program.logged).toEqual([]);
+  });
+
+  it('a tick without an update stores null and logs and installs nothing', async () => {
+    const { program, updater, ticks, commands } = page();
+    await updater.startUpdateChecker();
+    program.logged.length = 0;
+    ticks[0]!.tick();
+    await settle();
+    expect(updater.update).toBeNull();
+    expect(commands().filter((c) => /download|install/.test(c))).toEqual([]);
+    expect(program.logged).toEqual([]);
+  });
+
+  it('a tick with an update installs it silently, logging each step in order', async () => {
+    const { program, updater, ticks, commands } = page({ offer: true });
+    const heard: unknown[] = [];
+    updater.onUpdate((update) => heard.push(update?.version));
+    await updater.startUpdateChecker();
+    program.logged.length = 0;
+    ticks[0]!.tick();
+    await vi.waitFor(() => expect(program.logged).toHaveLength(4));
+    expect(messages(program, INFO)).toEqual([
+      'Update available',
+      'Downloading update...',
+      'Installing update...',
+      'Update have been installed and will take effect upon the next launch.',
+    ]);
+    expect(heard).toEqual(['0.0.320']);
+    expect(commands().slice(-2)).toEqual(['plugin:updater|download', 'plugin:updater|install']);
+  });
+
+  it('a tick whose check fails ends quietly and the next one checks again', async () => {
+    const { program, state, updater, ticks } = page();
+    await updater.startUpdateChecker();
+    program.logged.length = 0;
+    program.fw.handle('plugin:updater|check', () => {
+      throw 'Could not fetch a valid release JSON from the remote';
+    });
+    ticks[0]!.tick();
+    await settle();
+    expect(program.logged).toEqual([]);
+
+    program.fw.handle('plugin:updater|check', () => (state.offer ? OFFER : null));
+    state.offer = true;
+    ticks[0]!.tick();
+    await vi.waitFor(() => expect(updater.update?.version).toBe('0.0.320'));
+  });
+});
+
+describe('installAvailableUpdate', () => {
+  it('does nothing before a check has found an update', async () => {
+    const { updater, commands } = page({ offer: true });
+    await updater.installAvailableUpdate();
+    expect(commands()).toEqual([]);
+  });
+
+  it('joins an installation under way instead of staging the package twice', async () => {
+    const { program, updater, commands } = page({ offer: true });
+    let finish: () => void = () => undefined;
+    program.fw.handle(
+      'plugin:updater|download',
+      () => new Promise<null>((resolve) => (finish = () => resolve(null))),
+    );
+    await updater.checkForUpdates();
+    const first = updater.installAvailableUpdate();
+    const second = updater.installAvailableUpdate();
+    expect(second).toBe(first);
+    await settle();
+    finish();
+    await Promise.all([first, second]);
+    expect(commands().filter((c) => c !== 'plugin:updater|enabled')).toEqual([
+      'plugin:updater|check',
+      'plugin:updater|download',
+      'plugin:updater|install',
+    ]);
+  });
+
+  it('rejects with the download failure and installs nothing', async () => {
+    const { program, updater, commands } = page({ offer: true });
+    program.fw.handle('plugin:updater|download', () => {
+      throw 'Download request failed with status: 500';
+    });
+    await updater.checkForUpdates();
+    await expect(updater.installAvailableUpdate()).rejects.toBe(
+      'Download request failed with status: 500',
+    );
+    expect(commands()).not.toContain('plugin:updater|install');
+  });
+});
+
+describe('downloadLibraries', () => {
+  const run = async () => {
+    const program = installFakeProgram();
+    const reported: number[] = [];
+    const done = downloadLibraries((value) => reported.push(value));
+    await vi.runAllTimersAsync();
+    await done;
+    return { program, reported };
+  };
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+
+  it('renews every archive with override, in order, reporting each share', async () => {
+    vi.stubGlobal('navigator', { onLine: true });
+    const { program, reported } = await run();
+    expect(library.installs).toEqual([
+      'yt-dlp_macos override',
+      'ffmpeg override',
+      'jpegoptim override',
+      'scripts override',
+      'pngquant override',
+      'magick override',
+      'webp-x86_64 override',
+    ]);
+    expect(reported).toEqual([14, 29, 43, 57, 71, 86, 100]);
+    expect(messages(program, INFO)).toEqual([
+      'Downloading libraries...',
+      'Downloading Video Downloader...',
+      'Successfully downloaded Video Downloader',
+      'Downloading Video/Audio Converter...',
+      'Successfully downloaded Video/Audio Converter',
+      'Downloading JPEG Optimizer...',
+      'Successfully downloaded JPEG Optimizer',
+      'Downloading Utility Scripts...',
+      'Successfully downloaded Utility Scripts',
+      'Downloading PNG Optimizer...',
+      'Successfully downloaded PNG Optimizer',
+      'Downloading ImageMagick...',
+      'Successfully downloaded ImageMagick',
+      'Downloading WebP Converter...',
+      'Successfully downloaded WebP Converter',
+    ]);
+  });
+
+  it('an archive failing online is tried three times, logged, skipped; the rest go on', async () => {
+    vi.stubGlobal('navigator', { onLine: true });
+    library.failing.set(
+      'jpegoptim',
+      'Failed to download library jpegoptim: the server answered 404',
+    );
+    const { program, reported } = await run();
+    expect(reported).toEqual([14, 29, 57, 71, 86, 100]);
+    expect(library.installs.filter((i) => i.startsWith('jpegoptim'))).toHaveLength(3);
+    expect(messages(program, ERROR).at(-1)).toBe(
+      'Failed to download JPEG Optimizer: Failed to download library jpegoptim: the server answered 404',
+    );
+  });
+
+  it('offline logs the offline text for every archive and reports nothing', async () => {
+    vi.stubGlobal('navigator', { onLine: false });
+    for (const name of ['yt-dlp_macos', 'ffmpeg', 'jpegoptim', 'scripts', 'pngquant', 'magick'])
+      library.failing.set(name, 'Load failed');
+    library.failing.set('webp-x86_64', 'Load failed');
+    const { program, reported } = await run();
+    expect(reported).toEqual([]);
+    expect(messages(program, ERROR).filter((m) => m === OFFLINE_MESSAGE)).toHaveLength(7);
+  });
+});
