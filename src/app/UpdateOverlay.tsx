@@ -129,10 +129,11 @@ export function UpdateOverlay({
   return null;
 }
 
+// Beside the tab column rather than over it, so the settings tab at its foot stays reachable.
 function Panel({ state, children }: { state: string; children: ReactNode }) {
   return (
     <div
-      className="absolute bottom-4 left-4 z-40 flex w-60 flex-col gap-3 rounded-lg border border-white/10 bg-neutral-900/90 p-3 shadow-md backdrop-blur-2xl"
+      className="absolute bottom-4 left-20 z-40 flex w-60 flex-col gap-3 rounded-lg border border-white/10 bg-neutral-900/90 p-3 shadow-md backdrop-blur-2xl"
       role="status"
       data-update-prompt={state}
     >
