@@ -76,13 +76,15 @@ describe('BatchTool', () => {
     expect(state.notices).toEqual([]);
   });
 
-  it('says why a folder or a vanished path is not listed', async () => {
+  it('says why a folder or a vanished path is not listed, until the run starts', async () => {
     const { batch } = tool();
-    await batch.handleFiles(['/p/folder', '/p/gone.png']);
+    await batch.handleFiles(['/p/folder', '/p/gone.png', '/p/a.png']);
     expect(batch.state.get().notices).toEqual([
       'folder is a folder: add the files inside it.',
       'gone.png could not be read.',
     ]);
+    await batch.run();
+    expect(batch.state.get().notices).toEqual([]);
   });
 
   it('runs the supported files, keeps each failure, sums the files it made, stores the options', async () => {

@@ -108,6 +108,24 @@ export function extensionOf(name: string): string {
 export const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);
 
 /**
+ * The size of a file taken in by a drop, the dialog or a request, or why it cannot be taken:
+ * a folder (its files must be added themselves), something else that is no file, or a path
+ * that cannot be read (it went away since).
+ */
+export async function statusOf(path: string): Promise<{ size: number } | { notice: string }> {
+  const name = nameOf(path);
+  try {
+    const status = await fs.stat(path);
+    if (status.isDirectory) return { notice: `${name} is a folder: add the files inside it.` };
+    if (!status.isFile) return { notice: `${name} is not a file.` };
+    return { size: status.size };
+  } catch (failure) {
+    error(`Could not read ${path}: ${getErrorMessage(failure)}`);
+    return { notice: `${name} could not be read.` };
+  }
+}
+
+/**
  * The reduction figures of a run, or none when there is nothing to compare: no output, or
  * inputs of no size at all (a share of nothing is no number).
  */
@@ -178,15 +196,13 @@ export class BatchTool<O extends CommonOptions> {
   }
 
   private async read(path: string): Promise<{ file: ListedFile } | { notice: string }> {
-    const name = nameOf(path);
+    const status = await statusOf(path);
+    if ('notice' in status) return status;
     try {
-      const status = await fs.stat(path);
-      if (status.isDirectory) return { notice: `${name} is a folder: add the files inside it.` };
-      if (!status.isFile) return { notice: `${name} is not a file.` };
       const extras = this.spec.describe === undefined ? {} : await this.spec.describe(path);
       return {
         file: {
-          name,
+          name: nameOf(path),
           path,
           size: status.size,
           width: 0,
@@ -198,7 +214,7 @@ export class BatchTool<O extends CommonOptions> {
       };
     } catch (failure) {
       error(`Could not read ${path}: ${getErrorMessage(failure)}`);
-      return { notice: `${name} could not be read.` };
+      return { notice: `${nameOf(path)} could not be read.` };
     }
   }
 
@@ -227,7 +243,8 @@ export class BatchTool<O extends CommonOptions> {
     if (this.spec.canRun !== undefined && !this.spec.canRun(options)) return;
     const paths = new Set(files.map((file) => file.path));
     this.spec.onStart?.(files, options);
-    this.state.set({ processing: true, running: [...paths] });
+    // What the last intake left out is old news once the user runs the list.
+    this.state.set({ processing: true, running: [...paths], notices: [] });
 
     const outputs: string[] = [];
     let newTotal = 0;

@@ -7,23 +7,17 @@
 // test moves the real pointer.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
 import { launchAgain } from './lib/launch.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
-import { Profile, Running, programPath } from './lib/program.mjs';
-import { privateSession, startFixture } from './lib/private_session.mjs';
+import { Pointer } from './lib/pointer.mjs';
+import { Profile, Running } from './lib/program.mjs';
+import { privateSession } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
-
-const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
-const SOURCE = { x: 20, y: 20, width: 160, height: 120 };
 
 describe('image tools take dropped pictures', () => {
   const profile = new Profile('image-drop');
@@ -31,10 +25,8 @@ describe('image tools take dropped pictures', () => {
   let app;
   let env;
   let folder;
-  /** Screen position of the page's (0, 0). */
-  let origin;
+  let pointer;
 
-  const xdotool = (...args) => run('xdotool', args, { env: { ...process.env, ...session.env } });
   const shot = (name) => saveScreen(app, 'app', name);
   const path = (name) => join(folder, name);
   const photo = (name, orientation, width = 40, height = 60) => {
@@ -89,48 +81,12 @@ describe('image tools take dropped pictures', () => {
     );
   const flip = (label) => inRow(label, `row.querySelector('input[type=checkbox]').click();`);
 
-  /** The middle of element `selector` on the screen. */
-  async function onScreen(selector) {
-    const [x, y] = await app.execute(
-      'app',
-      `const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-       return [box.left + box.width / 2, box.top + box.height / 2];`,
+  /** Drags `paths` from a window of another program onto the tool shown. */
+  const drop = (paths) =>
+    pointer.dropFiles(
+      paths,
+      '[data-dropzone], [data-file-list], [data-preview], [data-no-preview]',
     );
-    return { x: Math.round(origin.x + x), y: Math.round(origin.y + y) };
-  }
-
-  async function drag(from, to, steps = 12) {
-    await xdotool('mousemove', '--sync', String(from.x), String(from.y));
-    await xdotool('mousedown', '1');
-    for (let i = 1; i <= steps; i++) {
-      const x = Math.round(from.x + ((to.x - from.x) * i) / steps);
-      const y = Math.round(from.y + ((to.y - from.y) * i) / steps);
-      await xdotool('mousemove', String(x), String(y));
-      await sleep(40);
-    }
-    await xdotool('mouseup', '1');
-  }
-
-  /** Drags `paths` from a window of another program onto the file area of the tool shown. */
-  async function drop(paths) {
-    const uris = paths.map((file) => pathToFileURL(file).href);
-    const source = startFixture(
-      fixture('drag_source'),
-      [String(SOURCE.x), String(SOURCE.y), ...uris],
-      {
-        ...process.env,
-        ...session.env,
-      },
-    );
-    try {
-      await source.waitForLine(/^ready$/, 'the drag source to show');
-      const target = await onScreen('[data-dropzone], [data-file-list], [data-preview]');
-      await drag({ x: SOURCE.x + SOURCE.width / 2, y: SOURCE.y + SOURCE.height / 2 }, target);
-      await source.waitForLine(/^ended$/, 'the drag to end');
-    } finally {
-      await source.stop();
-    }
-  }
 
   async function show(tool) {
     await click(`nav [data-value="${tool}"]`);
@@ -150,25 +106,8 @@ describe('image tools take dropped pictures', () => {
     await waitFor(() => app.execute('app', 'return !document.querySelector("[data-loading]")'), {
       what: 'the tool window to be ready',
     });
-    // Where the page lies on the screen: the pointer is put over it and the page says where
-    // it felt it.
-    const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', '^Vantorel$');
-    const id = stdout.trim().split('\n')[0];
-    const geometry = (await xdotool('getwindowgeometry', '--shell', id)).stdout;
-    const value = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
-    await app.execute(
-      'app',
-      `addEventListener('pointermove', (event) => { window.__felt = [event.clientX, event.clientY]; });`,
-    );
-    const put = { x: value('X') + 300, y: value('Y') + 200 };
-    await xdotool('mousemove', '--sync', String(put.x - 5), String(put.y - 5));
-    await sleep(200);
-    await app.execute('app', 'window.__felt = undefined');
-    await xdotool('mousemove', '--sync', String(put.x), String(put.y));
-    const [x, y] = await waitFor(() => app.execute('app', 'return window.__felt'), {
-      what: 'the page to feel the pointer',
-    });
-    origin = { x: put.x - x, y: put.y - y };
+    pointer = new Pointer(app, session.env);
+    await pointer.locate('^Vantorel$');
   }
 
   before(async () => {
@@ -256,7 +195,7 @@ describe('image tools take dropped pictures', () => {
       ),
       ['gone soon.png no longer exists.'],
     );
-    await xdotool('mousemove', ...Object.values(await onScreen('[data-failed]')).map(String));
+    await pointer.moveTo('[data-failed]');
     await sleep(800);
     await shot('drop-image-optimize-vanished');
   });
@@ -267,6 +206,16 @@ describe('image tools take dropped pictures', () => {
     const broken = path('broken.png');
     writeFileSync(broken, 'not a picture either');
     await show('image-resize');
+    // A folder alone lists nothing: the empty panel says why.
+    await drop([path('a folder')]);
+    await waitFor(
+      async () => (await pills()).includes('a folder is a folder: add the files inside it.'),
+      {
+        what: 'the folder named',
+      },
+    );
+    assert.equal((await rows()).length, 0);
+    await shot('drop-image-resize-folder');
     await drop([big, broken]);
     await waitFor(async () => (await rows()).length === 2, { what: 'the dropped files listed' });
     await flip('Replace original files');
@@ -290,6 +239,12 @@ describe('image tools take dropped pictures', () => {
 
   test('Flip, Rotate and Crop show the first dropped photo and write it on Save', async () => {
     await show('image-flip');
+    // A file of another kind is not shown: its red tag says why.
+    await drop([path('notes.txt'), path('stays.jpg')]);
+    await waitFor(async () => (await pills()).length > 0, { what: 'the text file named' });
+    assert.deepEqual(await pills(), ['txt / Unsupported notes.txt']);
+    assert.ok(!(await app.execute('app', 'return !!document.querySelector("[data-preview]")')));
+    await shot('drop-image-flip-unsupported');
     const transposed = photo('transposed.jpg', 5);
     await drop([transposed, path('stays.jpg')]);
     await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-preview]")'), {
@@ -331,9 +286,9 @@ describe('image tools take dropped pictures', () => {
       what: 'the crop box',
     });
     await sleep(500);
-    const corner = await onScreen('[data-handle="nw"]');
-    const middle = await onScreen('[data-crop-box]');
-    await drag(corner, middle);
+    const corner = await pointer.onScreen('[data-handle="nw"]');
+    const middle = await pointer.onScreen('[data-crop-box]');
+    await pointer.drag(corner, middle);
     await sleep(300);
     await shot('drop-image-crop-drawn');
     await click('[data-process]');

@@ -4,19 +4,13 @@
 // The program runs on an X display of its own, where the test moves the pointer.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Profile, Running, programPath } from './lib/program.mjs';
-import { privateSession, startFixture } from './lib/private_session.mjs';
+import { Pointer } from './lib/pointer.mjs';
+import { Profile, Running } from './lib/program.mjs';
+import { privateSession } from './lib/private_session.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
-
-const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
-const SOURCE = { x: 20, y: 20, width: 160, height: 120 };
 
 const DRAWING = `<?xml version="1.0" encoding="UTF-8"?>
 <!-- drawn by hand, with room to spare -->
@@ -31,10 +25,7 @@ describe('dropping files on the tool window', () => {
   const profile = new Profile('tool-drop');
   let session;
   let app;
-  let source;
   let folder;
-
-  const xdotool = (...args) => run('xdotool', args, { env: { ...process.env, ...session.env } });
   const rows = () =>
     app.execute(
       'app',
@@ -63,39 +54,21 @@ describe('dropping files on the tool window', () => {
     await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-dropzone]")'), {
       what: 'SVG Optimize',
     });
-    const uris = ['logo mark.svg', 'more', 'notes.txt'].map(
-      (name) => pathToFileURL(join(folder, name)).href,
-    );
-    source = startFixture(fixture('drag_source'), [String(SOURCE.x), String(SOURCE.y), ...uris], {
-      ...process.env,
-      ...session.env,
-    });
-    await source.waitForLine(/^ready$/, 'the drag source to show');
   });
   after(async () => {
-    await source?.stop();
     await app?.stop();
     await session?.stop();
     profile.remove();
   });
 
   test('lists the files without starting, names the folder, then optimizes on request', async () => {
-    const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', '^Vantorel$');
-    const id = stdout.trim().split('\n')[0];
-    const geometry = (await xdotool('getwindowgeometry', '--shell', id)).stdout;
-    const value = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
-    const target = { x: value('X') + 400, y: value('Y') + 250 };
-
-    const from = { x: SOURCE.x + SOURCE.width / 2, y: SOURCE.y + SOURCE.height / 2 };
-    await xdotool('mousemove', '--sync', String(from.x), String(from.y));
-    await xdotool('mousedown', '1');
-    for (let i = 1; i <= 12; i++) {
-      const x = Math.round(from.x + ((target.x - from.x) * i) / 12);
-      const y = Math.round(from.y + ((target.y - from.y) * i) / 12);
-      await xdotool('mousemove', String(x), String(y));
-      await sleep(40);
-    }
-    await xdotool('mouseup', '1');
+    const pointer = new Pointer(app, session.env);
+    await pointer.locate('^Vantorel$');
+    const names = ['logo mark.svg', 'more', 'notes.txt'];
+    await pointer.dropFiles(
+      names.map((name) => join(folder, name)),
+      '[data-dropzone]',
+    );
 
     await waitFor(async () => (await rows()).length === 2, { what: 'the dropped files listed' });
     assert.deepEqual(await rows(), [

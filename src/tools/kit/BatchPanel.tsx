@@ -7,7 +7,7 @@ import type { ToolPanelProps } from '../panel';
 import { CompletionActions, ProcessButton } from './Buttons';
 import { Dropzone } from './Dropzone';
 import { FileList, FileRow } from './FileList';
-import { FileCount, Loading, MediaCompletion, MessageTab } from './Pills';
+import { FileCount, Loading, MediaCompletion, MessageTab, Notice } from './Pills';
 import { PreferencePane } from './Preferences';
 
 export interface BatchTexts {
@@ -72,6 +72,8 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
     <MessageTab message={texts.failure} class="text-red-300" />
   );
 
+  const notices = state.notices.map((notice) => <Notice key={notice} text={notice} />);
+
   return (
     <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
       <div className="view-pane p-3 pt-1" data-panel={props.tool.id}>
@@ -80,6 +82,7 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
             <Loading />
           ) : (
             <Dropzone
+              notices={notices}
               onclick={() => void openFiles(take, texts.filterName, batch.spec.extensions)}
             />
           )
@@ -87,9 +90,7 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
           <FileList
             foot={
               <>
-                {state.notices.map((notice) => (
-                  <MessageTab key={notice} message={notice} class="text-yellow-200" />
-                ))}
+                {notices}
                 {foot}
               </>
             }

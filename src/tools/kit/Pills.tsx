@@ -12,6 +12,24 @@ export function MessageTab({ message, class: className }: { message: ReactNode; 
   );
 }
 
+/** Why a file taken in was not listed; a file of another kind shows its red tag first. */
+export function Notice({ text, unsupported }: { text: string; unsupported?: string }) {
+  return (
+    <MessageTab
+      message={
+        unsupported === undefined ? (
+          text
+        ) : (
+          <>
+            <UnsupportedTag ext={unsupported} /> {text}
+          </>
+        )
+      }
+      class="text-yellow-200"
+    />
+  );
+}
+
 export function FileCount({ count }: { count: number }) {
   return <MessageTab message={fileCountText(count)} />;
 }
@@ -79,7 +97,7 @@ export function ExtensionTag({ ext }: { ext: string }) {
 export function Loading() {
   return (
     <div className="file-list items-center justify-center gap-3 text-white/60">
-      <Icon name="reset" size={32} class="animate-spin opacity-50" />
+      <Icon name="loader" size={32} class="animate-spin opacity-50" />
       <span className="text-sm">Loading...</span>
     </div>
   );

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { Icon } from '../../../common/icons';
 import { fitScale } from './fit';
 import type { AreaSize } from './SingleImagePanel';
 
@@ -25,6 +26,19 @@ export function FittedPicture({
   onnatural?: (natural: Natural) => void;
 }) {
   const [natural, setNatural] = useState<Natural>({ width: 0, height: 0 });
+  // The web view reads fewer kinds than the converter (HEIC, a damaged file): say so.
+  const [broken, setBroken] = useState<string>();
+  if (broken === src) {
+    return (
+      <div
+        className="absolute inset-0 flex flex-col items-center justify-center gap-2 text-xs text-white/50"
+        data-no-preview=""
+      >
+        <Icon name="image" size={48} class="opacity-40" />
+        No preview of this picture
+      </div>
+    );
+  }
   const scale = swap
     ? fitScale(natural.height, natural.width, area.width, area.height)
     : fitScale(natural.width, natural.height, area.width, area.height);
@@ -44,6 +58,7 @@ export function FittedPicture({
         transform,
         visibility: scale > 0 ? 'visible' : 'hidden',
       }}
+      onError={() => setBroken(src)}
       onLoad={(event) => {
         const image = event.currentTarget;
         const measured = { width: image.naturalWidth, height: image.naturalHeight };

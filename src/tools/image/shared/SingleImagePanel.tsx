@@ -5,7 +5,7 @@ import { useToolState } from '../../../common/toolState';
 import { CompletionActions, ProcessButton } from '../../kit/Buttons';
 import { openFiles } from '../../kit/BatchPanel';
 import { Dropzone } from '../../kit/Dropzone';
-import { MessageTab } from '../../kit/Pills';
+import { MessageTab, Notice } from '../../kit/Pills';
 import { PreferencePane } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
 import { FolderRow } from './FolderRow';
@@ -70,12 +70,16 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
   const take = (paths: string[], autoStart?: boolean, intake?: string) =>
     void tool.handleFiles(paths, props.autoStart && autoStart === true, intake);
   const name = state.file?.slice(state.file.lastIndexOf('/') + 1);
+  const notice = state.notice === undefined ? undefined : <Notice {...state.notice} />;
 
   return (
     <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
       <div className="view-pane p-3 pt-1" data-panel={tool.spec.id}>
         {state.file === undefined ? (
-          <Dropzone onclick={() => void openFiles(take, 'Images', IMAGE_EXTENSIONS)} />
+          <Dropzone
+            notices={notice}
+            onclick={() => void openFiles(take, 'Images', IMAGE_EXTENSIONS)}
+          />
         ) : (
           <div className="flex min-w-0 flex-1 flex-col gap-2">
             <div className="flex items-center justify-between gap-2 text-sm">
@@ -98,6 +102,7 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
               {props.preview(area, resizing)}
             </div>
             <div className="flex items-center justify-center gap-3">{props.controls}</div>
+            {notice === undefined ? null : <div className="flex justify-center">{notice}</div>}
           </div>
         )}
         <PreferencePane

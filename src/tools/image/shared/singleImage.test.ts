@@ -1,5 +1,5 @@
 /// <reference types="node" />
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installEngineProgram, type EngineProgram } from '../../../app/media/lib/testing/fakeTools';
@@ -100,4 +100,51 @@ describe('a Save of Flip and Rotate', () => {
     expect(existsSync(input)).toBe(true);
     expect(rotateTool.state.get().processComplete).toBe(false);
   });
+});
+
+describe('what Flip and Rotate show of the files they are given', () => {
+  it.each([
+    {
+      name: 'a folder',
+      make: (path: string) => mkdirSync(path),
+      file: 'holiday',
+      text: 'holiday is a folder: add the files inside it.',
+    },
+    {
+      name: 'a path gone',
+      make: () => undefined,
+      file: 'gone.png',
+      text: 'gone.png could not be read.',
+    },
+    {
+      name: 'a file of another kind',
+      make: (path: string) => writeFileSync(path, 'words'),
+      file: 'notes.txt',
+      text: 'notes.txt',
+      unsupported: 'txt',
+    },
+  ])(
+    '$name first: not shown, the picture shown stays, no Save by itself',
+    async ({ make, file, text, unsupported }) => {
+      setUp();
+      await store.loadStore();
+      storage.set('image-flip-config', '{}');
+      const shown = picture();
+      await flipTool.handleFiles([shown], false);
+      const path = join(engine.home, file);
+      make(path);
+      await flipTool.handleFiles([path, shown], true, 'image-flip-horizontal');
+
+      const state = flipTool.state.get();
+      expect(state.notice).toEqual({ text, unsupported });
+      expect([state.file, state.edit, state.processing]).toEqual([
+        shown,
+        { flipX: false, flipY: false },
+        false,
+      ]);
+      // The next picture taken clears the notice.
+      await flipTool.handleFiles([shown], false);
+      expect(flipTool.state.get().notice).toBeUndefined();
+    },
+  );
 });

@@ -1,7 +1,7 @@
 // The one-image tools (Flip, Rotate, Crop): one picture shown as a preview, a Save that writes
 // a new file through a temporary one, and the frame's resets, stored options and signal.
 import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
-import type { CommonOptions } from '../../../common/batchTool';
+import { extensionOf, nameOf, statusOf, type CommonOptions } from '../../../common/batchTool';
 import { handleAutoStart } from '../../../common/autoStart';
 import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
@@ -12,6 +12,7 @@ import { ToolState } from '../../../common/toolState';
 import { convertFileSrc, fs } from '../../../framework';
 import { getOutputDir } from '../../../tray/lib/utils';
 import { placeOutput } from '../../../tray/lib/utils/placeOutput';
+import { IMAGE_EXTENSIONS } from './imageBatch';
 
 export interface SingleState<O extends CommonOptions, E> {
   readonly file?: string;
@@ -25,6 +26,23 @@ export interface SingleState<O extends CommonOptions, E> {
   readonly failure?: string;
   /** Counts the Saves that wrote over the shown file, so its preview is read anew. */
   readonly version: number;
+  /** Why the last intake showed nothing new. */
+  readonly notice?: IntakeNotice;
+}
+
+/** A folder, a path that cannot be read, or a file of a kind the tool does not open. */
+export interface IntakeNotice {
+  readonly text: string;
+  /** The extension of a file of another kind, shown in its red tag before `text`. */
+  readonly unsupported?: string;
+}
+
+/** Why `path` cannot be shown, or nothing when it is a picture of a kind the tools open. */
+async function noticeFor(path: string): Promise<IntakeNotice | undefined> {
+  const status = await statusOf(path);
+  if ('notice' in status) return { text: status.notice };
+  const ext = extensionOf(nameOf(path));
+  return IMAGE_EXTENSIONS.includes(ext) ? undefined : { text: nameOf(path), unsupported: ext };
 }
 
 export interface SingleSpec<O extends CommonOptions, E> {
@@ -70,14 +88,23 @@ export class SingleImageTool<O extends CommonOptions, E> {
     return version === 0 ? convertFileSrc(file) : `${convertFileSrc(file)}?v=${version}`;
   }
 
-  /** Takes the first path; a preset id sets its edit. Routed files may save at once. */
+  /**
+   * Takes the first path; a preset id sets its edit. Routed files may save at once. A first
+   * path that is no picture of ours is not shown: the notice says why, the shown one stays.
+   */
   async handleFiles(paths: readonly string[], autoStart = false, action?: string): Promise<void> {
     const [first] = paths;
     if (first === undefined) return;
+    const notice = await noticeFor(first);
+    if (notice !== undefined) {
+      this.state.set({ notice });
+      return;
+    }
     if (this.state.get().processComplete) this.reset();
     this.state.set((state) => ({
       file: first,
       failure: undefined,
+      notice: undefined,
       edit:
         action === undefined || this.spec.preset === undefined
           ? state.edit
@@ -180,6 +207,7 @@ export class SingleImageTool<O extends CommonOptions, E> {
   reset(complete = true): void {
     this.state.set({ processComplete: false, outputFile: undefined, failure: undefined });
     if (complete) {
+      this.state.set({ notice: undefined });
       this.state.set({
         file: undefined,
         options: this.spec.defaults,
@@ -193,11 +221,10 @@ export class SingleImageTool<O extends CommonOptions, E> {
   remove(): void {
     this.state.set({
       file: undefined,
+      notice: undefined,
       processComplete: false,
       outputFile: undefined,
       failure: undefined,
     });
   }
 }
-
-const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);
