@@ -8,6 +8,7 @@ import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { availableParallelism } from 'node:os';
 import { startEngine } from '../tests/e2e/lib/engine_page.mjs';
+import { waitFor } from '../tests/e2e/lib/wait.mjs';
 import { fixed, percentile, stopLeftovers } from './launch.mjs';
 
 const [program, photosText = '100'] = process.argv.slice(2);
@@ -76,19 +77,28 @@ try {
   );
   const out = join(profile.home, 'WebP');
   mkdirSync(out);
-  const engine = await app.executeAsync(
+  // The batch outlasts one WebDriver script (30 s), so it is started here and polled for.
+  await app.execute(
     'app',
-    `const [inputs, files, out, done] = arguments;
+    `const [inputs, files, out] = arguments;
      const engine = window.__vantorelEngine;
      const timer = engine.timerProbe();
      const started = performance.now();
+     window.__batch = undefined;
      Promise.all(files.map((name) => engine.image.convertToWebP(inputs + '/' + name, {
        suffix: { enabled: false, value: '' }, outputFolder: out, removeOriginal: false,
        resize: false, resizeMethod: 'max-width', resizeMax: 0 })))
-       .then((all) => done({ ms: performance.now() - started, worstTimerMs: timer.stop(), count: all.length }),
-             (err) => done({ error: String(err) }));`,
+       .then((all) => ({ ms: performance.now() - started, worstTimerMs: timer.stop(), count: all.length }),
+             (err) => ({ error: String(err) }))
+       .then((result) => { window.__batch = result; });
+     return true;`,
     [inputs, files, out],
   );
+  const engine = await waitFor(() => app.execute('app', 'return window.__batch ?? null'), {
+    timeout: 1_500_000,
+    interval: 250,
+    what: 'the engine batch to end',
+  });
   if (engine.error) throw new Error(engine.error);
   const latencies = await app.execute(
     'tray',

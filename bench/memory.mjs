@@ -25,12 +25,14 @@ async function measure(command, args, marks) {
   const { child } = await launch(command, args, { env: profile.env(inspectorEnv(port)), marks });
   try {
     await sleep(Math.max(0, SETTLE_MS - (performance.now() - startedAt)));
-    // A window opening or closing while the memory is read would compare unlike things.
+    // A window opening or closing while the memory is read would compare unlike things; a view
+    // still on about:blank is a window whose page has not started loading yet.
     for (let attempt = 1; ; attempt++) {
       const before = await census(child.pid, port);
       const tree = treeMemory(child.pid);
       const windows = await census(child.pid, port);
-      if (JSON.stringify(before) === JSON.stringify(windows)) {
+      const opening = windows.pages.includes('about:blank');
+      if (!opening && JSON.stringify(before) === JSON.stringify(windows)) {
         const inTree = new Set(tree.map((p) => p.pid));
         const outside = profileProcesses(profile)
           .filter((pid) => !inTree.has(pid))
@@ -38,7 +40,7 @@ async function measure(command, args, marks) {
           .filter(Boolean);
         return { tree, windows, outside };
       }
-      if (attempt === 5) throw new Error(`${command}'s windows kept changing`);
+      if (attempt === 20) throw new Error(`${command}'s windows kept changing`);
       await sleep(500);
     }
   } finally {
