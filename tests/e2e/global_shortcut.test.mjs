@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { Profile, Running } from './lib/program.mjs';
-import { waitFor } from './lib/wait.mjs';
+import { sleep, waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
 const press = (keys) => run('xdotool', ['key', '--clearmodifiers', keys]);
@@ -77,5 +77,20 @@ describe('global shortcuts', () => {
       (await presses()).slice(before).map((e) => e.shortcut),
       ['Ctrl+Alt+KeyJ'],
     );
+  });
+
+  test('keys held down count as one press, however long the keyboard repeats them', async () => {
+    const before = (await presses()).length;
+    await run('xdotool', ['keydown', 'ctrl+alt+j']);
+    try {
+      // Long past the keyboard's repeat delay: the server repeats the key many times over.
+      await sleep(2000);
+    } finally {
+      await run('xdotool', ['keyup', 'ctrl+alt+j']);
+    }
+    // A press after the release counts again; once it is heard, every earlier one was too.
+    await press('ctrl+alt+j');
+    await waitFor(async () => (await presses()).length >= before + 2, { what: 'the next press' });
+    assert.equal((await presses()).length, before + 2);
   });
 });

@@ -1,17 +1,20 @@
 // Passive key grabs on the X11 root window. Presses arrive through a GDK event filter on the
 // main thread. The key is matched by its key code and modifier bits, never by the key symbol the
 // press translates to: with Shift held a letter translates to its capital, which a symbol match
-// would never find.
+// would never find. A key held down fires once: the keyboard's auto-repeat presses that follow
+// until its release are swallowed.
 #include <gtk/gtk.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "fw/log.h"
 #include "fw/plugins/global_shortcut_plugin.h"
 
 // Xlib's macros (Status, Bool, None, ...) would clash with our names; only this part sees them.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #undef Status
@@ -49,6 +52,11 @@ class X11KeyGrabber final : public KeyGrabber {
       if (display == nullptr) return fail("no display is open");
       if (!GDK_IS_X11_DISPLAY(display)) return fail("global shortcuts need an X11 display");
       display_ = display;
+      // Auto-repeat then sends presses only, no release between them (GDK asks for it too;
+      // asking again costs nothing). Servers without it send release-press pairs, which the
+      // filter tells apart by their shared time stamp.
+      Bool detectable = False;
+      XkbSetDetectableAutoRepeat(xdisplay(), True, &detectable);
       gdk_window_add_filter(root(), &X11KeyGrabber::filter, this);
     }
     guint keyval = 0;
@@ -102,10 +110,28 @@ class X11KeyGrabber final : public KeyGrabber {
     }
   }
 
+  // A release that the server sends only because the key repeats: the repeated press with the
+  // same time stamp is already queued behind it.
+  bool repeat_follows(const XKeyEvent& release) {
+    Display* display = xdisplay();
+    if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
+  }
+
   static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
     const auto* event = static_cast<XEvent*>(native);
-    if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
+    if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
     auto* self = static_cast<X11KeyGrabber*>(data);
+    const auto keycode = static_cast<int>(event->xkey.keycode);
+    if (event->type == KeyRelease) {
+      // Matched by key code alone: the modifiers may be let go first.
+      if (!self->held_.contains(keycode)) return GDK_FILTER_CONTINUE;
+      if (!self->repeat_follows(event->xkey)) self->held_.erase(keycode);
+      return GDK_FILTER_REMOVE;
+    }
     const unsigned state = event->xkey.state & kModifierBits;
     // The handler may register or release shortcuts; find the one pressed first.
     std::function<void()> pressed;
@@ -116,6 +142,8 @@ class X11KeyGrabber final : public KeyGrabber {
       }
     }
     if (!pressed) return GDK_FILTER_CONTINUE;
+    // Held since an earlier press: the keyboard repeats it.
+    if (!self->held_.insert(keycode).second) return GDK_FILTER_REMOVE;
     try {
       pressed();
     } catch (const std::exception& error) {
@@ -126,6 +154,8 @@ class X11KeyGrabber final : public KeyGrabber {
 
   GdkDisplay* display_ = nullptr;
   std::map<std::string, std::unique_ptr<Grab>> grabs_;
+  // Key codes of shortcuts that fired and whose key is not released yet.
+  std::set<int> held_;
 };
 
 }  // namespace
