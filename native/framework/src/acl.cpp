@@ -111,11 +111,13 @@ class Entries {
     const auto value = settings_.text(setting);
     const auto origin = value ? origin_of(*value) : std::nullopt;
     if (!origin || !origin->starts_with("http")) {
-      if (warned_.insert(setting).second) {
+      if (!value) {
+        note_unset_setting(setting);
+      } else if (warned_.insert(setting).second) {
         // The value itself may carry a key: only the setting's name is logged.
         log::warn(kLogTarget, "installation setting " + setting +
-                                  (value ? " is not an http(s) address" : " is not set") +
-                                  "; no page may fetch what it would name");
+                                  " is not an http(s) address; no page may fetch what it would "
+                                  "name");
       }
       return std::optional<json>();
     }

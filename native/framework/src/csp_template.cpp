@@ -73,12 +73,13 @@ Result<Csp> resolve_csp(const nlohmann::json& directives, const InstallationSett
         const auto origin = value ? origin_of(*value) : std::nullopt;
         if (origin) {
           directive.sources.push_back(*origin);
+        } else if (!value) {
+          note_unset_setting(setting);
         } else if (warned.insert(setting).second) {
           // The value itself may carry a key: only the setting's name is logged.
-          log::warn(kLogTarget,
-                    "installation setting " + setting +
-                        (value ? " is not an http(s) or ws(s) address" : " is not set") +
-                        "; its origin is left out of the content-security policy");
+          log::warn(kLogTarget, "installation setting " + setting +
+                                    " is not an http(s) or ws(s) address; its origin is left "
+                                    "out of the content-security policy");
         }
         continue;
       }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "fw/log.h"
 
@@ -171,6 +173,17 @@ std::optional<std::string> origin_of(std::string_view url) {
   if (port == 0) return std::nullopt;
   if (port > 0 && port != default_port(scheme)) origin += ":" + std::to_string(port);
   return origin;
+}
+
+void note_unset_setting(std::string_view dotted_path) {
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> noted;
+  {
+    const std::lock_guard lock(guard);
+    if (!noted.emplace(dotted_path).second) return;
+  }
+  log::debug(kLogTarget, "installation setting " + std::string(dotted_path) +
+                             " is not set; what it names is off");
 }
 
 }  // namespace fw

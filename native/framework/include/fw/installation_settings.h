@@ -33,6 +33,12 @@ class InstallationSettings {
   nlohmann::json settings_;
 };
 
+// Logs once per process, as one debug record, that the setting at `dotted_path` is not set: the
+// service it names is simply off in this installation, which is no fault. Every place that
+// leaves something out for want of a setting reports it here, so one unset setting is one
+// record however many places use it.
+void note_unset_setting(std::string_view dotted_path);
+
 // "scheme://host[:port]" of an absolute http, https, ws or wss address: scheme and host in lower
 // case, the scheme's default port left out, no user, path, query or fragment. Nothing for any
 // other text.

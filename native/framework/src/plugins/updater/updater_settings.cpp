@@ -30,6 +30,7 @@ Result<std::optional<std::string>> resolve_tokens(std::string_view text,
     auto value = installation.text(path);
     if (!value) {
       missing.emplace_back(path);
+      note_unset_setting(path);
       return std::optional<std::string>();
     }
     out.append(text.substr(0, start));
