@@ -103,16 +103,18 @@ describe('tray icon and panel', () => {
   test('with a name stored, a left click toggles the panel placed at the pointer', async () => {
     // Set from a page: the native handler reads the same store at the next click.
     await storeValue(app, 'name', ' ');
-    // The host tells only where the pointer is; the panel goes to the top of the pointer's
-    // monitor, pushed left to end 290 points before its right edge (1280 - 290). The pointer
+    // The host tells only where it was clicked, and nothing here reserves a panel's strip: the
+    // click in the screen's lower half stands for an icon on a bottom panel, so the panel ends
+    // just above it, pushed left to end at the screen's right edge (1280 - 250). The pointer
     // stays below the panel: without a window manager the focus would follow it.
     await xdotool('mousemove', '1200', '700');
     await hostCall('Activate', 1200, 700);
     await waitFor(() => trayVisible(app), { what: 'the click to show the panel' });
-    assert.deepEqual(
-      await app.execute('tray', 'return [window.screenX, window.screenY]'),
-      [990, 0],
+    const [x, y, height] = await app.execute(
+      'tray',
+      'return [window.screenX, window.screenY, window.outerHeight]',
     );
+    assert.deepEqual([x, y + height], [1030, 700]);
 
     // Middle and right clicks leave it as it is.
     await hostCall('SecondaryActivate', 1200, 700);

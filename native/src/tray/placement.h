@@ -1,6 +1,6 @@
 #pragma once
-// Where the tray panel goes: under the icon, on the monitor that holds the pointer, pushed left
-// so that a panel of the placement width stays on that monitor.
+// Where the tray panel goes: beside its icon, on the side of the icon that faces the rest of the
+// icon's monitor, inside that monitor and clear of the desktop panel that holds the icon.
 #include <optional>
 #include <span>
 
@@ -8,13 +8,22 @@
 
 namespace vantorel {
 
-// The configured width of the tray window, in logical points.
-inline constexpr int kTrayPlacementWidth = 290;
+// A rectangle in device pixels of the desktop.
+struct ScreenArea {
+  double x = 0, y = 0, width = 0, height = 0;
+};
 
 struct MonitorArea {
-  // Device pixels, desktop coordinates.
-  double x = 0, y = 0, width = 0, height = 0;
+  ScreenArea geometry;
+  // What no desktop panel reserves (the window manager's work area); empty: all of it.
+  ScreenArea workarea;
+  // Logical points are device pixels divided by it.
   double scale = 1;
+};
+
+// The tray panel's size in logical points.
+struct PanelSize {
+  int width = 0, height = 0;
 };
 
 struct PanelPoint {
@@ -22,12 +31,13 @@ struct PanelPoint {
   friend bool operator==(const PanelPoint&, const PanelPoint&) = default;
 };
 
-// The panel's top-left corner in logical points, or nothing when no monitor holds the pointer
-// (`pointer_x`, `pointer_y` in logical points). Without an icon rectangle the pointer's x stands
-// for the icon's.
-std::optional<PanelPoint> tray_panel_position(std::span<const MonitorArea> monitors, int pointer_x,
-                                              int pointer_y,
-                                              const std::optional<fw::TrayRect>& icon,
-                                              int width = kTrayPlacementWidth);
+// The panel's top-left corner in logical points, or nothing when no monitor holds the anchor.
+// `anchor` is the icon's rectangle, or, where the host tells only where it was clicked, that
+// point (a rectangle of no size). The desktop panel's edge is the side of the monitor whose
+// reserved strip holds the anchor; where nothing is reserved there, the nearer of the top and
+// bottom edges. Along that edge the panel starts at the icon and is pushed back so that it ends
+// inside the work area.
+std::optional<PanelPoint> tray_panel_position(std::span<const MonitorArea> monitors,
+                                              const fw::TrayRect& anchor, PanelSize size);
 
 }  // namespace vantorel

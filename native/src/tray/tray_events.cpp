@@ -6,8 +6,6 @@
 
 #include "fw/plugins/positioner_plugin.h"
 #include "tray/placement.h"
-// Last: Xlib's macros (Status, None) would clash with the names above.
-#include <gdk/gdkx.h>
 
 namespace vantorel {
 namespace {
@@ -18,10 +16,14 @@ std::vector<MonitorArea> monitors_of(GdkDisplay* display) {
   for (int i = 0; i < count; ++i) {
     auto* monitor = gdk_display_get_monitor(display, i);
     GdkRectangle area{};
+    GdkRectangle work{};
     gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
     const double scale = gdk_monitor_get_scale_factor(monitor);
-    monitors.push_back(
-        {area.x * scale, area.y * scale, area.width * scale, area.height * scale, scale});
+    const auto device = [scale](const GdkRectangle& r) {
+      return ScreenArea{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    };
+    monitors.push_back({device(area), device(work), scale});
   }
   return monitors;
 }
@@ -39,14 +41,6 @@ fw::ScreenRect logical_rect(GdkDisplay* display, const fw::TrayRect& rect) {
           static_cast<int>(rect.width / scale), static_cast<int>(rect.height / scale)};
 }
 
-// A real time stamp of the X server: window managers refuse to focus a window on a request
-// without one, and the icon's and the shortcut's events do not reach GTK as its current event.
-guint32 user_time(GtkWindow* window) {
-  auto* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) return gdk_x11_get_server_time(gdk_window);
-  return GDK_CURRENT_TIME;
-}
-
 bool has_name(const std::optional<nlohmann::json>& name) {
   // Blanks count as a name; only a missing, non-text or empty value counts as none.
   return name && name->is_string() && !name->get_ref<const std::string&>().empty();
@@ -62,29 +56,28 @@ void show_tray(fw::App& app) {
     return;
   }
   window->show();
-  auto* gtk = window->gtk_window();
-  gtk_window_present_with_time(gtk, user_time(gtk));
+  window->focus();
 }
 
-void position_tray(fw::App& app, const std::optional<fw::TrayRect>& icon) {
+void position_tray(fw::App& app, const fw::TrayRect& anchor) {
   auto* window = app.window(kTrayLabel);
   if (!window) return;
-  auto* display = gtk_widget_get_display(GTK_WIDGET(window->gtk_window()));
-  auto* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  auto* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return;
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  const auto monitors = monitors_of(display);
-  const auto target = tray_panel_position(monitors, x, y, icon);
+  auto* gtk = window->gtk_window();
+  int width = 0;
+  int height = 0;
+  // The size the page gave its panel, also while it is hidden.
+  gtk_window_get_size(gtk, &width, &height);
+  const auto target = tray_panel_position(monitors_of(gtk_widget_get_display(GTK_WIDGET(gtk))),
+                                          anchor, PanelSize{width, height});
   if (!target) return;
   // Also while hidden: the click that follows the pointer's entry shows it here.
-  gtk_window_move(window->gtk_window(), target->x, target->y);
+  gtk_window_move(gtk, target->x, target->y);
 }
 
 void position_tray(fw::App& app, const fw::TrayEvent& event) {
-  position_tray(app, event.rect);
+  // Where the host does not tell where the icon is, the point it reports stands for it.
+  const auto& at = event.position;
+  position_tray(app, event.rect.value_or(fw::TrayRect{at.x, at.y, 0, 0, at.unit}));
 }
 
 TrayAction tray_action(const std::optional<nlohmann::json>& name, const fw::TrayEvent& event) {

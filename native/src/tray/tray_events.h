@@ -14,9 +14,10 @@ inline constexpr const char* kTrayLabel = "tray";
 
 // Hides the tray panel when it is visible, else shows and focuses it.
 void show_tray(fw::App& app);
-// Places the tray panel under the icon (or, when its rectangle is unknown, under the pointer)
-// on the monitor that holds the pointer. Nothing when that cannot be worked out.
-void position_tray(fw::App& app, const std::optional<fw::TrayRect>& icon);
+// Places the tray panel beside the icon `anchor` (its rectangle, or a point of it) on the edge
+// of the desktop panel that holds it. Nothing when no monitor holds the anchor.
+void position_tray(fw::App& app, const fw::TrayRect& anchor);
+// The same with the icon's rectangle of the event, else the point the event reports.
 void position_tray(fw::App& app, const fw::TrayEvent& event);
 
 enum class TrayAction { Ignore, Place, Toggle };
