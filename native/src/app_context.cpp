@@ -33,6 +33,9 @@ fw::Result<fw::Context> create_app_context() {
     if (!window) return fw::fail(window.error());
     context.windows.push_back(std::move(*window));
   }
+  for (const auto& icon : config.value("windowIcons", nlohmann::json::array())) {
+    context.window_icons.emplace_back(icon.get<std::string>());
+  }
 
   auto folders = fw::resolve_folders(context.identity.identifier);
   if (!folders) return fw::fail(folders.error());

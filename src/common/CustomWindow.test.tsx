@@ -1,6 +1,6 @@
 import type { ReactElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { CustomWindow, pressStartsDrag, WindowHeader } from './CustomWindow';
 
 const render = (element: ReactElement) => {
@@ -28,6 +28,35 @@ describe('CustomWindow', () => {
     expect(drawn).toBe(header);
     expect(html).toContain('<div class="custom-window-body"><main>page</main></div>');
     expect(html.includes('data-drag-region')).toBe(header !== undefined);
+  });
+
+  it.each([
+    [
+      'on the right, as the desktop lays them out',
+      'menu:minimize,maximize,close',
+      ['close', 'minimize', 'maximize'],
+      'end:Minimize,Maximize,Close',
+    ],
+    [
+      'on the left, without maximize for a window that cannot grow',
+      'close,minimize,maximize:',
+      ['close', 'minimize'],
+      'start:Close,Minimize',
+    ],
+    ['none where the window manager draws the title bar', undefined, [], ''],
+  ])('carries the window buttons %s', (_, layout, controls, expected) => {
+    if (layout !== undefined) vi.stubGlobal('__FW_WINDOW_FRAME__', { layout, controls });
+    const html = renderToStaticMarkup(<CustomWindow title="Settings">page</CustomWindow>);
+    // Each group of buttons in the header, with its labels in order.
+    const groups = [
+      ...html.matchAll(
+        /custom-window-controls-(start|end)">((?:<button[^>]*aria-label="\w+"[^>]*>.*?<\/button>)+)/g,
+      ),
+    ].map(
+      ([, side, buttons]) =>
+        `${side}:${[...(buttons ?? '').matchAll(/aria-label="(\w+)"/g)].map((m) => m[1]).join(',')}`,
+    );
+    expect(groups.join('|')).toBe(expected);
   });
 
   it('follows the title with the version once it is known', () => {

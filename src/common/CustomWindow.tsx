@@ -1,5 +1,7 @@
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
-import { app, getCurrentWindow } from '../framework';
+import { app, getCurrentWindow, windowFrame } from '../framework';
+import { controlSides, type ControlSides } from './windowControls';
+import { WindowControls } from './WindowControls';
 import './CustomWindow.css';
 
 export interface CustomWindowProps {
@@ -12,12 +14,19 @@ export interface CustomWindowProps {
   children?: ReactNode;
 }
 
-/** The page frame of every window: a rounded, translucent dark panel with a drag header. */
+/**
+ * The page frame of every window: a rounded, translucent dark panel with a drag header. Where
+ * the page's header stands in for the window's title bar, it carries the window's buttons on
+ * the sides the desktop's button layout names.
+ */
 export function CustomWindow({ title, noHeader = false, actions, children }: CustomWindowProps) {
   const version = useVersion();
+  const [controls] = useState(() => controlSides(windowFrame()));
   return (
     <div className="custom-window">
-      {noHeader ? null : <WindowHeader title={title} version={version} actions={actions} />}
+      {noHeader ? null : (
+        <WindowHeader title={title} version={version} actions={actions} controls={controls} />
+      )}
       <div className="custom-window-body">{children}</div>
     </div>
   );
@@ -27,10 +36,12 @@ export interface WindowHeaderProps {
   title?: string;
   version?: string;
   actions?: ReactNode;
+  /** The window's buttons at the header's start and end; none by default. */
+  controls?: ControlSides;
 }
 
 /** The 27-pixel strip by which the window is moved; a double click maximizes it. */
-export function WindowHeader({ title, version, actions }: WindowHeaderProps) {
+export function WindowHeader({ title, version, actions, controls }: WindowHeaderProps) {
   return (
     <div
       className="custom-window-header"
@@ -43,7 +54,9 @@ export function WindowHeader({ title, version, actions }: WindowHeaderProps) {
           {version === undefined ? title : `${title} - ${version}`}
         </span>
       )}
+      {controls === undefined ? null : <WindowControls controls={controls.start} side="start" />}
       {actions === undefined ? null : <div className="custom-window-actions">{actions}</div>}
+      {controls === undefined ? null : <WindowControls controls={controls.end} side="end" />}
     </div>
   );
 }

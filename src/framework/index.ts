@@ -34,9 +34,19 @@ export {
   getWindow,
   toLogical,
   Window,
+  WINDOW_FRAME_GLOBAL,
+  windowFrame,
 } from './window';
 export { DRAG_EVENTS } from './window';
-export type { DragDropEvent, Effects, LogicalPosition, LogicalSize, PhysicalSize } from './window';
+export type {
+  DragDropEvent,
+  Effects,
+  LogicalPosition,
+  LogicalSize,
+  PhysicalSize,
+  WindowControl,
+  WindowFrame,
+} from './window';
 export {
   createWebviewWindow,
   WebviewWindow,

@@ -11,6 +11,7 @@ describe('Window', () => {
     ['setFocus', (w) => w.setFocus(), 'set_focus', {}],
     ['close', (w) => w.close(), 'close', {}],
     ['center', (w) => w.center(), 'center', {}],
+    ['minimize', (w) => w.minimize(), 'minimize', {}],
     ['toggleMaximize', (w) => w.toggleMaximize(), 'toggle_maximize', {}],
     ['internalToggleMaximize', (w) => w.internalToggleMaximize(), 'internal_toggle_maximize', {}],
     ['startDragging', (w) => w.startDragging(), 'start_dragging', {}],

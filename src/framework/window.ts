@@ -38,6 +38,34 @@ export interface Effects {
 
 const command = (name: string): string => `plugin:window|${name}`;
 
+/** A button of a window's title bar. */
+export type WindowControl = 'close' | 'minimize' | 'maximize';
+
+/**
+ * What a page that draws its window's title bar itself needs: the desktop's button layout (the
+ * GTK form, "menu:minimize,maximize,close": names before the colon go left, after it right)
+ * and the buttons this window offers.
+ */
+export interface WindowFrame {
+  readonly layout: string;
+  readonly controls: readonly WindowControl[];
+}
+
+/** Name of the global the native side fills before any page script runs. */
+export const WINDOW_FRAME_GLOBAL = '__FW_WINDOW_FRAME__';
+
+/**
+ * The title bar this page is to draw; null when the window manager draws the window's title bar
+ * or the window has none.
+ */
+export function windowFrame(): WindowFrame | null {
+  const frame = (globalThis as Record<string, unknown>)[WINDOW_FRAME_GLOBAL];
+  if (typeof frame !== 'object' || frame === null) return null;
+  const { layout, controls } = frame as Partial<WindowFrame>;
+  if (typeof layout !== 'string' || !Array.isArray(controls)) return null;
+  return { layout, controls };
+}
+
 /** Names of the native drag-and-drop events, delivered only to the window concerned. */
 export const DRAG_EVENTS = {
   enter: 'fw://drag-enter',
@@ -122,6 +150,9 @@ export class Window {
   }
   center(): Promise<void> {
     return this.call('center');
+  }
+  minimize(): Promise<void> {
+    return this.call('minimize');
   }
   toggleMaximize(): Promise<void> {
     return this.call('toggle_maximize');

@@ -19,6 +19,7 @@
 #include "navigation_policy.h"
 #include "uri_scheme.h"
 #include "webkit_replier.h"
+#include "window_icons.h"
 
 namespace fw {
 namespace {
@@ -306,6 +307,7 @@ void App::activate() {
   }
 #endif
 
+  set_default_window_icons(folders_.resource, context_.window_icons);
   for (const auto& options : context_.windows) {
     if (!options.create) continue;
     if (auto made = create_window(options); !made) {
@@ -458,7 +460,8 @@ std::vector<Window*> App::windows() {
 
 bool App::has_visible_windows() {
   for (auto& [label, window] : windows_) {
-    if (window->visible()) return true;
+    // A minimized window is out of the user's sight: a reopen brings it back.
+    if (window->visible() && !window->minimized()) return true;
   }
   return false;
 }

@@ -22,20 +22,22 @@ Result<GObjectPtr<GdkPixbuf>> load_image(const TrayIconOptions& options) {
     return fail(fmt::format("tray icon {}: {}", options.icon.string(),
                             error ? error->message : "cannot be read"));
   }
-  if (options.icon_as_template) {
-    // A copy with alpha that we own alone; the loader may share its pixels.
-    auto tinted = adopt(gdk_pixbuf_add_alpha(image.get(), FALSE, 0, 0, 0));
-    if (!tinted) return fail(fmt::format("tray icon {}: out of memory", options.icon.string()));
-    recolour_template(tinted.get(), options.template_colour);
-    return tinted;
-  }
   return image;
+}
+
+// The template shape in `colour`, on a copy with alpha that we own alone (the loader may share
+// its pixels).
+GObjectPtr<GdkPixbuf> tinted(GdkPixbuf* shape, std::uint32_t colour) {
+  auto copy = adopt(gdk_pixbuf_add_alpha(shape, FALSE, 0, 0, 0));
+  if (copy) recolour_template(copy.get(), colour);
+  return copy;
 }
 
 }  // namespace
 
 struct TrayIcon::Impl {
   TrayIconOptions options;
+  // The image as loaded; a template is shown in the colour of the panel it is on.
   GObjectPtr<GdkPixbuf> image;
   Listener listener;
   GObjectPtr<GDBusConnection> bus;
@@ -48,8 +50,41 @@ struct TrayIcon::Impl {
   unsigned generation = 0;
   Backend backend = Backend::Hidden;
 
+  std::vector<gulong> settings_handlers;
+
   ~Impl() {
     if (watch_id != 0) g_bus_unwatch_name(watch_id);
+    if (auto* settings = gtk_settings_get_default()) {
+      for (const auto id : settings_handlers) g_signal_handler_disconnect(settings, id);
+    }
+  }
+
+  // The image as the given host is to show it: a template takes the colour the host's panel
+  // draws its own symbols in. A tray that names that colour is followed; a StatusNotifier host
+  // does not say, and the GTK theme the desktop shares with its panel stands in.
+  GObjectPtr<GdkPixbuf> image_for(Backend host) {
+    if (!options.icon_as_template) return retain(image.get());
+    std::optional<std::uint32_t> colour = options.template_colour;
+    if (!colour && host == Backend::StatusIcon && xembed) colour = xembed->tray_foreground();
+    auto shown = tinted(image.get(), colour.value_or(theme_foreground()));
+    return shown ? std::move(shown) : retain(image.get());
+  }
+
+  // The panel's appearance may have changed: every host gets the image anew.
+  void restyle() {
+    if (!options.icon_as_template) return;
+    if (item) item->set_image(image_for(Backend::StatusNotifierItem).get());
+    if (xembed) xembed->set_image(image_for(Backend::StatusIcon).get());
+  }
+
+  void follow_theme() {
+    auto* settings = gtk_settings_get_default();
+    if (!settings || !options.icon_as_template) return;
+    for (const char* signal :
+         {"notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme"}) {
+      settings_handlers.push_back(g_signal_connect_swapped(
+          settings, signal, G_CALLBACK(+[](Impl* self) { self->restyle(); }), this));
+    }
   }
 
   void emit(const TrayEvent& event) {
@@ -65,8 +100,10 @@ struct TrayIcon::Impl {
       backend = Backend::Hidden;
       return;
     }
-    if (!xembed)
-      xembed = std::make_unique<tray_detail::XEmbedIcon>(options, image.get(), emitter());
+    if (!xembed) {
+      xembed = std::make_unique<tray_detail::XEmbedIcon>(
+          options, image_for(Backend::StatusIcon).get(), emitter(), [this] { restyle(); });
+    }
     xembed->set_visible(true);
     backend = Backend::StatusIcon;
   }
@@ -122,10 +159,11 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TrayIconOptions& option
   auto* raw_impl = impl.get();
   if (impl->bus) {
     impl->item = std::make_unique<tray_detail::StatusNotifierItem>(
-        impl->bus.get(), options, impl->image.get(), impl->emitter(),
-        [raw_impl] { raw_impl->try_register(); });
+        impl->bus.get(), options, impl->image_for(Backend::StatusNotifierItem).get(),
+        impl->emitter(), [raw_impl] { raw_impl->try_register(); });
     if (!impl->item->exported()) impl->item.reset();
   }
+  impl->follow_theme();
   if (impl->item) {
     impl->watch_id = g_bus_watch_name_on_connection(
         impl->bus.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,

@@ -31,6 +31,8 @@ class StatusNotifierItem {
 
   // Hands the item to the watcher; `done` gets the outcome (main thread).
   void register_with_watcher(std::function<void(Status)> done);
+  // Shows another image; hosts hear of it and fetch it again.
+  void set_image(GdkPixbuf* image);
 
  private:
   static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
@@ -53,12 +55,18 @@ class StatusNotifierItem {
 // The XEmbed status icon of GTK, for desktops without a watcher.
 class XEmbedIcon {
  public:
-  XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit emit);
+  // `embedded` runs whenever the icon enters a tray or the tray's colours change.
+  XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit emit,
+             std::function<void()> embedded);
   ~XEmbedIcon();
   XEmbedIcon(const XEmbedIcon&) = delete;
   XEmbedIcon& operator=(const XEmbedIcon&) = delete;
 
   void set_visible(bool visible);
+  void set_image(GdkPixbuf* image);
+  // The colour the tray asks its icons to draw symbols in (_NET_SYSTEM_TRAY_COLORS); nothing
+  // when the icon is in no tray or the tray does not say.
+  std::optional<std::uint32_t> tray_foreground() const;
 
  private:
   void watch_pointer();
@@ -67,6 +75,7 @@ class XEmbedIcon {
 
   TrayIconOptions options_;
   Emit emit_;
+  std::function<void()> embedded_changed_;
   GtkStatusIcon* icon_ = nullptr;  // owned
   GtkWidget* embedded_ = nullptr;  // the icon's own widget while it lives (weak pointer)
 };

@@ -1,6 +1,10 @@
 // The tray icon's configuration entry and its image in the forms the two hosts take.
 #include <fmt/format.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "fw/tray_icon.h"
 
@@ -68,6 +72,33 @@ void recolour_template(GdkPixbuf* pixbuf, std::uint32_t colour) {
       pixel[2] = blue;
     }
   }
+}
+
+std::optional<std::uint32_t> tray_colours_foreground(std::span<const unsigned long> values) {
+  if (values.size() < 3) return std::nullopt;
+  std::uint32_t colour = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    colour = (colour << 8) | static_cast<std::uint32_t>(std::min(values[i], 0xFFFFUL) >> 8);
+  }
+  return colour;
+}
+
+std::uint32_t theme_foreground() {
+  // A window's own text colour, as a panel drawn in the same theme uses it.
+  GtkWidgetPath* path = gtk_widget_path_new();
+  gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
+  gtk_widget_path_iter_add_class(path, -1, "background");
+  GtkStyleContext* style = gtk_style_context_new();
+  gtk_style_context_set_path(style, path);
+  if (auto* screen = gdk_screen_get_default()) gtk_style_context_set_screen(style, screen);
+  GdkRGBA colour{};
+  gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &colour);
+  g_object_unref(style);
+  gtk_widget_path_unref(path);
+  const auto channel = [](double value) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+  };
+  return channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
 }
 
 }  // namespace fw

@@ -153,6 +153,13 @@ void StatusNotifierItem::register_with_watcher(std::function<void(Status)> done)
       pending);
 }
 
+void StatusNotifierItem::set_image(GdkPixbuf* image) {
+  image_ = retain(image);
+  if (object_id_ == 0) return;
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kItemPath, kItemInterface, "NewIcon", nullptr,
+                                nullptr);
+}
+
 void StatusNotifierItem::on_method(GDBusConnection*, const char*, const char*, const char*,
                                    const char* method, GVariant* parameters,
                                    GDBusMethodInvocation* invocation, gpointer self) {

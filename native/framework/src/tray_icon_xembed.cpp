@@ -7,6 +7,7 @@
 #include "fw/log.h"
 #include "tray_icon_backends.h"
 // Last: Xlib's macros (Status, None) would clash with the names above.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -31,8 +32,9 @@ std::optional<TrayButton> button_of(guint number) {
 
 }  // namespace
 
-XEmbedIcon::XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit emit)
-    : options_(options), emit_(std::move(emit)) {
+XEmbedIcon::XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit emit,
+                       std::function<void()> embedded)
+    : options_(options), emit_(std::move(emit)), embedded_changed_(std::move(embedded)) {
   icon_ = image ? gtk_status_icon_new_from_pixbuf(image) : gtk_status_icon_new();
   gtk_status_icon_set_name(icon_, options_.id.c_str());
   if (!options_.tooltip.empty()) gtk_status_icon_set_tooltip_text(icon_, options_.tooltip.c_str());
@@ -54,8 +56,11 @@ XEmbedIcon::XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit em
   };
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(button), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(button), this);
-  g_signal_connect_swapped(icon_, "notify::embedded",
-                           G_CALLBACK(+[](XEmbedIcon* self) { self->watch_pointer(); }), this);
+  g_signal_connect_swapped(icon_, "notify::embedded", G_CALLBACK(+[](XEmbedIcon* self) {
+                             self->watch_pointer();
+                             if (self->embedded_changed_) self->embedded_changed_();
+                           }),
+                           this);
   watch_pointer();
 }
 
@@ -70,6 +75,40 @@ XEmbedIcon::~XEmbedIcon() {
 
 void XEmbedIcon::set_visible(bool visible) {
   gtk_status_icon_set_visible(icon_, visible);
+}
+
+void XEmbedIcon::set_image(GdkPixbuf* image) {
+  gtk_status_icon_set_from_pixbuf(icon_, image);
+}
+
+std::optional<std::uint32_t> XEmbedIcon::tray_foreground() const {
+  if (!gtk_status_icon_is_embedded(icon_)) return std::nullopt;
+  auto* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  auto* screen = gdk_display_get_default_screen(display);
+  const auto selection =
+      fmt::format("_NET_SYSTEM_TRAY_S{}", gdk_x11_screen_get_screen_number(screen));
+  gdk_x11_display_error_trap_push(display);
+  const ::Window manager = XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False));
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read =
+      manager != 0 &&
+      XGetWindowProperty(x, manager, XInternAtom(x, "_NET_SYSTEM_TRAY_COLORS", False), 0, 12, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success;
+  gdk_x11_display_error_trap_pop_ignored(display);
+  std::optional<std::uint32_t> colour;
+  if (read && data && type == XA_CARDINAL && format == 32) {
+    // Format 32 arrives as longs, whatever their size.
+    colour = tray_colours_foreground(
+        std::span<const unsigned long>(reinterpret_cast<unsigned long*>(data), count));
+  }
+  if (data) XFree(data);
+  return colour;
 }
 
 std::optional<TrayRect> XEmbedIcon::rect() const {
@@ -120,6 +159,11 @@ void XEmbedIcon::watch_pointer() {
     return FALSE;
   };
   g_signal_connect(embedded_, "motion-notify-event", G_CALLBACK(motion), this);
+  // GTK's tray icon rereads the tray's colours when the tray changes them.
+  g_signal_connect_swapped(embedded_, "notify::fg-color", G_CALLBACK(+[](XEmbedIcon* self) {
+                             if (self->embedded_changed_) self->embedded_changed_();
+                           }),
+                           this);
 }
 
 }  // namespace fw::tray_detail

@@ -7,33 +7,50 @@
 #include "navigation_policy.h"
 #include "plugins/window_events.h"
 #include "window_drop.h"
+#include "window_frame.h"
+// Last: Xlib's macros (Status, None) would clash with the names above.
+#include <gdk/gdkx.h>
 
 namespace fw {
 namespace {
 
 constexpr const char* kTarget = "fw::window";
 
-// Stand-in for a platform "HUD" material: a dark translucent rounded backdrop behind the page.
-void apply_effect(GtkWindow* window, int radius) {
+// Style sheets of a window, each under a class of its own, at the application's priority.
+void add_style(GtkWindow* window, const char* style_class, const std::string& css) {
   auto provider = adopt(gtk_css_provider_new());
-  const auto css = fmt::format(
-      "window.fw-effect {{ background-color: rgba(28, 28, 30, 0.86); border-radius: {}px; }}",
-      radius);
   gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
   auto* style = gtk_widget_get_style_context(GTK_WIDGET(window));
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  gtk_style_context_add_class(style, "fw-effect");
+  gtk_style_context_add_class(style, style_class);
 }
 
+// The page's transparent areas show what lies behind the window. The window's background is
+// made clear by style rather than by leaving GTK out of the drawing, so a backdrop and a frame
+// of GTK's own are still drawn.
 void make_transparent(GtkWindow* window, WebKitWebView* view) {
   auto* screen = gtk_widget_get_screen(GTK_WIDGET(window));
   if (auto* visual = gdk_screen_get_rgba_visual(screen)) {
     gtk_widget_set_visual(GTK_WIDGET(window), visual);
   }
-  gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  // A backdrop set on the window (set_effect) is drawn instead.
+  add_style(window, "fw-transparent",
+            "window.fw-transparent:not(.fw-effect) { background-color: transparent; }");
   const GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &clear);
+}
+
+// Whether anything behind the window can show through its transparent parts: styles tell the
+// two cases apart by this class.
+void follow_compositing(GtkWidget* window) {
+  auto* screen = gtk_widget_get_screen(window);
+  auto* style = gtk_widget_get_style_context(window);
+  if (gdk_screen_is_composited(screen)) {
+    gtk_style_context_remove_class(style, "fw-uncomposited");
+  } else {
+    gtk_style_context_add_class(style, "fw-uncomposited");
+  }
 }
 
 void on_realize(GtkWidget* widget, gpointer data) {
@@ -109,6 +126,15 @@ Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* 
                                         options_.any_document ? nullptr : allow_list, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
+  // Only the program's own pages draw a title bar.
+  const std::string own_pages = page_origin_ + "/*";
+  const char* const allowed[] = {own_pages.c_str(), nullptr};
+  auto* frame = webkit_user_script_new(
+      window_frame_script(window_frame(options_, desktop_button_layout())).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed,
+      nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), frame);
+  webkit_user_script_unref(frame);
 
   // One web process for every window keeps memory down; each view still has its own manager.
   if (related) {
@@ -179,6 +205,7 @@ void Window::apply_options() {
   gtk_window_set_resizable(window_, o.resizable);
   gtk_window_set_deletable(window_, o.closable);
   gtk_window_set_decorated(window_, o.decorations);
+  if (o.decorations && o.page_title_bar) use_page_title_bar(window_);
   gtk_window_set_focus_on_map(window_, o.focus);
   gtk_window_set_keep_above(window_, o.always_on_top);
   gtk_window_set_keep_below(window_, o.always_on_bottom);
@@ -187,7 +214,7 @@ void Window::apply_options() {
   if (o.visible_on_all_workspaces) gtk_window_stick(window_);
   if (o.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   if (o.transparent) make_transparent(window_, view_);
-  if (o.effect_radius) apply_effect(window_, *o.effect_radius);
+  if (o.effect_radius) set_effect(*o.effect_radius);
   gtk_widget_set_name(GTK_WIDGET(window_), o.label.c_str());
 }
 
@@ -203,6 +230,11 @@ void Window::connect_signals() {
       }),
       this));
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), &options_);
+  follow_compositing(GTK_WIDGET(window_));
+  g_signal_connect_object(
+      gtk_widget_get_screen(GTK_WIDGET(window_)), "composited-changed",
+      G_CALLBACK(+[](GdkScreen*, GtkWidget* window) { follow_compositing(window); }), window_,
+      static_cast<GConnectFlags>(0));
   g_signal_connect_swapped(view_, "decide-policy",
                            G_CALLBACK(+[](Window* self, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type) -> gboolean {
@@ -250,6 +282,11 @@ bool Window::visible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
+bool Window::minimized() const {
+  auto* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
 void Window::load(const std::string& uri) {
   webkit_web_view_load_uri(view_, uri.c_str());
 }
@@ -263,7 +300,16 @@ void Window::hide() {
 }
 
 void Window::focus() {
-  gtk_window_present(window_);
+  // Presenting alone leaves an iconified window where it is under some window managers.
+  if (minimized()) gtk_window_deiconify(window_);
+  // A real time stamp of the X server: window managers refuse to focus a window on a request
+  // without one, and requests from pages, the tray icon or a shortcut do not reach GTK as its
+  // current event.
+  auto* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  const guint32 time = gdk_window && GDK_IS_X11_WINDOW(gdk_window)
+                           ? gdk_x11_get_server_time(gdk_window)
+                           : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(window_, time);
 }
 
 void Window::evaluate(const std::string& script) {

@@ -9,10 +9,9 @@ namespace {
 
 // Kept on the GtkWindow so a later call can take the previous backdrop away again.
 constexpr const char* kEffectProviderKey = "fw-effect-provider";
-// Distinct from the class of a configured window's backdrop, so that only one of the two
-// styles can ever match and the outcome never depends on the order of equal-priority providers.
-constexpr const char* kEffectClass = "fw-effect-set";
-constexpr const char* kConfiguredEffectClass = "fw-effect";
+// A transparent window's clear background gives way to this class (window.cpp).
+constexpr const char* kEffectClass = "fw-effect";
+constexpr const char* kUncompositedClass = "fw-uncomposited";
 
 GdkMonitor* monitor_of(GtkWindow* window) {
   auto* display = gtk_widget_get_display(GTK_WIDGET(window));
@@ -79,6 +78,10 @@ void Window::toggle_maximize() {
   }
 }
 
+void Window::minimize() {
+  gtk_window_iconify(window_);
+}
+
 void Window::center() {
   auto* monitor = monitor_of(window_);
   if (!monitor) return;
@@ -113,16 +116,20 @@ void Window::set_effect(std::optional<int> radius) {
           g_object_get_data(G_OBJECT(window_), kEffectProviderKey))) {
     gtk_style_context_remove_provider(style, previous);
   }
-  gtk_style_context_remove_class(style, kConfiguredEffectClass);
   gtk_style_context_remove_class(style, kEffectClass);
   if (!radius) {
     g_object_set_data(G_OBJECT(window_), kEffectProviderKey, nullptr);
     return;
   }
   auto* provider = gtk_css_provider_new();
-  const auto css =
-      fmt::format("window.{} {{ background-color: rgba(28, 28, 30, 0.86); border-radius: {}px; }}",
-                  kEffectClass, *radius);
+  // Without a compositor nothing shows through a window: the corners outside the rounding
+  // would be black, so the backdrop fills the whole window, the frame GTK draws included.
+  const auto css = fmt::format(
+      "window.{0} {{ background-color: rgba(28, 28, 30, 0.86); border-radius: {1}px; }} "
+      "window.{0} decoration {{ border-radius: {1}px; }} "
+      "window.{0}.{2}, window.{0}.{2} decoration {{ border-radius: 0; }} "
+      "window.{0}.{2} decoration {{ box-shadow: none; background-color: rgb(24, 24, 26); }}",
+      kEffectClass, *radius, kUncompositedClass);
   gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -58,6 +58,16 @@ const std::map<std::string, Setter>& setters() {
       option<bool>("skipTaskbar", &WindowOptions::skip_taskbar),
       option<bool>("dragDropEnabled", &WindowOptions::drag_drop),
       option<int>("effectRadius", &WindowOptions::effect_radius),
+      {"titleBarStyle",
+       [](WindowOptions& options, const nlohmann::json& value) -> Status {
+         const std::string style = value.is_string() ? value.get<std::string>() : std::string();
+         if (style != "visible" && style != "overlay" && style != "transparent") {
+           return fail(
+               fmt::format("window option `titleBarStyle`: unknown style {}", value.dump()));
+         }
+         options.page_title_bar = style != "visible";
+         return {};
+       }},
   };
   return table;
 }

@@ -52,6 +52,17 @@ TEST(TemplateImage, AnImageWithoutAlphaIsLeftAlone) {
   EXPECT_EQ(Bytes(pixels, pixels + 3), (Bytes{1, 2, 3}));
 }
 
+TEST(TrayColours, TheForegroundIsTheFirstOfTheTraysFourColours) {
+  // Foreground, error, warning and success colours, 16 bits a channel.
+  const std::vector<unsigned long> colours = {0xFFFF, 0x8000, 0x00FF, 0xCCCC, 0,      0,
+                                              0xEEEE, 0xEEEE, 0,      0,      0xAAAA, 0};
+  EXPECT_EQ(tray_colours_foreground(colours), 0xFF8000u);
+  EXPECT_EQ(tray_colours_foreground(std::vector<unsigned long>{0x1234, 0x5678, 0x9ABC}), 0x12569Au);
+  // Past 16 bits a channel is full, not wrapped.
+  EXPECT_EQ(tray_colours_foreground(std::vector<unsigned long>{0x1FFFF, 0, 0}), 0xFF0000u);
+  EXPECT_EQ(tray_colours_foreground(std::vector<unsigned long>{0xFFFF, 0xFFFF}), std::nullopt);
+}
+
 TEST(TrayIconOptions, ReadsTheConfigurationEntry) {
   auto options = parse_tray_icon_options(
       {{"id", "main"}, {"iconPath", "icons/tray.png"}, {"iconAsTemplate", true}, {"tooltip", "T"}});

@@ -47,6 +47,7 @@ TEST(WebviewOptions, PageOptionsOfTheWindowOpenerMapOntoWindowOptions) {
   EXPECT_TRUE(options->skip_taskbar);
   EXPECT_TRUE(options->center);
   EXPECT_FALSE(options->focus);
+  EXPECT_TRUE(options->page_title_bar);
   // Nothing a page sends makes a window that the loop creates at start.
   EXPECT_FALSE(options->effect_radius);
 }
@@ -62,6 +63,17 @@ TEST(WebviewOptions, UnsetOptionsKeepTheWindowDefaults) {
   EXPECT_EQ(options->decorations, defaults.decorations);
   EXPECT_EQ(options->closable, defaults.closable);
   EXPECT_FALSE(options->min_width);
+  EXPECT_FALSE(options->page_title_bar);
+}
+
+TEST(WebviewOptions, EveryTitleBarStyleButVisibleLeavesTheTitleBarToThePage) {
+  for (const auto& [style, page] : std::vector<std::pair<std::string, bool>>{
+           {"visible", false}, {"overlay", true}, {"transparent", true}}) {
+    const auto options = fw::page_window_options(
+        json{{"label", "settings"}, {"url", "settings.html"}, {"titleBarStyle", style}}, kOrigin);
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->page_title_bar, page) << style;
+  }
 }
 
 TEST(WebviewOptions, OnlyTheApplicationsOwnPagesMayBeOpened) {

@@ -72,7 +72,7 @@ const Keys kCommon = keys(R"(
   process: exit, restart
   store: clear, delete, entries, get, get_store, has, keys, length, load, reload, reset, save, set, values
   webview: create_webview_window
-  window: close, get_all_windows, hide, internal_toggle_maximize, set_effects, set_focus, set_size, show, start_dragging, toggle_maximize
+  window: close, get_all_windows, hide, internal_toggle_maximize, minimize, set_effects, set_focus, set_size, show, start_dragging, toggle_maximize
 )");
 
 const Keys kAllFs = keys(R"(
@@ -141,11 +141,11 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
       {"auth", kCommon},
   };
   const std::map<std::string, std::size_t> counts = {
-      {"tray", 144},  {"app", 90},    {"settings", 86},  {"onboarding", 72}, {"update", 54},
-      {"report", 50}, {"splash", 47}, {"translate", 45}, {"grammar", 45},    {"auth", 45}};
+      {"tray", 145},  {"app", 91},    {"settings", 87},  {"onboarding", 73}, {"update", 55},
+      {"report", 51}, {"splash", 48}, {"translate", 46}, {"grammar", 46},    {"auth", 46}};
 
-  EXPECT_EQ(kCommon.size(), 45u);
-  EXPECT_EQ(tables().allowed.size(), 157u);
+  EXPECT_EQ(kCommon.size(), 46u);
+  EXPECT_EQ(tables().allowed.size(), 158u);
   Keys all;
   for (const auto& label : kLabels) {
     const auto got = commands_of(label);
@@ -153,7 +153,7 @@ TEST(AclTables, EveryWindowGetsExactlyItsCommands) {
     EXPECT_EQ(got.size(), counts.at(label)) << label;
     all.insert(got.begin(), got.end());
   }
-  EXPECT_EQ(all.size(), 157u);  // no key is granted to nobody
+  EXPECT_EQ(all.size(), 158u);  // no key is granted to nobody
 }
 
 TEST(AclTables, GrantsAreLocalPlainLabelsAndNothingIsDenied) {

@@ -83,6 +83,7 @@ class App {
   Result<Window*> create_window(WindowOptions options);
   // Closes a window on a page's request, also one the user cannot close.
   Status close_window(const std::string& label);
+  // Whether any window is on screen; minimized ones are not.
   bool has_visible_windows();
 
   // The menu bar; the menu hook sets it once while the application is built.

@@ -45,6 +45,9 @@ struct Context {
   Identity identity;
   PackageInfo package;
   std::vector<WindowOptions> windows;
+  // The program's icon as image files of several sizes, relative to the resource folder; every
+  // window shows it (the window manager picks the size it draws).
+  std::vector<std::filesystem::path> window_icons;
   Csp csp;
   std::vector<std::string> asset_scope;  // allow patterns, e.g. "$HOME/**"
   // Folders of the resource folder the page scheme serves as "/<name>/..." (fw/page_folders.h).

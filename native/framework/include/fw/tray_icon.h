@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,11 @@ struct TrayIconOptions {
   std::string id = "main";
   // A PNG file; a relative path is taken below the application's resource folder.
   std::filesystem::path icon;
-  // The image is a shape in its alpha channel only (black): it is drawn in `template_colour`
-  // (0xRRGGBB), so it stays visible on the dark panels of most desktops.
+  // The image is a shape in its alpha channel only: it is drawn in the colour the desktop's
+  // panel draws its own symbols in, so it shows on light and dark panels alike (0xRRGGBB
+  // `template_colour` instead, where given).
   bool icon_as_template = false;
-  std::uint32_t template_colour = 0xEEEEEE;
+  std::optional<std::uint32_t> template_colour;
   std::string tooltip;
 };
 
@@ -71,6 +73,12 @@ std::vector<std::uint8_t> sni_pixmap_bytes(const std::uint8_t* pixels, int width
                                            int rowstride, int channels);
 // Gives every pixel the colour 0xRRGGBB and keeps its alpha (pixbufs with alpha only).
 void recolour_template(GdkPixbuf* pixbuf, std::uint32_t colour);
+// The foreground colour (0xRRGGBB) of an XEmbed system tray's _NET_SYSTEM_TRAY_COLORS value:
+// twelve 16-bit channels, foreground red, green and blue first. Nothing for a shorter value.
+std::optional<std::uint32_t> tray_colours_foreground(std::span<const unsigned long> values);
+// The colour the desktop's GTK theme draws text and symbols in on its windows and panels: light
+// under a dark theme (or a dark preference), dark under a light one.
+std::uint32_t theme_foreground();
 
 class TrayIcon {
  public:

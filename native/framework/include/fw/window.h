@@ -48,10 +48,13 @@ class Window {
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
   bool visible() const;
+  // Iconified by the user or the window manager; it still counts as visible().
+  bool minimized() const;
 
   void load(const std::string& uri);
   void show();
   void hide();
+  // Brings the window forward with the keyboard focus, restoring it when it is minimized.
   void focus();
   // Runs script in the page's main world; the result is ignored.
   void evaluate(const std::string& script);
@@ -74,6 +77,7 @@ class Window {
   void set_always_on_top(bool on_top);
   bool maximized() const;
   void toggle_maximize();
+  void minimize();
   // Moves the window to the middle of the work area of its monitor.
   void center();
   // Hands the window to the window manager to follow the pointer until the button is released.

@@ -23,6 +23,10 @@ struct WindowOptions {
   bool minimizable = true;
   bool closable = true;
   bool decorations = true;
+  // The page draws the title bar itself ("titleBarStyle" "overlay" or "transparent"): a decorated
+  // window then gets a frame of its own without the window manager's title bar (shadow and
+  // resize edges kept), and its page learns which buttons to draw and where.
+  bool page_title_bar = false;
   bool transparent = false;
   bool shadow = true;
   bool focus = true;

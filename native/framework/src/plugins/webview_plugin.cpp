@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 
 #include "fw/app.h"
 #include "window_events.h"
@@ -11,17 +10,8 @@
 namespace fw {
 namespace {
 
-// Options of a macOS window frame that have no counterpart in a GTK window: checked, dropped.
+// An option of a macOS window frame that has no counterpart in a GTK window: checked, dropped.
 Status drop_frame_only_options(nlohmann::json& options) {
-  if (auto style = options.find("titleBarStyle"); style != options.end()) {
-    static constexpr std::array<std::string_view, 3> kStyles = {"visible", "transparent",
-                                                                "overlay"};
-    if (!style->is_string() ||
-        std::ranges::find(kStyles, style->get<std::string>()) == kStyles.end()) {
-      return fail(fmt::format("window option `titleBarStyle`: unknown style {}", style->dump()));
-    }
-    options.erase(style);
-  }
   if (auto hidden = options.find("hiddenTitle"); hidden != options.end()) {
     if (!hidden->is_boolean()) return fail("window option `hiddenTitle`: not a boolean");
     options.erase(hidden);

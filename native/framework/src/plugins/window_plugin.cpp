@@ -72,6 +72,7 @@ WindowPlugin::WindowPlugin() {
       .add("set_focus", Thread::Main, on_window(action(&Window::focus)))
       .add("center", Thread::Main, on_window(action(&Window::center)))
       .add("toggle_maximize", Thread::Main, on_window(action(&Window::toggle_maximize)))
+      .add("minimize", Thread::Main, on_window(action(&Window::minimize)))
       // The page's double click on its drag region: only a window that may grow does.
       .add("internal_toggle_maximize", Thread::Main, on_window([](App&, Window& w, const Args&) {
              if (w.options().resizable && w.options().maximizable) w.toggle_maximize();
@@ -115,7 +116,7 @@ WindowPlugin::WindowPlugin() {
   // Window queries and moves no page of this program makes.
   for (const char* name :
        {"inner_position", "inner_size", "is_focused", "is_maximized", "is_minimized", "maximize",
-        "minimize", "outer_position", "set_position", "theme", "unmaximize"}) {
+        "outer_position", "set_position", "theme", "unmaximize"}) {
     commands_.add_unsupported(name);
   }
 }
