@@ -51,8 +51,10 @@ struct TrayIcon::Impl {
   Backend backend = Backend::Hidden;
 
   std::vector<gulong> settings_handlers;
+  guint restyle_source = 0;
 
   ~Impl() {
+    if (restyle_source != 0) g_source_remove(restyle_source);
     if (watch_id != 0) g_bus_unwatch_name(watch_id);
     if (auto* settings = gtk_settings_get_default()) {
       for (const auto id : settings_handlers) g_signal_handler_disconnect(settings, id);
@@ -75,6 +77,19 @@ struct TrayIcon::Impl {
     if (!options.icon_as_template) return;
     if (item) item->set_image(image_for(Backend::StatusNotifierItem).get());
     if (xembed) xembed->set_image(image_for(Backend::StatusIcon).get());
+  }
+
+  // From a tray's signal: GTK is still embedding the icon, which a new image must not disturb.
+  void restyle_later() {
+    if (restyle_source != 0) return;
+    restyle_source = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<Impl*>(data);
+          self->restyle_source = 0;
+          self->restyle();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   void follow_theme() {
@@ -102,7 +117,7 @@ struct TrayIcon::Impl {
     }
     if (!xembed) {
       xembed = std::make_unique<tray_detail::XEmbedIcon>(
-          options, image_for(Backend::StatusIcon).get(), emitter(), [this] { restyle(); });
+          options, image_for(Backend::StatusIcon).get(), emitter(), [this] { restyle_later(); });
     }
     xembed->set_visible(true);
     backend = Backend::StatusIcon;

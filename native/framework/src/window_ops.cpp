@@ -37,15 +37,19 @@ void Window::set_size(int width, int height) {
 PixelSize Window::outer_size() const {
   const int scale = scale_factor();
   auto* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    return {frame.width * scale, frame.height * scale};
-  }
-  // Not on screen: the size the window will ask for when shown.
+  // The window's own size leaves out a frame GTK draws (shadow, resize border): for a page
+  // that draws its title bar, as on the platforms with an overlay title bar, the window is
+  // its page.
   int width = 0;
   int height = 0;
   gtk_window_get_size(window_, &width, &height);
+  if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    // With the window manager's frame, where it draws one.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    width += frame.width - gdk_window_get_width(gdk_window);
+    height += frame.height - gdk_window_get_height(gdk_window);
+  }
   return {width * scale, height * scale};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tray/placement.h"
@@ -16,6 +17,7 @@ struct PlacementCase {
   TrayRect anchor;
   std::optional<PanelPoint> expected;
   PanelSize size{250, 300};
+  friend void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 };
 
 MonitorArea monitor(ScreenArea geometry, ScreenArea workarea = {}, double scale = 1) {

@@ -69,7 +69,7 @@ class Window {
   // A size below the configured minimum is obeyed: the minimum bounds the user's resizing, not
   // the page's own choice, and it is lowered to the size asked for.
   void set_size(int width, int height);
-  // The size with the window manager's frame, in device pixels.
+  // The size with the window manager's frame (none drawn by GTK), in device pixels.
   PixelSize outer_size() const;
   int scale_factor() const;
   std::string title() const;
