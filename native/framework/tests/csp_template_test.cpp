@@ -15,12 +15,15 @@ class CspTemplate : public ::testing::Test {
  protected:
   CspTemplate() {
     fw::log::Logger::global().reset();
-    fw::log::Logger::global().start({fw::log::make_callback_sink(
-        [this](const fw::log::Record& r) { warnings.push_back(r.message); })});
+    fw::log::Logger::global().start({fw::log::make_callback_sink([this](const fw::log::Record& r) {
+      warnings.push_back(r.message);
+      levels.push_back(r.level);
+    })});
   }
   ~CspTemplate() override { fw::log::Logger::global().reset(); }
 
   std::vector<std::string> warnings;
+  std::vector<fw::log::Level> levels;
   const fw::InstallationSettings settings{json::parse(R"({
     "endpoints": {
       "content_server": "https://cdn.example.com/tools/",
@@ -59,16 +62,22 @@ TEST_F(CspTemplate, DirectivesAndSourcesKeepTheirOrder) {
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(CspTemplate, UnusableSettingsAreLeftOutWithAWarningNamingOnlyTheSetting) {
+// An unset setting only means the installation goes without that service: a debug record. A
+// setting that holds no usable address is a fault of the installation: a warning.
+TEST_F(CspTemplate, UnusableSettingsAreLeftOutWithOneRecordNamingOnlyTheSetting) {
+  using fw::log::Level;
   struct Case {
     const char* setting;
     const char* why;
+    Level level;
   };
-  for (const auto& c : {Case{"endpoints.missing", "not set"}, Case{"endpoints.empty", "not set"},
-                        Case{"endpoints", "not set"},
-                        Case{"endpoints.broken", "not an http(s) or ws(s) address"}}) {
+  for (const auto& c : {Case{"endpoints.missing", "not set", Level::Debug},
+                        Case{"endpoints.empty", "not set", Level::Debug},
+                        Case{"endpoints", "not set", Level::Debug},
+                        Case{"endpoints.broken", "not an http(s) or ws(s) address", Level::Warn}}) {
     SCOPED_TRACE(c.setting);
     warnings.clear();
+    levels.clear();
     const json directives =
         json::array({{{"name", "frame-src"},
                       {"sources", {std::string("{origin:") + c.setting + "}", "'self'"}}}});
@@ -79,6 +88,7 @@ TEST_F(CspTemplate, UnusableSettingsAreLeftOutWithAWarningNamingOnlyTheSetting) 
     EXPECT_NE(warnings[0].find(c.setting), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
     EXPECT_EQ(warnings[0].find("SECRET"), std::string::npos) << warnings[0];
+    EXPECT_EQ(levels[0], c.level);
   }
 }
 

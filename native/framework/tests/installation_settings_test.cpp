@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/csp_template.h"
 #include "fw/log.h"
 #include "fw/testing/scratch_folder.h"
 
@@ -200,3 +201,26 @@ TEST(InstallationSettingsOrigin, OriginOfAddresses) {
 }
 
 }  // namespace
+
+TEST(UnsetSettings, OneDebugRecordPerSettingWhereverItIsMissed) {
+  std::vector<fw::log::Record> records;
+  fw::log::Logger::global().reset();
+  fw::log::Logger::global().start({fw::log::make_callback_sink(
+      [&records](const fw::log::Record& record) { records.push_back(record); })});
+  const fw::InstallationSettings none{nlohmann::json::object()};
+  // The policy, the page rules and the updater all name the same service's setting.
+  fw::note_unset_setting("endpoints.unset_once");
+  const auto policy = fw::resolve_csp(
+      nlohmann::json::parse(R"([{"name": "connect-src", "sources": ["{origin:endpoints.unset_once}",
+                                 "{origin:endpoints.unset_twice}"]}])"),
+      none);
+  ASSERT_TRUE(policy) << policy.error();
+  fw::note_unset_setting("endpoints.unset_twice");
+  fw::log::Logger::global().reset();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& record : records) EXPECT_EQ(record.level, fw::log::Level::Debug);
+  EXPECT_EQ(records[0].message,
+            "installation setting endpoints.unset_once is not set; what it names is off");
+  EXPECT_EQ(records[1].message,
+            "installation setting endpoints.unset_twice is not set; what it names is off");
+}
