@@ -62,10 +62,25 @@ async function busNames(env) {
   return stdout;
 }
 
+/** A desktop program; the end of what it wrote to stderr is kept for a failure's message. */
 function startChild(command, args, env) {
-  const child = spawn(command, args, { env, stdio: 'ignore' });
+  const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
   child.on('error', () => undefined);
+  child.errors = '';
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (text) => {
+    child.errors = (child.errors + text).slice(-2000);
+  });
   return child;
+}
+
+/** How a desktop program is doing, for a wait that failed on it. */
+function describeChild(child, what) {
+  const state =
+    child.exitCode !== null || child.signalCode !== null
+      ? `${what} (ended: ${child.exitCode ?? child.signalCode})`
+      : `${what} (running)`;
+  return child.errors ? `${state}; it wrote: ${child.errors.trim()}` : state;
 }
 
 async function stopChild(child) {
@@ -108,51 +123,53 @@ export async function startDesktop({ panel, theme } = {}) {
   try {
     // The settings service of both, started here: started by the bus it would read the
     // settings of the user who runs the tests.
-    children.push(startChild(XFCONFD, [], desktopEnv));
+    const settings = startChild(XFCONFD, [], desktopEnv);
+    children.push(settings);
     await waitFor(async () => (await busNames(env)).includes('org.xfce.Xfconf'), {
-      what: 'the xfce settings service',
+      what: () => describeChild(settings, 'the xfce settings service'),
     });
-    children.push(startChild('xfwm4', ['--compositor=off'], desktopEnv));
+    const manager = startChild('xfwm4', ['--compositor=off'], desktopEnv);
+    children.push(manager);
     // The window manager publishes the work area once it manages the screen.
     await waitFor(async () => (await rootProperty(env, '_NET_WORKAREA')) !== null, {
-      what: 'xfwm4 to manage the screen',
+      what: () => describeChild(manager, 'xfwm4 to manage the screen'),
     });
+    let shelf;
     if (panel === 'xfce') {
-      children.push(startChild('xfce4-panel', [], desktopEnv));
+      shelf = startChild('xfce4-panel', [], desktopEnv);
     } else if (panel === 'trayer') {
-      children.push(
-        startChild(
-          'trayer',
-          [
-            '--edge',
-            'bottom',
-            '--align',
-            'right',
-            '--widthtype',
-            'percent',
-            '--width',
-            '100',
-            '--height',
-            '24',
-            '--SetDockType',
-            'true',
-            '--SetPartialStrut',
-            'true',
-            '--transparent',
-            'false',
-          ],
-          desktopEnv,
-        ),
+      shelf = startChild(
+        'trayer',
+        [
+          '--edge',
+          'bottom',
+          '--align',
+          'right',
+          '--widthtype',
+          'percent',
+          '--width',
+          '100',
+          '--height',
+          '24',
+          '--SetDockType',
+          'true',
+          '--SetPartialStrut',
+          'true',
+          '--transparent',
+          'false',
+        ],
+        desktopEnv,
       );
     }
-    if (panel) {
+    if (shelf) {
+      children.push(shelf);
       // A panel that reserves its strip shrinks the work area.
       await waitFor(
         async () => {
           const area = await rootProperty(env, '_NET_WORKAREA');
           return area && Number(area.split(',')[3]) < 800;
         },
-        { what: `the ${panel} panel to reserve its strip` },
+        { what: () => describeChild(shelf, `the ${panel} panel to reserve its strip`) },
       );
     }
   } catch (error) {
