@@ -66,8 +66,8 @@ struct TrayIcon::Impl {
   // does not say, and the GTK theme the desktop shares with its panel stands in.
   GObjectPtr<GdkPixbuf> image_for(Backend host) {
     if (!options.icon_as_template) return retain(image.get());
-    std::optional<std::uint32_t> colour = options.template_colour;
-    if (!colour && host == Backend::StatusIcon && xembed) colour = xembed->tray_foreground();
+    std::optional<std::uint32_t> colour;
+    if (host == Backend::StatusIcon && xembed) colour = xembed->tray_foreground();
     auto shown = tinted(image.get(), colour.value_or(theme_foreground()));
     return shown ? std::move(shown) : retain(image.get());
   }

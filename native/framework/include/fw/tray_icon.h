@@ -56,10 +56,8 @@ struct TrayIconOptions {
   // A PNG file; a relative path is taken below the application's resource folder.
   std::filesystem::path icon;
   // The image is a shape in its alpha channel only: it is drawn in the colour the desktop's
-  // panel draws its own symbols in, so it shows on light and dark panels alike (0xRRGGBB
-  // `template_colour` instead, where given).
+  // panel draws its own symbols in, so it shows on light and dark panels alike.
   bool icon_as_template = false;
-  std::optional<std::uint32_t> template_colour;
   std::string tooltip;
 };
 
