@@ -208,9 +208,12 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
   const auto report = scratch / "report";
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 0);
+  // The shell expands every word before the report's redirection applies, so each value is
+  // the detached shell's own; the count's substitution holds one pipe end of it open meanwhile.
   auto pid = start_detached(
-      shell("{ echo $$; cut -d' ' -f6 /proc/$$/stat; readlink /proc/self/fd/0 /proc/self/fd/1 "
-            "/proc/self/fd/2; ls /proc/self/fd | wc -l; } > \"$1.part\"; mv \"$1.part\" \"$1\"",
+      shell("printf '%s\\n' $$ \"$(cut -d' ' -f6 /proc/$$/stat)\" \"$(readlink /proc/$$/fd/0)\" "
+            "\"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" "
+            "\"$(ls /proc/$$/fd | wc -l)\" > \"$1.part\"; mv \"$1.part\" \"$1\"",
             {report.string()}));
   ::close(leaked);
   ASSERT_TRUE(pid) << pid.error();
@@ -223,7 +226,7 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
   EXPECT_EQ(in, "/dev/null");
   EXPECT_EQ(out, "/dev/null");
   EXPECT_EQ(err, "/dev/null");
-  EXPECT_EQ(count, "4") << "0, 1, 2 and the listing's own";
+  EXPECT_EQ(count, "4") << "0, 1, 2 and the pipe of the count's substitution";
   EXPECT_TRUE(pump_until([&] { return read_file("/proc/" + own + "/stat").empty(); }))
       << "reaped, no zombie left";
 }
