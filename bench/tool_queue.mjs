@@ -64,7 +64,10 @@ try {
   );
   // Most of the batch: with one slot per core it takes runs / cores half-seconds.
   busy = await measure(5000);
-  batch = await app.executeAsync('tray', 'window.__toolBatch.then(arguments[arguments.length - 1])');
+  batch = await app.executeAsync(
+    'tray',
+    'window.__toolBatch.then(arguments[arguments.length - 1])',
+  );
   if (batch.error) throw new Error(batch.error);
 } finally {
   await app.stop();
