@@ -82,7 +82,8 @@ class Writer {
 
  private:
   // Opens the folder made of the first `count` components, creating missing ones.
-  std::expected<Fd, int> folder(const Components& components, std::size_t count, bool create) const;
+  std::expected<fw::UniqueFd, int> folder(const Components& components, std::size_t count,
+                                          bool create) const;
   // Clears the place of a new file or link: an earlier entry of that name is removed.
   fw::Status clear_spot(int parent, const std::string& leaf, std::string_view raw_name) const;
   fw::Status make_folder(const Components& path, std::string_view raw_name, mode_t mode);
@@ -104,9 +105,9 @@ class Writer {
   std::vector<std::pair<Components, mode_t>> folders_;
 };
 
-std::expected<Fd, int> Writer::folder(const Components& components, std::size_t count,
-                                      bool create) const {
-  Fd current(::openat(staging_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+std::expected<fw::UniqueFd, int> Writer::folder(const Components& components, std::size_t count,
+                                                bool create) const {
+  fw::UniqueFd current(::openat(staging_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!current) return std::unexpected(errno);
   for (std::size_t i = 0; i < count; ++i) {
     auto next = open_folder(current.get(), components[i], create);
@@ -238,8 +239,8 @@ fw::Status Writer::write_file(archive* reader, archive_entry* entry, const Compo
   auto parent = folder(path, path.size() - 1, true);
   if (!parent) return refuse(raw_name, folder_error(parent.error()));
   if (auto cleared = clear_spot(parent->get(), path.back(), raw_name); !cleared) return cleared;
-  Fd file(::openat(parent->get(), path.back().c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  fw::UniqueFd file(::openat(parent->get(), path.back().c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) return refuse(raw_name, os_error_text(errno));
 
   la_int64_t end = 0;
@@ -350,7 +351,7 @@ fw::Status Writer::finish() {
 
 // Where the destination goes: its parent folder, opened, and its own name in it.
 struct Placement {
-  Fd parent;
+  fw::UniqueFd parent;
   std::string leaf;
   fs::path shown;
 };
@@ -388,7 +389,7 @@ fw::Result<Placement> place(const fs::path& root, const fs::path& destination) {
   for (const auto& part : relative) {
     if (!part.empty() && part != ".") parts.push_back(part.string());
   }
-  Fd current(::open(root_real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  fw::UniqueFd current(::open(root_real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!current)
     return fw::fail("cannot open the folder " + root.string() + ": " + os_error_text(errno));
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -493,8 +494,8 @@ fw::Status unpack(const Opener& open, const fs::path& root, const fs::path& dest
 }
 
 // Opens `source` for reading without waiting for a writer (a FIFO), and only as a regular file.
-fw::Result<Fd> open_source(const fs::path& source) {
-  Fd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+fw::Result<fw::UniqueFd> open_source(const fs::path& source) {
+  fw::UniqueFd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file) return fw::fail(os_error_text(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return fw::fail(os_error_text(errno));

@@ -14,18 +14,6 @@
 
 namespace vantorel::unpack {
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -66,14 +54,14 @@ std::expected<Listing, int> list_folder(int folder) {
 
 }  // namespace
 
-std::expected<Fd, int> open_folder(int parent, const std::string& name, bool create) {
-  Fd folder(::openat(parent, name.c_str(), kFolderFlags));
+std::expected<fw::UniqueFd, int> open_folder(int parent, const std::string& name, bool create) {
+  fw::UniqueFd folder(::openat(parent, name.c_str(), kFolderFlags));
   if (folder) return folder;
   if (errno != ENOENT || !create) return std::unexpected(errno);
   if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) {
     return std::unexpected(errno);
   }
-  folder = Fd(::openat(parent, name.c_str(), kFolderFlags));
+  folder = fw::UniqueFd(::openat(parent, name.c_str(), kFolderFlags));
   if (!folder) return std::unexpected(errno);
   return folder;
 }
@@ -93,7 +81,7 @@ std::expected<void, int> remove_tree(int parent, const std::string& name) {
   std::vector<std::string> path{name};
   auto top = open_folder(parent, name, false);
   if (!top) return std::unexpected(top.error());
-  Fd current = std::move(*top);
+  fw::UniqueFd current = std::move(*top);
   for (;;) {
     ::fchmod(current.get(), 0700);  // a read-only folder of the archive still empties
     auto listing = list_folder(current.get());
@@ -114,11 +102,11 @@ std::expected<void, int> remove_tree(int parent, const std::string& name) {
     const std::string emptied = path.back();
     path.pop_back();
     if (path.empty()) {
-      current = Fd();
+      current.reset();
       if (::unlinkat(parent, emptied.c_str(), AT_REMOVEDIR) != 0) return std::unexpected(errno);
       return {};
     }
-    Fd up(::openat(current.get(), "..", kFolderFlags));
+    fw::UniqueFd up(::openat(current.get(), "..", kFolderFlags));
     if (!up) return std::unexpected(errno);
     current = std::move(up);
     if (::unlinkat(current.get(), emptied.c_str(), AT_REMOVEDIR) != 0) {

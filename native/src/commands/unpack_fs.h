@@ -3,31 +3,15 @@
 // through a symbolic link, so nothing an archive plants can redirect a write.
 #include <expected>
 #include <string>
-#include <utility>
+
+#include "fw/unique_fd.h"
 
 namespace vantorel::unpack {
-
-// An open descriptor, closed once.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd();
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // The folder `name` inside `parent`, opened without following a link. With `create`, a
 // missing folder is made (mode 0755). Fails with the errno: ELOOP or ENOTDIR when something
 // other than a folder stands there.
-std::expected<Fd, int> open_folder(int parent, const std::string& name, bool create);
+std::expected<fw::UniqueFd, int> open_folder(int parent, const std::string& name, bool create);
 
 // Removes `name` inside `parent` with everything below it, without following links and
 // however deep it goes (one descriptor at a time). Folders without write permission are
