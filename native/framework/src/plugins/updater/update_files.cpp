@@ -8,21 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fw/unique_fd.h"
+
 namespace fw::update_detail {
 
 namespace fs = std::filesystem;
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 std::string errno_text(int error) {
   return std::strerror(error);
@@ -47,7 +37,7 @@ bool write_all(int fd, std::string_view data) {
 
 Status write_file_atomically(const fs::path& target, std::string_view content) {
   const auto temporary = target.parent_path() / (target.filename().string() + ".tmp");
-  FileDescriptor fd(
+  UniqueFd fd(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(errno)));
   if (!write_all(fd.get(), content) || ::fsync(fd.get()) != 0) {
@@ -65,7 +55,7 @@ Status write_file_atomically(const fs::path& target, std::string_view content) {
 }
 
 Result<std::string> read_small_file(const fs::path& path, std::size_t limit) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) return fail(fmt::format("cannot read {}: {}", path.string(), errno_text(errno)));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -1,31 +1,13 @@
 #pragma once
-// Small file steps the updater's parts share: an owned descriptor, whole writes, atomic
-// replacement of a small record file.
+// Small file steps the updater's parts share: whole writes, atomic replacement of a small
+// record file.
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "fw/result.h"
 
 namespace fw::update_detail {
-
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_ = -1;
-};
 
 std::string errno_text(int error);
 // Whether anything stands at `path`, a dangling link included.

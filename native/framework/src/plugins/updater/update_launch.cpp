@@ -21,6 +21,7 @@
 #include "fw/plugins/update_package.h"
 #include "fw/plugins/updater_plugin.h"
 #include "fw/single_instance.h"
+#include "fw/unique_fd.h"
 #include "update_files.h"
 
 extern char** environ;
@@ -31,7 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using update_detail::entry_exists;
 using update_detail::errno_text;
-using update_detail::FileDescriptor;
 
 constexpr const char* kTarget = "fw::updater";
 constexpr const char* kGuardVariable = "FW_UPDATE_GUARD";
@@ -160,8 +160,7 @@ Result<UpdateLaunchOutcome> apply_staged_update(const UpdateLaunch& launch) {
   if (!*staged) return UpdateLaunchOutcome::NothingStaged;
   const auto& update = **staged;
 
-  FileDescriptor package(
-      ::open(update.package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd package(::open(update.package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
   if (!package || ::fstat(package.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return refuse(staging, fmt::format("its package {} cannot be read", update.package.string()));
@@ -207,31 +206,28 @@ Result<UpdateLaunchOutcome> apply_staged_update(const UpdateLaunch& launch) {
   }
   staging.discard_staged();
 
-  int channel[2];
-  if (::pipe2(channel, O_CLOEXEC) != 0) {
-    const int error = errno;
+  PipeFds channel;
+  if (const int error = make_pipe(channel); error != 0) {
     (void)undo(staging, applied);
     return fail(
         fmt::format("the update to {} cannot be started: {}", applied.version, errno_text(error)));
   }
-  FileDescriptor read_end(channel[0]);
-  FileDescriptor write_end(channel[1]);
   int guard = 0;
-  if (auto guarded = launch.start_guard(kept / launch.program.filename(), read_end.get());
+  if (auto guarded = launch.start_guard(kept / launch.program.filename(), channel.read.get());
       guarded) {
     guard = *guarded;
   } else {
     // Without a guard the update still runs; a failed start is then undone below or stays.
     log::warn(kTarget, guarded.error());
   }
-  read_end = FileDescriptor();
-  auto started = launch.start(launch.program, launch.argv, write_end.get(), guard);
+  channel.read.reset();
+  auto started = launch.start(launch.program, launch.argv, channel.write.get(), guard);
   if (started) {
-    (void)write_end.release();  // the started program owns it now
+    (void)channel.write.release();  // the started program owns it now
     return UpdateLaunchOutcome::Applied;
   }
   const char stand_down = kStandDown;
-  (void)!::write(write_end.get(), &stand_down, 1);
+  (void)!::write(channel.write.get(), &stand_down, 1);
   if (auto undone = undo(staging, applied); !undone) {
     return fail(fmt::format("the update to {} cannot be started ({}) nor undone ({})",
                             applied.version, started.error(), undone.error()));

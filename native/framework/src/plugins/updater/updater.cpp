@@ -14,6 +14,7 @@
 #include "fw/plugins/update_package.h"
 #include "fw/plugins/update_staging.h"
 #include "fw/plugins/updater_plugin.h"
+#include "fw/unique_fd.h"
 #include "update_files.h"
 #include "update_transfer.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using update_detail::errno_text;
-using update_detail::FileDescriptor;
 using update_detail::write_all;
 constexpr const char* kTarget = "fw::updater";
 // A manifest is a few hundred bytes; anything this large is not one.
@@ -101,8 +101,7 @@ std::optional<DownloadedPackage> Updater::staged_already(const Release& release,
   auto lock = staging.lock();
   auto staged = staging.staged();
   if (!lock || !staged || !*staged || (*staged)->version != release.version) return std::nullopt;
-  FileDescriptor fd(
-      ::open((*staged)->package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd fd(::open((*staged)->package.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
   if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   auto version = verify_update_package(
@@ -134,7 +133,7 @@ Result<DownloadedPackage> Updater::download(const Release& release,
   remove_abandoned(partial);
   GCharPtr unique(g_uuid_string_random());
   const auto file = partial / (std::string(unique.get()) + ".part");
-  FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) return fail(fmt::format("cannot create {}: {}", file.string(), errno_text(errno)));
   const auto discard = [&](std::string why) {
     ::unlink(file.c_str());
