@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace fw::http {
@@ -102,23 +103,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// Where a redirect leads: its Location resolved against the address that answered, as libcurl
-// resolves it when it follows.
-std::optional<std::string> redirect_target(CURL* easy, const std::string& location) {
-  char* from = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &from) != CURLE_OK || !from) {
-    return std::nullopt;
+struct EasyFree {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// The `part` of an address read by libcurl's parser; each address after the first is read
+// relative to the one before, as libcurl resolves a redirect's Location when it follows.
+std::optional<std::string> url_part(std::initializer_list<const char*> urls, CURLUPart part) {
+  std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
+  if (!parsed) return std::nullopt;
+  for (const char* url : urls) {
+    if (curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return std::nullopt;
   }
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, from, 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  char* target = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &target, 0) != CURLUE_OK) return std::nullopt;
-  std::string resolved(target);
-  curl_free(target);
-  return resolved;
+  char* value = nullptr;
+  if (curl_url_get(parsed.get(), part, &value, 0) != CURLUE_OK) return std::nullopt;
+  std::string text(value);
+  curl_free(value);
+  return text;
 }
 
 // At the end of a redirect's header block, before libcurl connects to where it leads.
@@ -128,14 +135,16 @@ bool redirect_refused(Collector& collector) {
       collector.request->max_redirections <= 0 || !collector.request->check_redirect) {
     return false;
   }
-  const auto target = redirect_target(collector.easy, *collector.location);
+  char* from = nullptr;
+  if (curl_easy_getinfo(collector.easy, CURLINFO_EFFECTIVE_URL, &from) != CURLE_OK || !from) {
+    return false;
+  }
+  const auto target = url_part({from, collector.location->c_str()}, CURLUPART_URL);
   // Other schemes, and what libcurl cannot read, are never followed (REDIR_PROTOCOLS).
   if (!target || (!target->starts_with("http://") && !target->starts_with("https://"))) {
     return false;
   }
-  char* from = nullptr;
-  curl_easy_getinfo(collector.easy, CURLINFO_EFFECTIVE_URL, &from);
-  collector.refused = collector.request->check_redirect(from ? from : "", *target);
+  collector.refused = collector.request->check_redirect(from, *target);
   return collector.refused.has_value();
 }
 
@@ -171,16 +180,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Collector*>(user)->canceled->load() ? 1 : 0;
 }
-
-struct EasyFree {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 }  // namespace
 
@@ -223,15 +222,7 @@ Result<Request> parse_request(const json& config) {
 }
 
 std::optional<std::string> url_scheme(const std::string& url) {
-  std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  char* scheme = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return std::nullopt;
-  std::string result(scheme);
-  curl_free(scheme);
-  return result;
+  return url_part({url.c_str()}, CURLUPART_SCHEME);
 }
 
 Result<Response> perform(const Request& request, const std::atomic<bool>& canceled) {
