@@ -51,13 +51,12 @@ fw::Status reveal_files(const std::vector<std::string>& paths,
   g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
   for (const auto& uri : *uris) g_variant_builder_add(&list, "s", uri.c_str());
   raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  fw::GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &list, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   fw::GErrorPtr call_error(raw);
   if (!reply) return fw::fail(kRefused + std::string(call_error->message));
-  g_variant_unref(reply);
   return {};
 }
 

@@ -15,11 +15,12 @@ void notify_user(const std::string& title, const std::string& body) {
   }
   fw::GObjectPtr<NotifyNotification> note(
       notify_notification_new(title.c_str(), body.c_str(), nullptr));
-  GError* error = nullptr;
-  if (!notify_notification_show(note.get(), &error)) {
+  GError* raw = nullptr;
+  const bool shown = notify_notification_show(note.get(), &raw);
+  fw::GErrorPtr error(raw);
+  if (!shown) {
     fw::log::warn(kLogTarget, std::string("the notification was not shown: ") +
                                   (error ? error->message : "unknown error"));
-    g_clear_error(&error);
   }
 }
 

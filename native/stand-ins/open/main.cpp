@@ -68,10 +68,7 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 }
 
 bool has_scheme(std::string_view text) {
-  char* scheme = g_uri_parse_scheme(std::string(text).c_str());
-  const bool found = scheme != nullptr;
-  g_free(scheme);
-  return found;
+  return fw::GCharPtr(g_uri_parse_scheme(std::string(text).c_str())) != nullptr;
 }
 
 int open_with_default(const std::string& target) {

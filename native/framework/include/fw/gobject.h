@@ -31,6 +31,13 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
+struct GVariantUnref {
+  void operator()(GVariant* variant) const {
+    if (variant) g_variant_unref(variant);
+  }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 struct GErrorFree {
   void operator()(GError* error) const {
     if (error) g_error_free(error);

@@ -16,6 +16,8 @@
 #include "fw/app.h"
 #include "fw/args.h"
 #include "fw/event_bus.h"
+#include "fw/gobject.h"
+#include "fw/guard.h"
 #include "fw/log.h"
 #include "fw/process.h"
 
@@ -130,14 +132,17 @@ void open_with_default_handler(const std::string& address, std::function<void(St
       +[](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void(Status)>> finish(
             static_cast<std::function<void(Status)>*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-          (*finish)({});
-        } else {
-          std::string cause = error ? error->message : "no handler";
-          if (error) g_error_free(error);
-          (*finish)(fail("cannot open the address: " + cause));
-        }
+        GError* raw = nullptr;
+        const bool opened = g_app_info_launch_default_for_uri_finish(result, &raw);
+        GErrorPtr error(raw);
+        run_guarded("Opening an address", [&] {
+          if (opened) {
+            (*finish)({});
+          } else {
+            (*finish)(fail(std::string("cannot open the address: ") +
+                           (error ? error->message : "no handler")));
+          }
+        });
       },
       pending);
 }
