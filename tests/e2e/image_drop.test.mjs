@@ -7,7 +7,7 @@
 // test moves the real pointer.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
@@ -17,7 +17,7 @@ import { Pointer } from './lib/pointer.mjs';
 import { Profile, Running } from './lib/program.mjs';
 import { privateSession } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
-import { sleep, waitFor } from './lib/wait.mjs';
+import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 describe('image tools take dropped pictures', () => {
   const profile = new Profile('image-drop');
@@ -35,11 +35,6 @@ describe('image tools take dropped pictures', () => {
   };
   const ended = (what) =>
     waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
-      what,
-      timeout: 120_000,
-    });
-  const waitForFiles = (paths, what) =>
-    waitFor(() => paths.every((file) => existsSync(file) && statSync(file).size > 0), {
       what,
       timeout: 120_000,
     });

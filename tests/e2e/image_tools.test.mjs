@@ -20,7 +20,7 @@ import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
 import { IDENTIFIER, Profile } from './lib/program.mjs';
-import { sleep, waitFor } from './lib/wait.mjs';
+import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const IDENTIFY = '/usr/bin/identify-im6.q16';
 
@@ -71,13 +71,6 @@ function makePictures(folder) {
 }
 
 const shot = (app, name) => saveScreen(app, 'app', name);
-
-/** Outputs are reserved as empty files while they are made: wait until they hold a picture. */
-const waitForFiles = (paths, what) =>
-  waitFor(() => paths.every((path) => existsSync(path) && statSync(path).size > 0), {
-    what,
-    timeout: 120_000,
-  });
 
 describe('image tools', () => {
   const profile = new Profile('image-tools');

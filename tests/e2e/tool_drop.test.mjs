@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { Pointer } from './lib/pointer.mjs';
 import { Profile, Running } from './lib/program.mjs';
 import { privateSession } from './lib/private_session.mjs';
-import { sleep, waitFor } from './lib/wait.mjs';
+import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const DRAWING = `<?xml version="1.0" encoding="UTF-8"?>
 <!-- drawn by hand, with room to spare -->
@@ -85,9 +85,7 @@ describe('dropping files on the tool window', () => {
     assert.ok(!existsSync(output), 'a drop started a run');
 
     await app.execute('app', 'document.querySelector("[data-process]").click()');
-    await waitFor(() => existsSync(output) && statSync(output).size > 0, {
-      what: 'the optimized drawing',
-    });
+    await waitForFiles([output], 'the optimized drawing');
     assert.ok(statSync(output).size < DRAWING.length);
     assert.ok(!readFileSync(output, 'utf8').includes('viewBox'));
     // The text file went to the optimizer too, failed alone, and the run ended.

@@ -1,6 +1,8 @@
 // Waiting on conditions: every end-to-end check polls for the state it needs instead of
 // sleeping for a fixed time, so slow CI machines only make a run longer, never red.
 
+import { existsSync, statSync } from 'node:fs';
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
@@ -30,3 +32,10 @@ export async function waitFor(
     await sleep(interval);
   }
 }
+
+/** Outputs are reserved as empty files while they are made: waits until all of `paths` hold data. */
+export const waitForFiles = (paths, what) =>
+  waitFor(() => paths.every((path) => existsSync(path) && statSync(path).size > 0), {
+    what,
+    timeout: 120_000,
+  });
