@@ -5,16 +5,15 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
-import { Profile, Running, programPath } from './lib/program.mjs';
+import { Profile, Running, testFixture } from './lib/program.mjs';
 import { privateSession, startFixture } from './lib/private_session.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 const EVENTS = ['fw://drag-enter', 'fw://drag-over', 'fw://drag-drop', 'fw://drag-leave'];
 // Longer than the program waits before it passes a leave on.
 const SETTLE_MS = 600;
@@ -94,10 +93,11 @@ describe('dragging files onto a window', () => {
     ];
     assert.match(uris[0], /photo%20one\.png$/);
     assert.match(uris[2], /caf%C3%A9\.mp4$/);
-    source = startFixture(fixture('drag_source'), [String(SOURCE.x), String(SOURCE.y), ...uris], {
-      ...process.env,
-      ...session.env,
-    });
+    source = startFixture(
+      testFixture('drag_source'),
+      [String(SOURCE.x), String(SOURCE.y), ...uris],
+      { ...process.env, ...session.env },
+    );
     await source.waitForLine(/^ready$/, 'the drag source to show');
   });
   after(async () => {

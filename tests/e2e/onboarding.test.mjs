@@ -13,14 +13,13 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { pageOf } from './lib/page_input.mjs';
-import { IDENTIFIER, Profile, Running, programPath } from './lib/program.mjs';
+import { IDENTIFIER, Profile, Running, programPath, testFixture } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { privateSession, startFixture, statusNotifierCall } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 
 /** The archives of the onboarding's download step, in the order it installs them. */
 const ARCHIVES = [
@@ -192,7 +191,7 @@ describe('first start', () => {
     assert.equal([...(await app.windows()).values()].includes('onboarding'), false);
 
     const env = { ...process.env, ...session.env };
-    const watcher = startFixture(fixture('sni_watcher'), [], env);
+    const watcher = startFixture(testFixture('sni_watcher'), [], env);
     try {
       await watcher.waitForLine(/^ready$/, 'the watcher to own its name');
       const [, item] = await watcher.waitForLine(

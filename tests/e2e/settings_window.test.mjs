@@ -6,17 +6,16 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { IDENTIFIER, Profile, Running, programPath } from './lib/program.mjs';
+import { IDENTIFIER, Profile, Running, programPath, testFixture } from './lib/program.mjs';
 import { pageOf } from './lib/page_input.mjs';
 import { privateSession, startFixture } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 
 describe('settings window', () => {
   const profile = new Profile('settings-window', { shortcut: true });
@@ -174,7 +173,7 @@ describe('settings window', () => {
     await record(['ctrl+alt+l']);
     // The keys are grabbed by another program only now: once grabbed, they would not reach
     // the recorder at all.
-    const holder = startFixture(fixture('x_key_holder'), ['l', 'control', 'alt'], {
+    const holder = startFixture(testFixture('x_key_holder'), ['l', 'control', 'alt'], {
       ...process.env,
       ...session.env,
     });

@@ -7,10 +7,9 @@ import { copyFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { CountingServer } from './lib/fake_server.mjs';
-import { IDENTIFIER, Profile, Running, programPath } from './lib/program.mjs';
+import { IDENTIFIER, Profile, Running, testFixture } from './lib/program.mjs';
 
 // Built beside the program's build folder by the native test build.
-const argvEcho = () => join(dirname(dirname(programPath())), 'test-fixtures', 'argv_echo');
 
 const AWKWARD = [
   'with space',
@@ -34,7 +33,7 @@ describe('shell and http from the pages', () => {
   before(async () => {
     const tool = join(profile.data, IDENTIFIER, 'lib', 'ffmpeg', 'ffmpeg');
     mkdirSync(dirname(tool), { recursive: true });
-    copyFileSync(argvEcho(), tool);
+    copyFileSync(testFixture('argv_echo'), tool);
     server = await CountingServer.start();
     profile.writeInstallation({ endpoints: { event_collector: server.origin } });
     app = await Running.start(profile, { env: { ARGV_ECHO_MARKER: marker } });

@@ -6,16 +6,14 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { Profile, Running, programPath } from './lib/program.mjs';
+import { Profile, Running, testFixture } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { privateSession, startFixture, statusNotifierCall } from './lib/private_session.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 const run = promisify(execFile);
-const fixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 
 async function storeValue(app, key, value) {
   const rid = await app.invoke('tray', 'plugin:store|load', { path: 'data.bin' });
@@ -54,7 +52,7 @@ describe('tray icon and panel', () => {
   });
 
   test('the icon registers with a watcher that appears after the start', async () => {
-    watcher = startFixture(fixture('sni_watcher'), [], env());
+    watcher = startFixture(testFixture('sni_watcher'), [], env());
     await watcher.waitForLine(/^ready$/, 'the watcher to own its name');
     const pid = programPid(app);
     [, item] = await watcher.waitForLine(
@@ -185,7 +183,7 @@ describe('a start whose shortcut another program holds', () => {
 
   before(async () => {
     session = await privateSession();
-    holder = startFixture(fixture('x_key_holder'), ['s', 'super', 'alt'], {
+    holder = startFixture(testFixture('x_key_holder'), ['s', 'super', 'alt'], {
       ...process.env,
       ...session.env,
     });

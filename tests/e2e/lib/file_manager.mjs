@@ -3,11 +3,11 @@
 // desktop's default-application lookup finds for folders in the test's profile.
 
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { startFixture } from './private_session.mjs';
-import { programPath } from './program.mjs';
+import { testFixture } from './program.mjs';
 
-const FAKE = join(dirname(programPath()), '..', 'test-fixtures', 'fake_file_manager');
+const FAKE = testFixture('fake_file_manager');
 
 /** The lines of a record file; none while it does not exist. */
 export function recorded(path) {

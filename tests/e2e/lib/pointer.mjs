@@ -2,15 +2,13 @@
 // screen, drags with the button held, and files dragged in from another program's window.
 
 import { execFile } from 'node:child_process';
-import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
-import { programPath } from './program.mjs';
+import { testFixture } from './program.mjs';
 import { startFixture } from './private_session.mjs';
 import { sleep, waitFor } from './wait.mjs';
 
 const run = promisify(execFile);
-const dragSource = () => join(dirname(dirname(programPath())), 'test-fixtures', 'drag_source');
 /** Where the window offering the files is put. */
 const SOURCE = { x: 20, y: 20, width: 160, height: 120 };
 
@@ -83,7 +81,7 @@ export class Pointer {
   async dropFiles(paths, selector) {
     const uris = paths.map((path) => pathToFileURL(path).href);
     const source = startFixture(
-      dragSource(),
+      testFixture('drag_source'),
       [String(SOURCE.x), String(SOURCE.y), ...uris],
       this.env,
     );

@@ -3,7 +3,7 @@
 
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { Driver, WebDriverError } from './webdriver.mjs';
 import { waitFor } from './wait.mjs';
 
@@ -15,6 +15,9 @@ export function programPath() {
   if (!path) throw new Error('VANTOREL_PROGRAM is not set; start the tests with tests/e2e/run.sh');
   return resolve(path);
 }
+
+/** A helper program built with the tests, beside the program's own folder. */
+export const testFixture = (name) => join(dirname(dirname(programPath())), 'test-fixtures', name);
 
 export class Profile {
   /**
