@@ -207,9 +207,9 @@ export class SingleImageTool<O extends CommonOptions, E> {
   reset(complete = true): void {
     this.state.set({ processComplete: false, outputFile: undefined, failure: undefined });
     if (complete) {
-      this.state.set({ notice: undefined });
       this.state.set({
         file: undefined,
+        notice: undefined,
         options: this.spec.defaults,
         edit: this.spec.noEdit,
         processing: false,
