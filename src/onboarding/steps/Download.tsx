@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Icon } from '../../common/icons';
 import { useLive } from '../../common/useLive';
+import { ProgressBar } from '../../tools/kit/ProgressBar';
 import { runDownload, type DownloadServices } from '../lib/download';
 import { toolDownloads } from '../lib/toolDownloads';
 
@@ -65,9 +66,7 @@ export function Download({ onComplete, services = toolDownloads }: DownloadProps
                 {message}
               </p>
             )}
-            <div className="onboarding-progress" role="progressbar">
-              <div className="onboarding-progress-bar progress-loading" />
-            </div>
+            <ProgressBar />
           </>
         ) : (
           <>
