@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { Profile } from './lib/program.mjs';
-import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
+import { launchAgain, startWithArguments } from './lib/launch.mjs';
+import { startBus } from './lib/private_session.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 const FIRST = 'vantorel://menu?action=image-resize&file=%2Ftmp%2Fa%20b.txt&name=caf%C3%A9';
@@ -17,7 +18,7 @@ describe('deep links', () => {
   let env;
 
   before(async () => {
-    bus = await SessionBus.start();
+    bus = await startBus();
     // Automated instances share their bus by default; this one is the single instance.
     env = { DBUS_SESSION_BUS_ADDRESS: bus.address, FW_SINGLE_INSTANCE: '1' };
     app = await startWithArguments(profile, [FIRST], { env });

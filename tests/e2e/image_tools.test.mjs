@@ -17,7 +17,8 @@ import { after, before, describe, test } from 'node:test';
 import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
 import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { saveScreen } from './lib/screens.mjs';
-import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
+import { launchAgain, startWithArguments } from './lib/launch.mjs';
+import { startBus } from './lib/private_session.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
 import { IDENTIFIER, Profile } from './lib/program.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
@@ -103,7 +104,7 @@ describe('image tools', () => {
     });
     lists = handOverFolder(profile);
     pictures = makePictures(join(profile.home, 'in'));
-    bus = await SessionBus.start();
+    bus = await startBus();
     env = { DBUS_SESSION_BUS_ADDRESS: bus.address, FW_SINGLE_INSTANCE: '1' };
     await start();
   });

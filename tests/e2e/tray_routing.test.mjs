@@ -8,7 +8,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
 import { Profile } from './lib/program.mjs';
-import { launchAgain, SessionBus, startWithArguments } from './lib/launch.mjs';
+import { launchAgain, startWithArguments } from './lib/launch.mjs';
+import { startBus } from './lib/private_session.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
 async function labels(app) {
@@ -51,7 +52,7 @@ describe('a first start without a name', () => {
   let app;
 
   before(async () => {
-    bus = await SessionBus.start();
+    bus = await startBus();
     app = await startWithArguments(profile, [], {
       env: { DBUS_SESSION_BUS_ADDRESS: bus.address, FW_SINGLE_INSTANCE: '1' },
     });
@@ -111,7 +112,7 @@ describe('with a name, the tool window and file-manager requests', () => {
   before(async () => {
     profile.writeData({ name: 'Ada', settings: { enableHotkey: false } });
     folder = handOverFolder(profile);
-    bus = await SessionBus.start();
+    bus = await startBus();
     env = { DBUS_SESSION_BUS_ADDRESS: bus.address, FW_SINGLE_INSTANCE: '1' };
     app = await startWithArguments(profile, [], { env });
     // Every event is a broadcast, so the tray page hears what the tab hands to its tools.

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { privateSession } from './private_session.mjs';
+import { privateSession, stopChild } from './private_session.mjs';
 import { rootProperty } from './screen.mjs';
 import { waitFor } from './wait.mjs';
 
@@ -81,13 +81,6 @@ function describeChild(child, what) {
       ? `${what} (ended: ${child.exitCode ?? child.signalCode})`
       : `${what} (running)`;
   return child.errors ? `${state}; it wrote: ${child.errors.trim()}` : state;
-}
-
-async function stopChild(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  const ended = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGTERM');
-  await ended;
 }
 
 /**

@@ -1,9 +1,7 @@
 // Launches of the program beside the one under WebDriver: a first launch given arguments (as
-// the desktop passes a link), later launches that hand over to the running instance, and a
-// private session bus so the hand-over reaches only the instance of this test.
+// the desktop passes a link) and later launches that hand over to the running instance.
 
 import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
 import { Driver } from './webdriver.mjs';
 import { programPath, Running } from './program.mjs';
 
@@ -21,34 +19,6 @@ export async function startWithArguments(profile, args, { env = {} } = {}) {
   // The splash may be closed by the time we look: at a start with a stored name, at once.
   await running.waitUntilReady('tray');
   return running;
-}
-
-/** A session bus of its own, so no other test's program can own or answer our name. */
-export class SessionBus {
-  static async start() {
-    const child = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    const address = await new Promise((resolve, reject) => {
-      const lines = createInterface({ input: child.stdout });
-      lines.once('line', (line) => resolve(line.trim()));
-      child.once('error', reject);
-      child.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
-    });
-    return new SessionBus(child, address);
-  }
-
-  constructor(child, address) {
-    this.child = child;
-    this.address = address;
-  }
-
-  async stop() {
-    if (this.child.exitCode !== null) return;
-    const ended = new Promise((resolve) => this.child.once('exit', resolve));
-    this.child.kill('SIGTERM');
-    await ended;
-  }
 }
 
 /**

@@ -20,7 +20,8 @@ function firstLine(child, stream, what) {
   });
 }
 
-async function stopChild(child) {
+/** Ends a child with SIGTERM and waits for it; one that has ended already is left. */
+export async function stopChild(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = once(child, 'exit');
   child.kill('SIGTERM');
