@@ -1,18 +1,12 @@
-// The HTTP plugin against a loopback server of the test's own: which addresses a call may
+// The HTTP plugin against a recording loopback server: which addresses a call may
 // fetch, what reaches the server, what the page gets back, and canceling.
 #include "fw/plugins/http_plugin.h"
 
-#include <arpa/inet.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +15,7 @@
 
 #include "../src/plugins/http/http_transfer.h"
 #include "fw/testing/calls.h"
+#include "fw/testing/loopback_http_server.h"
 
 namespace fw {
 namespace {
@@ -76,118 +71,8 @@ TEST(HttpScope, EntriesAndDenials) {
 
 // ------------------------------------------------------------------ plugin against a server
 
-struct Received {
-  std::string method;
-  std::string target;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-  std::string header(const std::string& name) const {
-    for (const auto& [key, value] : headers) {
-      if (g_ascii_strcasecmp(key.c_str(), name.c_str()) == 0) return value;
-    }
-    return {};
-  }
-};
-
-// One request per connection, answered by `respond` (the raw response text).
-class LoopbackServer {
- public:
-  using Responder = std::function<std::string(const Received&)>;
-
-  explicit LoopbackServer(Responder respond) : respond_(std::move(respond)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("cannot listen on the loopback address");
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~LoopbackServer() {
-    stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    thread_.join();
-  }
-
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  int connections() const { return connections_; }
-  std::vector<Received> received() {
-    std::lock_guard lock(mutex_);
-    return received_;
-  }
-
- private:
-  void serve() {
-    while (!stopping_) {
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      ++connections_;
-      if (auto request = read_request(client)) {
-        {
-          std::lock_guard lock(mutex_);
-          received_.push_back(*request);
-        }
-        const auto response = respond_(*request);
-        [[maybe_unused]] auto sent = ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
-      }
-      ::close(client);
-    }
-  }
-
-  static std::optional<Received> read_request(int client) {
-    std::string data;
-    char buffer[4096];
-    std::size_t head_end = std::string::npos;
-    while (head_end == std::string::npos) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return std::nullopt;
-      data.append(buffer, static_cast<std::size_t>(got));
-      head_end = data.find("\r\n\r\n");
-    }
-    Received request;
-    std::size_t line_end = data.find("\r\n");
-    const std::string first = data.substr(0, line_end);
-    request.method = first.substr(0, first.find(' '));
-    request.target = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
-    std::size_t content_length = 0;
-    for (std::size_t at = line_end + 2; at < head_end;) {
-      const auto end = data.find("\r\n", at);
-      const auto line = data.substr(at, end - at);
-      const auto colon = line.find(':');
-      auto value = line.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(' '));
-      request.headers.emplace_back(line.substr(0, colon), value);
-      if (g_ascii_strcasecmp(line.substr(0, colon).c_str(), "content-length") == 0) {
-        content_length = std::stoul(value);
-      }
-      at = end + 2;
-    }
-    request.body = data.substr(head_end + 4);
-    while (request.body.size() < content_length) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      request.body.append(buffer, static_cast<std::size_t>(got));
-    }
-    return request;
-  }
-
-  Responder respond_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<int> connections_{0};
-  std::mutex mutex_;
-  std::vector<Received> received_;
-};
+using testing::LoopbackHttpServer;
+using testing::RecordedRequest;
 
 struct Answer {
   std::optional<json> value;
@@ -235,7 +120,7 @@ std::string decode(const json& body) {
 }
 
 TEST_F(HttpPluginTest, AnAllowedRequestArrivesAsThePageMadeItAndItsAnswerComesBack) {
-  LoopbackServer server([](const Received&) {
+  LoopbackHttpServer server([](const RecordedRequest&, std::stop_token) {
     return std::string(
         "HTTP/1.1 201 Created\r\nContent-Type: text/plain\r\nX-Reply: yes\r\n"
         "Content-Length: 7\r\nConnection: close\r\n\r\nstored\xff");
@@ -272,7 +157,7 @@ TEST_F(HttpPluginTest, AnAllowedRequestArrivesAsThePageMadeItAndItsAnswerComesBa
   EXPECT_EQ(call("fetch_read_body", {{"rid", rid}}, scope).error,
             "unknown request id " + std::to_string(rid));
 
-  auto seen = server.received();
+  auto seen = server.requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "POST");
   EXPECT_EQ(seen[0].target, "/app/event");
@@ -282,7 +167,7 @@ TEST_F(HttpPluginTest, AnAllowedRequestArrivesAsThePageMadeItAndItsAnswerComesBa
 }
 
 TEST_F(HttpPluginTest, BodiesAndMethods) {
-  LoopbackServer server([](const Received&) {
+  LoopbackHttpServer server([](const RecordedRequest&, std::stop_token) {
     return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   });
   const auto url = server.url("/x");
@@ -307,16 +192,16 @@ TEST_F(HttpPluginTest, BodiesAndMethods) {
     ASSERT_TRUE(made.value) << made.error.value_or("");
     auto head = call("fetch_send", {{"rid", *made.value}}, scope);
     ASSERT_TRUE(head.value) << head.error.value_or("");
-    auto seen = server.received().back();
+    auto seen = server.requests().back();
     EXPECT_EQ(seen.method, c.method);
     EXPECT_EQ(seen.body, c.body);
-    EXPECT_EQ(seen.header("Content-Type"), c.content_type);
+    EXPECT_EQ(seen.header("Content-Type").value_or(""), c.content_type);
     call("fetch_read_body", {{"rid", *made.value}}, scope);
   }
 }
 
 TEST_F(HttpPluginTest, AddressesOutsideTheScopeAreRefusedWithoutAConnection) {
-  LoopbackServer server([](const Received&) {
+  LoopbackHttpServer server([](const RecordedRequest&, std::stop_token) {
     return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   });
   const auto allowed = server.url("/app/event");
@@ -347,7 +232,7 @@ TEST_F(HttpPluginTest, OnlyHttpAndHttpsAreFetchedWhateverTheScope) {
 }
 
 TEST_F(HttpPluginTest, ARedirectToAnotherSchemeIsNotFollowed) {
-  LoopbackServer server([](const Received&) {
+  LoopbackHttpServer server([](const RecordedRequest&, std::stop_token) {
     return std::string(
         "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"
         "Connection: close\r\n\r\n");
@@ -387,7 +272,7 @@ TEST_F(HttpPluginTest, CancelStopsARequestInFlightAndBeforeItIsSent) {
   std::mutex mutex;
   std::condition_variable released_signal;
   bool released = false;
-  LoopbackServer server([&](const Received&) {
+  LoopbackHttpServer server([&](const RecordedRequest&, std::stop_token) {
     std::unique_lock lock(mutex);
     released_signal.wait(lock, [&] { return released; });
     return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

@@ -1,6 +1,6 @@
 #pragma once
 // Key pairs and signatures made by the real minisign tool, for the verification and updater
-// tests. Every helper works in a temporary folder of its own.
+// tests.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "fw/testing/scratch_folder.h"
 
 namespace fw::testing {
 
@@ -44,25 +46,6 @@ inline bool run_program(const std::vector<std::string>& argv) {
   if (error) g_error_free(error);
   return started && g_spawn_check_wait_status(status, nullptr);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    char* made = g_dir_make_tmp("fw-test-XXXXXX", nullptr);
-    path_ = made;
-    g_free(made);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct MinisignKeys {
   std::filesystem::path public_file;

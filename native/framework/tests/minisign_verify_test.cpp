@@ -8,7 +8,7 @@ namespace {
 
 using testing::make_minisign_keys;
 using testing::read_text;
-using testing::TempFolder;
+using testing::ScratchFolder;
 using testing::write_text;
 
 class MinisignVerify : public ::testing::Test {
@@ -25,7 +25,7 @@ class MinisignVerify : public ::testing::Test {
     return decode_minisign_public_key(keys.public_base64()).value();
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   testing::MinisignKeys keys_, other_;
   std::filesystem::path package_;
 };

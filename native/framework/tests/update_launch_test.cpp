@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::make_minisign_keys;
 using testing::read_text;
 using testing::run_program;
-using testing::TempFolder;
+using testing::ScratchFolder;
 using testing::to_base64;
 using testing::write_text;
 
@@ -109,7 +109,7 @@ class UpdateLaunchTest : public ::testing::Test {
     return names;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   testing::MinisignKeys keys_;
   Status start_result_;
   fs::path guard_;

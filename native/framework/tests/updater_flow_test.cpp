@@ -1,16 +1,12 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "fw/installation_settings.h"
 #include "fw/plugins/update_staging.h"
 #include "fw/plugins/updater_plugin.h"
+#include "fw/testing/loopback_http_server.h"
 #include "minisign_test_keys.h"
 
 namespace fw {
@@ -20,99 +16,38 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::make_minisign_keys;
 using testing::read_text;
-using testing::TempFolder;
+using testing::ScratchFolder;
 using testing::to_base64;
 using testing::write_text;
 
-// A one-request-per-connection HTTP server on a loopback port, answering GETs from a table.
-class LoopbackServer {
+// A loopback release server: answers from a table of paths, anything else is not found.
+class ReleaseServer {
  public:
   struct Response {
     int status = 200;
     std::string body;
   };
-  struct Request {
-    std::string path;
-    std::string accept;
-  };
 
-  LoopbackServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no loopback socket";
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~LoopbackServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return server_.origin(); }
   void route(const std::string& path, Response response) {
     std::lock_guard lock(mutex_);
     routes_[path] = std::move(response);
   }
-  std::vector<Request> requests() {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
+  std::vector<testing::RecordedRequest> requests() const { return server_.requests(); }
 
  private:
-  void serve() {
-    for (;;) {
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) return;
-      answer(client);
-      ::close(client);
-    }
+  testing::Reply answer(const testing::RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    const auto found = routes_.find(request.target);
+    if (found == routes_.end()) return testing::http_answer(404, "not here");
+    return testing::http_answer(found->second.status, found->second.body);
   }
 
-  void answer(int client) {
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const auto got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return;
-      head.append(buffer, static_cast<std::size_t>(got));
-    }
-    Request request;
-    const auto first_space = head.find(' ');
-    request.path = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
-    if (const auto at = head.find("\r\nAccept: "); at != std::string::npos) {
-      const auto start = at + 10;
-      request.accept = head.substr(start, head.find("\r\n", start) - start);
-    }
-    Response response{404, "not here"};
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(request);
-      if (auto found = routes_.find(request.path); found != routes_.end()) response = found->second;
-    }
-    const auto reply = "HTTP/1.1 " + std::to_string(response.status) +
-                       " X\r\nContent-Length: " + std::to_string(response.body.size()) +
-                       "\r\nConnection: close\r\n\r\n" + response.body;
-    for (std::size_t sent = 0; sent < reply.size();) {
-      const auto put = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) return;
-      sent += static_cast<std::size_t>(put);
-    }
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, Response> routes_;
-  std::vector<Request> requests_;
+  // Last, so it stops answering before the table goes.
+  testing::LoopbackHttpServer server_{
+      [this](const testing::RecordedRequest& request, std::stop_token) { return answer(request); }};
 };
 
 TEST(UpdaterSettings, EndpointsAndKeyComeFromTheInstallation) {
@@ -239,8 +174,8 @@ class UpdaterFlow : public ::testing::Test {
     return names;
   }
 
-  TempFolder folder_;
-  LoopbackServer server_;
+  ScratchFolder folder_;
+  ReleaseServer server_;
   testing::MinisignKeys keys_;
   fs::path package_;
 };
@@ -255,7 +190,7 @@ TEST_F(UpdaterFlow, ChecksAskForJsonAndOfferOnlyAGreaterVersion) {
   ASSERT_TRUE(none) << none.error();
   EXPECT_FALSE(*none);
   ASSERT_EQ(server_.requests().size(), 1u);
-  EXPECT_EQ(server_.requests()[0].accept, "application/json");
+  EXPECT_EQ(server_.requests()[0].header("accept"), "application/json");
 
   publish("v0.0.320", signed_as("0.0.320"));
   auto offer = updater({manifest}, keys_.public_base64()).check();
@@ -307,7 +242,7 @@ TEST_F(UpdaterFlow, AVerifiedPackageIsStagedAndRecorded) {
   EXPECT_EQ(announced, 200'000u);
   EXPECT_EQ(received, 200'000u);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(server_.requests().back().accept, "application/octet-stream");
+  EXPECT_EQ(server_.requests().back().header("accept"), "application/octet-stream");
   EXPECT_EQ(staged(), std::vector<std::string>{}) << "downloaded is not installed";
 
   EXPECT_EQ(file->version, "0.0.320");

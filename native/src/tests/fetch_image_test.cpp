@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "loopback_http_server.h"
+#include "fw/testing/loopback_http_server.h"
 
 namespace vantorel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::http_answer;
-using testing::LoopbackHttpServer;
-using testing::RecordedRequest;
+using fw::testing::http_answer;
+using fw::testing::LoopbackHttpServer;
+using fw::testing::RecordedRequest;
 
 constexpr std::string_view kPrefix = "data:image/png;base64,";
 
@@ -139,16 +139,16 @@ TEST(FetchImage, FailureTexts) {
       {"grows over the size cap", "/huge-unsized", "Failed to read image bytes"},
   };
   LoopbackHttpServer server(
-      [](const RecordedRequest& request, std::stop_token stop) -> testing::Answer {
+      [](const RecordedRequest& request, std::stop_token stop) -> fw::testing::Reply {
         const std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100\r\n\r\n";
         if (request.target == "/silent") {
-          testing::hold(stop, 10s);
+          fw::testing::hold(stop, 10s);
           return std::string();
         }
         if (request.target == "/cut") return head;
         if (request.target == "/short") return head + std::string(10, 'x');
-        if (request.target == "/stall") return testing::Answer(head + std::string(10, 'x'), 10s);
+        if (request.target == "/stall") return fw::testing::Reply(head + std::string(10, 'x'), 10s);
         if (request.target == "/huge-unsized") {
           return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(64, 'x');
         }
@@ -163,7 +163,7 @@ TEST(FetchImage, FailureTexts) {
     EXPECT_EQ(url.error(), c.error) << c.name;
   }
   auto refused = fetch_image_data_url(
-      "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/x.png", limits);
+      "http://127.0.0.1:" + std::to_string(fw::testing::closed_port()) + "/x.png", limits);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Failed to fetch the image");
 }

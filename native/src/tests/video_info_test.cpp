@@ -11,17 +11,17 @@
 #include "commands/registry.h"
 #include "commands/video_id.h"
 #include "fw/testing/calls.h"
+#include "fw/testing/loopback_http_server.h"
 #include "fw/testing/services.h"
-#include "loopback_http_server.h"
 
 namespace vantorel {
 namespace {
 
 using namespace std::chrono_literals;
+using fw::testing::http_answer;
+using fw::testing::LoopbackHttpServer;
+using fw::testing::RecordedRequest;
 using nlohmann::json;
-using testing::http_answer;
-using testing::LoopbackHttpServer;
-using testing::RecordedRequest;
 
 // The shape of the platform's player answer, cut down to a few formats of each kind.
 constexpr const char* kPlayerAnswer = R"({
@@ -235,7 +235,7 @@ TEST(VideoInfo, NoIdMeansNoRequest) {
 
 TEST(VideoInfo, UnreachablePlatform) {
   VideoPlatformConfig config;
-  config.base = "http://127.0.0.1:" + std::to_string(testing::closed_port());
+  config.base = "http://127.0.0.1:" + std::to_string(fw::testing::closed_port());
   auto text = video_info_text(config, "dQw4w9WgXcQ");
   ASSERT_FALSE(text);
   EXPECT_TRUE(text.error().starts_with("Request failed: ")) << text.error();
@@ -363,7 +363,7 @@ TEST(VideoPlatformSettings, AddressIsRequired) {
 // The command as pages call it, with the platform's address among the installation settings.
 class VideoInfoCommand : public ::testing::Test {
  protected:
-  std::shared_ptr<fw::testing::Answer> start(json args, const std::string& origin) {
+  std::shared_ptr<fw::testing::Reply> start(json args, const std::string& origin) {
     services.emplace(
         calls.workers(),
         fw::InstallationSettings(json{

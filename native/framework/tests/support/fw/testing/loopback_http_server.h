@@ -1,5 +1,5 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for the network commands' tests: it records every request
+// A tiny HTTP/1.1 server on 127.0.0.1 for the tests of network code: it records every request
 // exactly as it arrived and answers with whatever raw bytes the test's handler gives, so a test
 // can also send a short body, a bad redirect or nothing at all. One thread per connection; the
 // connection is closed after the answer.
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,10 +19,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-namespace vantorel::testing {
+namespace fw::testing {
 
 struct RecordedRequest {
   std::string method;
@@ -29,9 +31,14 @@ struct RecordedRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
 
+  // The first value of the header `name`, in whatever case the name is given.
   std::optional<std::string> header(std::string_view name) const {
+    std::string lower(name);
+    std::ranges::transform(lower, lower.begin(), [](char c) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
     for (const auto& [key, value] : headers) {
-      if (key == name) return value;
+      if (key == lower) return value;
     }
     return std::nullopt;
   }
@@ -59,9 +66,9 @@ inline void hold(std::stop_token stop, std::chrono::milliseconds limit) {
 
 // The raw bytes to send (none: the connection closes without a word), and how long to keep the
 // connection open afterwards, for a body that stalls half-way.
-struct Answer {
-  Answer(std::string raw_bytes) : bytes(std::move(raw_bytes)) {}  // NOLINT: implicit by design
-  Answer(std::string raw_bytes, std::chrono::milliseconds stay_open)
+struct Reply {
+  Reply(std::string raw_bytes) : bytes(std::move(raw_bytes)) {}  // NOLINT: implicit by design
+  Reply(std::string raw_bytes, std::chrono::milliseconds stay_open)
       : bytes(std::move(raw_bytes)), hold_after(stay_open) {}
   std::string bytes;
   std::chrono::milliseconds hold_after{0};
@@ -69,7 +76,7 @@ struct Answer {
 
 class LoopbackHttpServer {
  public:
-  using Handler = std::function<Answer(const RecordedRequest&, std::stop_token)>;
+  using Handler = std::function<Reply(const RecordedRequest&, std::stop_token)>;
 
   explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -103,6 +110,7 @@ class LoopbackHttpServer {
 
   int port() const { return port_; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url(std::string_view path) const { return origin() + std::string(path); }
 
   std::vector<RecordedRequest> requests() const {
     std::lock_guard lock(mutex_);
@@ -161,7 +169,7 @@ class LoopbackHttpServer {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
     }
-    const Answer answer = handler_(request, stop);
+    const Reply answer = handler_(request, stop);
     std::size_t sent = 0;
     while (sent < answer.bytes.size()) {
       const auto wrote =
@@ -223,4 +231,4 @@ inline int closed_port() {
   return ntohs(address.sin_port);
 }
 
-}  // namespace vantorel::testing
+}  // namespace fw::testing
