@@ -29,6 +29,8 @@ const timedExists = `const [path, ms, done] = arguments;
   })().then((latencies) => done({ latencies }), (error) => done({ error: String(error) }));`;
 
 const profile = new Profile('bench-tool-queue');
+// A stored name makes the start open the tool window beside the tray.
+profile.writeData({ name: 'Tester', settings: { enableHotkey: false } });
 const tool = join(profile.data, IDENTIFIER, 'lib', 'sleeper', 'sleeper');
 mkdirSync(join(tool, '..'), { recursive: true });
 writeFileSync(tool, '#!/bin/sh\nsleep 0.5\necho slept\n', { mode: 0o755 });
@@ -37,6 +39,7 @@ const probe = join(profile.home, 'probe.txt');
 writeFileSync(probe, '');
 
 const app = await Running.start(profile);
+await app.waitUntilReady('app');
 let idle;
 let busy;
 let batch;
