@@ -363,7 +363,7 @@ TEST(VideoPlatformSettings, AddressIsRequired) {
 // The command as pages call it, with the platform's address among the installation settings.
 class VideoInfoCommand : public ::testing::Test {
  protected:
-  std::shared_ptr<fw::testing::Reply> start(json args, const std::string& origin) {
+  std::shared_ptr<fw::testing::Answer> start(json args, const std::string& origin) {
     services.emplace(
         calls.workers(),
         fw::InstallationSettings(json{
