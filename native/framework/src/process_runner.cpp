@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "fw/guard.h"
 #include "fw/process.h"
 
 namespace fw::process {
@@ -49,12 +50,19 @@ struct Runner::State : std::enable_shared_from_this<State> {
   // In order of arrival: a costly run at the front is not overtaken by cheaper ones behind it.
   void admit_waiting() {
     if (admitting || stopped) return;  // a start that ends at once lands here again
+    // A start may drop the runner's last owner; the state lives until the loop is done.
+    const auto self = shared_from_this();
     admitting = true;
     while (!queue.empty() && busy + queue.front().cost <= slots) {
       auto next = std::move(queue.front());
       queue.pop_front();
-      busy += next.cost;
-      next.start(std::make_shared<Lease>(shared_from_this(), next.cost));
+      // A start that throws is one failed run: its lease gives its slots back, and neither the
+      // runs behind it nor the child whose end let it in are held up by it.
+      run_guarded("Starting a process", [&] {
+        auto lease = std::make_shared<Lease>(self, next.cost);
+        busy += next.cost;
+        next.start(std::move(lease));
+      });
     }
     admitting = false;
   }
@@ -105,7 +113,8 @@ void Runner::spawn(Spec spec, ChildHandlers handlers, Started started) {
       if (lease) lease->release();
       if (on_exit) on_exit(status);
     };
-    auto child = Child::start(spec, std::move(handlers));
+    auto child =
+        guarded("Starting a process", [&] { return Child::start(spec, std::move(handlers)); });
     if (!child && lease) lease->release();
     started(std::move(child));
   });

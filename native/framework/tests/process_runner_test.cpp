@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -200,6 +201,29 @@ TEST(ProcessRunner, ARunThatCannotStartGivesItsSlotBack) {
     EXPECT_EQ(runner.busy(), 0u);
   }
   EXPECT_TRUE(run_through(runner, shell("exit 0")));
+}
+
+// A start whose caller throws (out of memory, say) is one failed start: the queue goes on, and
+// the run whose end let it in still hears of its own end.
+TEST(ProcessRunner, AStartThatThrowsStopsNeitherTheQueueNorTheRunBeforeIt) {
+  testing::CallRecorder loop;
+  Runner runner(1);
+  std::optional<Result<Finished>> first;
+  runner.run_to_end(shell("sleep 0.2"), [&](Result<Finished> done) { first = std::move(done); });
+  int throwing_starts = 0;
+  runner.spawn(shell("exit 0"), {}, [&](Result<std::unique_ptr<Child>>) {
+    ++throwing_starts;
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(runner.waiting(), 1u);
+
+  ASSERT_TRUE(pump_until([&] { return first.has_value(); }));
+  ASSERT_TRUE(*first) << first->error();
+  EXPECT_EQ(throwing_starts, 1);
+  const auto later = run_through(runner, shell("printf later"));
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(later->out, "later");
+  EXPECT_TRUE(pump_until([&] { return runner.busy() == 0; }));
 }
 
 TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
