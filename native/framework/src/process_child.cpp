@@ -110,6 +110,12 @@ Result<std::unique_ptr<Child>> Child::start(const Spec& spec, ChildHandlers hand
 }
 
 Child::~Child() {
+  if (watch_ && watch_->source && !exited_) {
+    // Dropped before its end: its watch stays to collect it then, with nothing of ours to call.
+    g_source_set_callback(watch_->source.get(), source_func(+[](GPid, gint, gpointer) {}), nullptr,
+                          nullptr);
+    g_source_unref(watch_->source.release());
+  }
   if (watch_) watch_->source.reset();
   if (out_) out_->close();
   if (err_) err_->close();

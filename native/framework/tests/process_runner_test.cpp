@@ -203,6 +203,17 @@ TEST(ProcessRunner, ARunThatCannotStartGivesItsSlotBack) {
   EXPECT_TRUE(run_through(runner, shell("exit 0")));
 }
 
+// Nobody waits for a child dropped before its end (its caller went): it is still collected
+// when it ends, so no zombie stays for the rest of the program's life.
+TEST(ProcessRunner, AChildDroppedBeforeItsEndIsStillReaped) {
+  testing::CallRecorder loop;
+  auto child = Child::start(shell("sleep 0.1"), {});
+  ASSERT_TRUE(child) << child.error();
+  const auto stat = "/proc/" + std::to_string((*child)->pid()) + "/stat";
+  child->reset();
+  EXPECT_TRUE(pump_until([&] { return read_file(stat).empty(); }));
+}
+
 // A start whose caller throws (out of memory, say) is one failed start: the queue goes on, and
 // the run whose end let it in still hears of its own end.
 TEST(ProcessRunner, AStartThatThrowsStopsNeitherTheQueueNorTheRunBeforeIt) {
