@@ -21,25 +21,6 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kDrainChunks = 64;
 
-// A write to a pipe whose reader has gone raises SIGPIPE, which would end the whole program:
-// hold the signal back on this thread for the write and swallow the one it caused.
-ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
-  sigset_t pipe_only, old_mask;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
-  const ssize_t written = ::write(fd, data, size);
-  const int saved = errno;
-  if (written < 0 && saved == EPIPE) {
-    const timespec no_wait{0, 0};
-    while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  errno = saved;
-  return written;
-}
-
 // Child-watch and descriptor sources call functions of their own type through GSourceFunc;
 // going through void(*)() is the sanctioned way to say so.
 template <class Function>
@@ -221,8 +202,8 @@ void Child::flush_input() {
   while (!pending_.empty()) {
     auto& front = pending_.front();
     while (front.written < front.bytes.size()) {
-      const ssize_t wrote = write_without_sigpipe(in_->fd.get(), front.bytes.data() + front.written,
-                                                  front.bytes.size() - front.written);
+      const ssize_t wrote = write_to_pipe(in_->fd.get(), front.bytes.data() + front.written,
+                                          front.bytes.size() - front.written);
       if (wrote >= 0) {
         front.written += static_cast<std::size_t>(wrote);
         continue;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,42 @@ TEST_F(UpdateLaunchTest, AStartThatFailsIsUndoneAtOnce) {
   ASSERT_TRUE(guarded) << guarded.error();
   EXPECT_FALSE(guarded->restart);
   EXPECT_EQ(read_text(program_folder() / "marker"), "old");
+}
+
+// A guard that could not be started, or was ended, leaves a channel nobody reads: telling it
+// something is then pointless, never the end of the program. Each case runs in a process of its
+// own with the default handling of SIGPIPE, as a program starts.
+TEST_F(UpdateLaunchTest, WordsForAGuardThatIsGoneDoNotEndTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  stage("0.0.320", "new");
+  // No guard, and the start fails too: the update is undone and the old program goes on.
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_DFL);
+        auto unguarded = launch();
+        unguarded.start_guard = [](const fs::path&, int) -> Result<int> {
+          return fail("cannot start the guard");
+        };
+        start_result_ = fail("cannot start it");
+        const bool undone = !apply_staged_update(unguarded) &&
+                            read_text(program_folder() / "marker") == "old" &&
+                            beside_program() == std::vector<std::string>{"program"};
+        std::exit(undone ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The new program has started and its guard is gone.
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if (::pipe(ends) != 0) std::exit(3);
+        ::close(ends[0]);
+        ::setenv("FW_UPDATE_CONFIRM", (std::to_string(ends[1]) + ",0").c_str(), 1);
+        prepare_update_launch();
+        confirm_update_started(staging());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UpdateLaunchTest, RefusedUpdatesLeaveTheProgramAndAreForgotten) {

@@ -2,6 +2,7 @@
 // The one owner of a file descriptor: closes it exactly once, moves but never copies.
 #include <unistd.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace fw {
@@ -40,5 +41,9 @@ struct PipeFds {
 };
 // 0 or the errno of pipe2(2).
 int make_pipe(PipeFds& pipe, int flags = 0);
+
+// write(2) to a pipe: a reader that has gone is the failure EPIPE, never the SIGPIPE that would
+// end the whole program.
+ssize_t write_to_pipe(int fd, const void* data, std::size_t size);
 
 }  // namespace fw

@@ -227,7 +227,7 @@ Result<UpdateLaunchOutcome> apply_staged_update(const UpdateLaunch& launch) {
     return UpdateLaunchOutcome::Applied;
   }
   const char stand_down = kStandDown;
-  (void)!::write(channel.write.get(), &stand_down, 1);
+  (void)write_to_pipe(channel.write.get(), &stand_down, 1);
   if (auto undone = undo(staging, applied); !undone) {
     return fail(fmt::format("the update to {} cannot be started ({}) nor undone ({})",
                             applied.version, started.error(), undone.error()));
@@ -307,7 +307,7 @@ void confirm_update_started(const fs::path& staging_folder) {
                                      (*applied)->version));
     }
     const char started = kStarted;
-    (void)!::write(confirm_fd, &started, 1);
+    (void)write_to_pipe(confirm_fd, &started, 1);
     ::close(confirm_fd);
     confirm_fd = -1;
     // The guard was started by the program this process was before; this one collects it.
