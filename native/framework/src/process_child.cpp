@@ -28,11 +28,8 @@ GSourceFunc source_func(Function* function) {
   return reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(function));
 }
 
-// Process descriptors through the system calls themselves: the C library's wrappers are
-// newer than some systems we run on.
-int open_process_descriptor(pid_t pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
+// Through the system call itself: the C library's wrapper is newer than some systems we run
+// on.
 int signal_process_descriptor(int pidfd, int signal_number) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal_number, nullptr, 0));
 }

@@ -28,4 +28,8 @@ int open_pipe(UniqueFd& read, UniqueFd& write);
 // Reaps `pid` through the main loop once it ends, so no zombie stays behind.
 void reap_when_ended(pid_t pid);
 
+// A descriptor of the child `pid` (pidfd_open(2)), readable once it has ended; -1 where the
+// system has none. Taken before anything can reap the child, it surely names that child.
+int open_process_descriptor(pid_t pid);
+
 }  // namespace fw::process

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ namespace fw::process {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// A pipe holds at most a megabyte.
+constexpr int kDrainChunks = 64;
 
 struct FileActions {
   posix_spawn_file_actions_t actions{};
@@ -50,9 +53,25 @@ std::string signal_name(int number) {
   return "unknown signal";
 }
 
-// Reads both pipes until each reaches its end, whichever the child fills first.
-int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
+// What a pipe holds now, without waiting for more. A pipe's worth at most: a process left
+// behind that keeps writing cannot hold the caller here.
+void read_available(int fd, std::string& into) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::array<char, kReadChunk> buffer{};
+  for (int chunk = 0; chunk < kDrainChunks;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    into.append(buffer.data(), static_cast<std::size_t>(got));
+    ++chunk;
+  }
+}
+
+// Reads both pipes until each reaches its end, whichever the child fills first, or until the
+// child has ended (`ended` becomes readable; -1: only the ends of the pipes count): what it
+// wrote is in the pipes then, and a process it left behind may hold them open for ever.
+int drain(int out_fd, int err_fd, int ended, std::string& out, std::string& err) {
+  std::array<pollfd, 3> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {ended, POLLIN, 0}}};
   std::array<std::string*, 2> into{&out, &err};
   std::array<char, kReadChunk> buffer{};
   int open = 2;
@@ -61,7 +80,13 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       if (errno == EINTR) continue;
       return errno;
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      for (std::size_t i = 0; i < into.size(); ++i) {
+        if (fds[i].fd >= 0) read_available(fds[i].fd, *into[i]);
+      }
+      return 0;
+    }
+    for (std::size_t i = 0; i < into.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (got > 0) {
@@ -169,7 +194,9 @@ Result<Finished> run_here(const Spec& spec) {
   err_write.reset();
 
   Finished finished;
-  const int read_failure = drain(out_read.get(), err_read.get(), finished.out, finished.err);
+  const UniqueFd ended(open_process_descriptor(pid));
+  const int read_failure =
+      drain(out_read.get(), err_read.get(), ended.get(), finished.out, finished.err);
   out_read.reset();
   err_read.reset();
   // Only this child's own id is waited for: other children belong to GLib's child watches.
@@ -181,6 +208,12 @@ Result<Finished> run_here(const Spec& spec) {
     return fail("cannot read the output of the process: " + os_error_text(read_failure));
   }
   return finished;
+}
+
+// Through the system call itself: the C library's wrapper is newer than some systems we run
+// on.
+int open_process_descriptor(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 void reap_when_ended(pid_t pid) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -66,6 +67,24 @@ TEST(Process, LargeOutputsOnBothStreamsDoNotDeadlock) {
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(done->out.size(), 8388708u);
   EXPECT_EQ(done->err.size(), 8388608u);
+}
+
+// A program that leaves a process behind holding its output (a daemon it started) has still
+// ended: the caller gets its output and status then, not when the leftover lets go.
+TEST(Process, RunHereEndsWithTheProgramNotWithWhatItLeftBehind) {
+  testing::ScratchFolder scratch;
+  const auto release = scratch / "release";
+  auto running = std::async(std::launch::async, [&] {
+    return run_here(
+        shell("(while [ ! -e \"$1\" ]; do sleep 0.05; done) & printf started", {release.string()}));
+  });
+  const bool ended = running.wait_for(10s) == std::future_status::ready;
+  std::ofstream(release) << "";
+  ASSERT_TRUE(ended) << "run_here waited for the process the program left behind";
+  auto done = running.get();
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(done->out, "started");
+  EXPECT_EQ(exit_status_text(done->status.wait_status), "exit status: 0");
 }
 
 // Runs `spec` through `runner` and pumps the main loop until it has ended.
