@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fw/log.h"
+#include "fw/unique_fd.h"
 
 namespace fw {
 
@@ -28,29 +29,26 @@ struct FileText {
 };
 
 Result<FileText> read_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     if (errno == ENOENT) return FileText{};
     return fail("cannot read installation settings file " + path.string() + ": " +
                 std::strerror(errno));
   }
   FileText file{true, {}, 0};
   struct stat info {};
-  if (::fstat(fd, &info) == 0) file.mode = info.st_mode;
+  if (::fstat(fd.get(), &info) == 0) file.mode = info.st_mode;
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
       return fail("cannot read installation settings file " + path.string() + ": " +
-                  std::strerror(error));
+                  std::strerror(errno));
     }
     file.text.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(fd);
   return file;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fw/log.h"
+#include "fw/unique_fd.h"
 
 namespace fw::log {
 
@@ -26,10 +27,7 @@ class StdoutSink final : public Sink {
 
 class FileSink final : public Sink {
  public:
-  FileSink(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-  ~FileSink() override { ::close(fd_); }
-  FileSink(const FileSink&) = delete;
-  FileSink& operator=(const FileSink&) = delete;
+  FileSink(std::filesystem::path path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
   void write(const Record&, std::string_view line) override {
     std::string text(line);
@@ -39,7 +37,7 @@ class FileSink final : public Sink {
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-      const ssize_t written = ::write(fd_, data, left);
+      const ssize_t written = ::write(fd_.get(), data, left);
       if (written < 0) {
         if (errno == EINTR) continue;
         report_failure(errno);
@@ -59,7 +57,7 @@ class FileSink final : public Sink {
   }
 
   std::filesystem::path path_;
-  int fd_;
+  UniqueFd fd_;
   std::atomic<bool> failure_reported_ = false;
 };
 
@@ -80,20 +78,19 @@ std::shared_ptr<Sink> make_stdout_sink() {
 }
 
 Result<std::shared_ptr<Sink>> make_file_sink(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) {
     return fail("cannot open log file " + file.string() + ": " + std::strerror(errno));
   }
   // A file an older version made readable by others becomes the user's alone.
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0600) != 0)) {
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), info.st_mode & 0600) != 0)) {
     const int error = errno;
-    ::close(fd);
     return fail("cannot open log file " + file.string() + ": " +
                 (S_ISREG(info.st_mode) ? std::strerror(error) : "not a regular file"));
   }
-  return std::make_shared<FileSink>(file, fd);
+  return std::make_shared<FileSink>(file, std::move(fd));
 }
 
 std::shared_ptr<Sink> make_callback_sink(std::function<void(const Record&)> callback) {

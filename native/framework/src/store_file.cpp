@@ -12,32 +12,12 @@
 #include <system_error>
 
 #include "fw/log.h"
+#include "fw/unique_fd.h"
 
 namespace fw::store_file {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Closes a descriptor once, whichever way the function leaves.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives (a delayed write error shows up there).
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string errno_text(int error) {
   return std::error_code(error, std::generic_category()).message();
@@ -73,7 +53,7 @@ Status write_all(int fd, const std::string& text) {
 
 // Makes the rename itself durable; a folder that cannot be synced costs only that guarantee.
 void sync_folder(const fs::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
@@ -84,7 +64,7 @@ std::string temporary_prefix(const fs::path& file) {
 }
 
 std::expected<nlohmann::json, ReadError> read(const fs::path& file) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
@@ -151,12 +131,14 @@ Status write(const fs::path& file, const nlohmann::json& content) {
   // rather than failing the whole save.
   const auto text = content.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   const auto temporary = folder / (temporary_prefix(file) + random_suffix());
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail(errno_text(errno));
 
   auto written = write_all(fd.get(), text);
   if (written && ::fsync(fd.get()) != 0) written = fail(errno_text(errno));
-  if (written && fd.close() != 0) written = fail(errno_text(errno));
+  if (written) {
+    if (const int error = fd.close(); error != 0) written = fail(errno_text(error));
+  }
   if (written && ::rename(temporary.c_str(), file.c_str()) != 0) written = fail(errno_text(errno));
   if (!written) {
     ::unlink(temporary.c_str());

@@ -19,6 +19,7 @@
 #include "../src/file_span_stream.h"
 #include "fw/gobject.h"
 #include "fw/log.h"
+#include "fw/unique_fd.h"
 
 namespace {
 
@@ -229,8 +230,8 @@ TEST_F(AssetProtocolTest, PipeIsNotFoundInsteadOfStalling) {
                            [&] { return fw::serve_local_file(scope_, pipe, std::nullopt); });
   if (served.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << "serving a FIFO blocked";
-    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets the open return
-    if (writer >= 0) ::close(writer);
+    // A writer lets the open return.
+    const fw::UniqueFd writer(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
   }
   EXPECT_EQ(served.get().status, 404);
 }

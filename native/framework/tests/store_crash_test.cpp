@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fw/store.h"
+#include "fw/unique_fd.h"
 #include "store_test_support.h"
 
 namespace {
@@ -48,16 +49,16 @@ TEST(StoreCrash, KillingAWriterNeverLeavesAnUnreadableFile) {
 
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    fw::PipeFds ready;
+    ASSERT_EQ(fw::make_pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) write_until_killed(file, ready[1]);
-    ::close(ready[1]);
+    if (child == 0) write_until_killed(file, ready.write.get());
+    ready.write.reset();
 
     char byte = 0;
-    const bool started = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
+    const bool started = ::read(ready.read.get(), &byte, 1) == 1;
+    ready.read.reset();
     // Saves take a few milliseconds each; the kill lands anywhere among them.
     if (started) std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
     ASSERT_EQ(::kill(child, SIGKILL), 0);

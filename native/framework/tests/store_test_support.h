@@ -20,6 +20,7 @@
 
 #include "fw/log.h"
 #include "fw/store.h"
+#include "fw/unique_fd.h"
 
 namespace store_test {
 
@@ -100,21 +101,18 @@ class FolderWatch {
   };
 
   explicit FolderWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(),
-                                     IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO |
-                                         IN_MOVED_FROM | IN_DELETE) < 0) {
+    if (!fd_ || inotify_add_watch(fd_.get(), folder.c_str(),
+                                  IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO |
+                                      IN_MOVED_FROM | IN_DELETE) < 0) {
       throw std::runtime_error("inotify failed");
     }
   }
-  ~FolderWatch() { ::close(fd_); }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
 
   // Every event so far, in order.
   std::vector<Event> events() {
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-      const auto n = ::read(fd_, buffer, sizeof buffer);
+      const auto n = ::read(fd_.get(), buffer, sizeof buffer);
       if (n <= 0) break;
       for (char* at = buffer; at < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(at);
@@ -135,7 +133,7 @@ class FolderWatch {
   }
 
  private:
-  int fd_;
+  fw::UniqueFd fd_;
   std::vector<Event> events_;
 };
 

@@ -151,7 +151,7 @@ TEST_F(UpdateLaunchTest, AVerifiedUpdateIsSwappedInAndStartedWithAGuard) {
   const char started = 'Y';
   ASSERT_EQ(::write(confirm_fd_, &started, 1), 1);
   ::close(confirm_fd_);
-  auto guarded = guard_applied_update(staging(), guard_fd_);
+  auto guarded = guard_applied_update(staging(), UniqueFd(guard_fd_));
   ASSERT_TRUE(guarded) << guarded.error();
   EXPECT_FALSE(guarded->undone);
   EXPECT_EQ(beside_program(), std::vector<std::string>{"program"});
@@ -164,7 +164,7 @@ TEST_F(UpdateLaunchTest, AProgramThatEndsBeforeItStartedIsUndoneAndNotTriedAgain
   ASSERT_TRUE(apply_staged_update(launch()));
   ::close(confirm_fd_);  // the new program ended without a word
 
-  auto guarded = guard_applied_update(staging(), guard_fd_);
+  auto guarded = guard_applied_update(staging(), UniqueFd(guard_fd_));
   ASSERT_TRUE(guarded) << guarded.error();
   EXPECT_TRUE(guarded->undone);
   ASSERT_TRUE(guarded->restart);
@@ -189,7 +189,7 @@ TEST_F(UpdateLaunchTest, AStartThatFailsIsUndoneAtOnce) {
   EXPECT_EQ(read_text(program_folder() / "marker"), "old");
   EXPECT_EQ(beside_program(), std::vector<std::string>{"program"});
   // The guard is told that nothing is left for it to do.
-  auto guarded = guard_applied_update(staging(), guard_fd_);
+  auto guarded = guard_applied_update(staging(), UniqueFd(guard_fd_));
   ASSERT_TRUE(guarded) << guarded.error();
   EXPECT_FALSE(guarded->restart);
   EXPECT_EQ(read_text(program_folder() / "marker"), "old");

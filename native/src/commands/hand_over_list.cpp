@@ -12,24 +12,11 @@
 
 #include "commands/lossy_utf8.h"
 #include "commands/registry.h"
+#include "fw/unique_fd.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::optional<fs::path> real_path(const fs::path& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
@@ -72,7 +59,7 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
     return outside();
   }
 
-  const Descriptor directory(
+  const fw::UniqueFd directory(
       ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (directory.get() < 0) {
     if (errno == ELOOP || errno == ENOTDIR) return outside();  // the folder is a link
@@ -84,8 +71,8 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
 
   // Opened by name inside the folder just checked: whatever the folder's path does meanwhile,
   // the file is one of its entries. No link is followed, and a FIFO cannot block the open.
-  const Descriptor file(::openat(directory.get(), given.filename().c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const fw::UniqueFd file(::openat(directory.get(), given.filename().c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) {
     if (errno == ELOOP || errno == ENXIO)
       return fw::fail("List file is not a regular file: " + path);

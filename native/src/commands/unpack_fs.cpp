@@ -24,14 +24,11 @@ struct Listing {
 };
 
 std::expected<Listing, int> list_folder(int folder) {
-  const int own = ::openat(folder, ".", kFolderFlags);
-  if (own < 0) return std::unexpected(errno);
-  DIR* stream = ::fdopendir(own);  // owns `own` from here on
-  if (stream == nullptr) {
-    const int cause = errno;
-    ::close(own);
-    return std::unexpected(cause);
-  }
+  fw::UniqueFd own(::openat(folder, ".", kFolderFlags));
+  if (!own) return std::unexpected(errno);
+  DIR* stream = ::fdopendir(own.get());
+  if (stream == nullptr) return std::unexpected(errno);
+  own.release();  // the stream closes it
   Listing listing;
   for (;;) {
     errno = 0;

@@ -17,36 +17,29 @@ fw::Result<TempFile> create_temp_beside(const std::filesystem::path& target) {
       target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   // O_EXCL inside g_mkstemp_full: the name is ours alone even in a folder others can write.
-  const int fd = g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  fw::UniqueFd fd(g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, 0600));
+  if (!fd) {
     return fw::fail("cannot create a temporary file in " + folder.string() + ": " +
                     errno_text(errno));
   }
-  return TempFile{name, fd};
+  return TempFile{name, std::move(fd)};
 }
 
 fw::Status write_file_atomically(const std::filesystem::path& target, std::string_view content,
                                  mode_t mode) {
   auto temp = create_temp_beside(target);
   if (!temp) return fw::fail(temp.error());
+  // The cause is read before the lambda runs, so closing and unlinking cannot change it.
   auto fail = [&](std::string cause) -> fw::Status {
-    ::close(temp->fd);
+    temp->fd.reset();
     ::unlink(temp->path.c_str());
     return fw::fail("cannot write " + target.string() + ": " + cause);
   };
-  if (auto written = write_all(temp->fd, content); !written) return fail(written.error());
-  if (::fchmod(temp->fd, mode) != 0) return fail(errno_text(errno));
-  if (::fsync(temp->fd) != 0) return fail(errno_text(errno));
-  if (::close(temp->fd) != 0) {
-    const int error = errno;
-    ::unlink(temp->path.c_str());
-    return fw::fail("cannot write " + target.string() + ": " + errno_text(error));
-  }
-  if (::rename(temp->path.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp->path.c_str());
-    return fw::fail("cannot write " + target.string() + ": " + errno_text(error));
-  }
+  if (auto written = write_all(temp->fd.get(), content); !written) return fail(written.error());
+  if (::fchmod(temp->fd.get(), mode) != 0) return fail(errno_text(errno));
+  if (::fsync(temp->fd.get()) != 0) return fail(errno_text(errno));
+  if (const int error = temp->fd.close(); error != 0) return fail(errno_text(error));
+  if (::rename(temp->path.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
   return {};
 }
 

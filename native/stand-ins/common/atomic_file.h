@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fw/result.h"
+#include "fw/unique_fd.h"
 
 namespace standin {
 
@@ -20,7 +21,7 @@ fw::Status write_file_atomically(const std::filesystem::path& target, std::strin
 // already created empty with mode 0600 and open as `fd`.
 struct TempFile {
   std::filesystem::path path;
-  int fd = -1;
+  fw::UniqueFd fd;
 };
 fw::Result<TempFile> create_temp_beside(const std::filesystem::path& target);
 

@@ -12,6 +12,7 @@
 
 #include "common/atomic_file.h"
 #include "fw/gobject.h"
+#include "fw/unique_fd.h"
 
 namespace standin {
 namespace fs = std::filesystem;
@@ -72,13 +73,13 @@ fw::Result<fs::path> write_list_file(const fs::path& folder,
                                      const std::vector<std::string>& paths) {
   std::string name = (folder / (std::string(kListPrefix) + "XXXXXX")).string();
   // O_EXCL inside: the name is new and ours.
-  const int fd = g_mkstemp_full(name.data(), O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0)
+  fw::UniqueFd fd(g_mkstemp_full(name.data(), O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd)
     return fw::fail("cannot create a list file in " + folder.string() + ": " + errno_text(errno));
   std::string content;
   for (const auto& path : paths) content += path + "\n";
-  auto written = write_all(fd, content);
-  if (::close(fd) != 0 && written) written = fw::fail(errno_text(errno));
+  auto written = write_all(fd.get(), content);
+  if (const int error = fd.close(); error != 0 && written) written = fw::fail(errno_text(error));
   if (!written) {
     ::unlink(name.c_str());
     return fw::fail("cannot write the list file " + name + ": " + written.error());

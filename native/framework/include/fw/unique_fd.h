@@ -2,6 +2,7 @@
 // The one owner of a file descriptor: closes it exactly once, moves but never copies.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <utility>
 
@@ -26,6 +27,12 @@ class UniqueFd {
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+  }
+  // Closes now and gives 0 or the errno of close(2), which is where a delayed write error shows
+  // up. The descriptor is gone either way.
+  int close() {
+    if (::close(std::exchange(fd_, -1)) != 0) return errno;
+    return 0;
   }
   // Gives the descriptor up without closing it.
   int release() { return std::exchange(fd_, -1); }

@@ -22,6 +22,7 @@
 #include "fw/plugins/update_manifest.h"
 #include "fw/plugins/update_staging.h"
 #include "fw/result.h"
+#include "fw/unique_fd.h"
 
 namespace fw {
 
@@ -71,12 +72,12 @@ void prepare_update_launch();
 // record of an applied update that no guard waits for any more is cleared here.
 void confirm_update_started(const std::filesystem::path& staging);
 
-// The guard's work: waits until the program at the other end of `read_fd` says it started, or
-// ends. Answers the program to start again when the update was undone.
+// The guard's work: waits until the program at the other end of `read_end` says it started, or
+// ends, and closes it. Answers the program to start again when the update was undone.
 struct GuardOutcome {
   bool undone = false;
   std::optional<AppliedUpdate> restart;
 };
-Result<GuardOutcome> guard_applied_update(const std::filesystem::path& staging, int read_fd);
+Result<GuardOutcome> guard_applied_update(const std::filesystem::path& staging, UniqueFd read_end);
 
 }  // namespace fw

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fw/result.h"
+#include "fw/unique_fd.h"
 
 namespace fw {
 
@@ -42,13 +43,10 @@ class UpdateStaging {
   // An exclusive lock on the staging folder, released with the answer (-1: none held).
   class Lock {
    public:
-    explicit Lock(int fd = -1) : fd_(fd) {}
-    Lock(Lock&& other) noexcept;
-    Lock& operator=(Lock&&) = delete;
-    ~Lock();
+    explicit Lock(UniqueFd fd) : fd_(std::move(fd)) {}
 
    private:
-    int fd_;
+    UniqueFd fd_;  // closing it releases the lock
   };
   Result<Lock> lock() const;
 

@@ -66,13 +66,11 @@ struct Entry {
 };
 
 Result<std::vector<Entry>> entries_of(int dir_fd, const std::string& shown) {
-  const int listed = ::dup(dir_fd);
-  if (listed < 0) return fail(os_error("read the directory", shown));
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
-  if (!dir) {
-    ::close(listed);
-    return fail(os_error("read the directory", shown));
-  }
+  UniqueFd listed(::dup(dir_fd));
+  if (!listed) return fail(os_error("read the directory", shown));
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed.get()), ::closedir);
+  if (!dir) return fail(os_error("read the directory", shown));
+  listed.release();  // the stream closes it
   // The copy shares its position with `dir_fd`, which an earlier listing may have moved.
   ::rewinddir(dir.get());
   std::vector<Entry> entries;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "fw/unique_fd.h"
+
 namespace fw {
 namespace {
 
@@ -205,11 +207,9 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
 
 Status verify_minisign_file(const MinisignPublicKey& key, const MinisignSignature& signature,
                             const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("the file cannot be read");
-  auto checked = verify_minisign_fd(key, signature, fd);
-  ::close(fd);
-  return checked;
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return fail("the file cannot be read");
+  return verify_minisign_fd(key, signature, fd.get());
 }
 
 Status verify_minisign_fd(const MinisignPublicKey& key, const MinisignSignature& signature,

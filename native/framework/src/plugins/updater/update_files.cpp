@@ -45,7 +45,7 @@ Status write_file_atomically(const fs::path& target, std::string_view content) {
     ::unlink(temporary.c_str());
     return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(error)));
   }
-  ::close(fd.release());
+  fd.reset();
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());

@@ -44,7 +44,8 @@ constexpr char kStandDown = 'N';
 // The descriptor on which a guard finds its end of the channel.
 constexpr int kGuardFd = 3;
 
-int confirm_fd = -1;
+// This process's end of the channel to its guard, when the program it was before started one.
+UniqueFd confirm_fd;
 int guard_pid = 0;
 
 // Swaps two folders in one step. File systems without the exchange get three renames.
@@ -268,7 +269,7 @@ void apply_staged_update_at_launch(const Context& context, const UpdateUnpacker&
 
 void prepare_update_launch() {
   if (const char* staging = std::getenv(kGuardVariable)) {
-    auto outcome = guard_applied_update(staging, kGuardFd);
+    auto outcome = guard_applied_update(staging, UniqueFd(kGuardFd));
     if (!outcome) {
       std::fprintf(stderr, "update guard: %s\n", outcome.error().c_str());
       std::exit(1);
@@ -290,9 +291,9 @@ void prepare_update_launch() {
     struct stat info {};
     if (*end == '\0' && fd > STDERR_FILENO && fd < 65536 && guard >= 0 && guard < (1L << 22) &&
         ::fstat(static_cast<int>(fd), &info) == 0 && S_ISFIFO(info.st_mode)) {
-      confirm_fd = static_cast<int>(fd);
+      confirm_fd.reset(static_cast<int>(fd));
       guard_pid = static_cast<int>(guard);
-      ::fcntl(confirm_fd, F_SETFD, FD_CLOEXEC);
+      ::fcntl(confirm_fd.get(), F_SETFD, FD_CLOEXEC);
     }
     ::unsetenv(kConfirmVariable);
   }
@@ -301,15 +302,14 @@ void prepare_update_launch() {
 void confirm_update_started(const fs::path& staging_folder) {
   const UpdateStaging staging(staging_folder);
   auto applied = staging.applied();
-  if (confirm_fd >= 0) {
+  if (confirm_fd) {
     if (applied && *applied) {
       log::info(kTarget, fmt::format("updated from version {} to {}", (*applied)->from,
                                      (*applied)->version));
     }
     const char started = kStarted;
-    (void)write_to_pipe(confirm_fd, &started, 1);
-    ::close(confirm_fd);
-    confirm_fd = -1;
+    (void)write_to_pipe(confirm_fd.get(), &started, 1);
+    confirm_fd.reset();
     // The guard was started by the program this process was before; this one collects it.
     if (guard_pid > 0) {
       g_child_watch_add(
@@ -325,13 +325,13 @@ void confirm_update_started(const fs::path& staging_folder) {
   }
 }
 
-Result<GuardOutcome> guard_applied_update(const fs::path& staging_folder, int read_fd) {
+Result<GuardOutcome> guard_applied_update(const fs::path& staging_folder, UniqueFd read_end) {
   char said = 0;
   ssize_t got = 0;
   do {
-    got = ::read(read_fd, &said, 1);
+    got = ::read(read_end.get(), &said, 1);
   } while (got < 0 && errno == EINTR);
-  ::close(read_fd);
+  read_end.reset();
   const UpdateStaging staging(staging_folder);
   if (got == 1 && said == kStandDown) return GuardOutcome{};
   auto lock = staging.lock();

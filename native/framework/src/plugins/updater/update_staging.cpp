@@ -42,28 +42,19 @@ std::optional<std::string> text_of(const nlohmann::json& record, const char* nam
 
 }  // namespace
 
-UpdateStaging::Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-UpdateStaging::Lock::~Lock() {
-  // Closing the descriptor releases the lock.
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Result<UpdateStaging::Lock> UpdateStaging::lock() const {
   std::error_code error;
   fs::create_directories(folder_, error);
   if (error) return fail(fmt::format("cannot create {}: {}", folder_.string(), error.message()));
   fs::permissions(folder_, fs::perms::owner_all, error);
   const auto path = folder_ / ".lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
-  while (::flock(fd, LOCK_EX) != 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) return fail(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
+  while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    const int failure = errno;
-    ::close(fd);
-    return fail(fmt::format("cannot lock {}: {}", path.string(), errno_text(failure)));
+    return fail(fmt::format("cannot lock {}: {}", path.string(), errno_text(errno)));
   }
-  return Lock(fd);
+  return Lock(std::move(fd));
 }
 
 Status UpdateStaging::stage(const std::string& version, const fs::path& verified,

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "fw/unique_fd.h"
+
 namespace fw::testing {
 
 struct RecordedRequest {
@@ -79,15 +81,15 @@ class LoopbackHttpServer {
   using Handler = std::function<Reply(const RecordedRequest&, std::stop_token)>;
 
   explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 16);
+    ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_.get(), 16);
     socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
     acceptor_ = std::jthread([this](std::stop_token stop) { accept_loop(stop); });
   }
@@ -102,7 +104,6 @@ class LoopbackHttpServer {
     }
     for (auto& connection : connections) connection.request_stop();
     connections.clear();  // joins
-    ::close(listener_);
   }
 
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -127,12 +128,14 @@ class LoopbackHttpServer {
  private:
   void accept_loop(std::stop_token stop) {
     while (!stop.stop_requested()) {
-      pollfd ready{listener_, POLLIN, 0};
+      pollfd ready{listener_.get(), POLLIN, 0};
       if (::poll(&ready, 1, 50) <= 0) continue;
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
+      UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (!client) continue;
       std::lock_guard lock(mutex_);
-      connections_.emplace_back([this, client](std::stop_token own) { serve(client, own); });
+      connections_.emplace_back([this, client = std::move(client)](std::stop_token own) mutable {
+        serve(std::move(client), own);
+      });
     }
   }
 
@@ -149,20 +152,17 @@ class LoopbackHttpServer {
     return false;
   }
 
-  void serve(int socket, std::stop_token stop) {
+  void serve(UniqueFd socket, std::stop_token stop) {
     std::string buffer;
     std::size_t head_end = std::string::npos;
     while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (!read_more(socket, buffer, stop)) {
-        ::close(socket);
-        return;
-      }
+      if (!read_more(socket.get(), buffer, stop)) return;
     }
     RecordedRequest request = parse_head(buffer.substr(0, head_end));
     std::size_t length = 0;
     if (auto declared = request.header("content-length")) length = std::stoul(*declared);
     std::string body = buffer.substr(head_end + 4);
-    while (body.size() < length && read_more(socket, body, stop)) {
+    while (body.size() < length && read_more(socket.get(), body, stop)) {
     }
     request.body = std::move(body);
     {
@@ -172,14 +172,13 @@ class LoopbackHttpServer {
     const Reply answer = handler_(request, stop);
     std::size_t sent = 0;
     while (sent < answer.bytes.size()) {
-      const auto wrote =
-          ::send(socket, answer.bytes.data() + sent, answer.bytes.size() - sent, MSG_NOSIGNAL);
+      const auto wrote = ::send(socket.get(), answer.bytes.data() + sent,
+                                answer.bytes.size() - sent, MSG_NOSIGNAL);
       if (wrote <= 0) break;
       sent += static_cast<std::size_t>(wrote);
     }
     if (answer.hold_after.count() > 0) hold(stop, answer.hold_after);
-    ::shutdown(socket, SHUT_RDWR);
-    ::close(socket);
+    ::shutdown(socket.get(), SHUT_RDWR);
   }
 
   static RecordedRequest parse_head(const std::string& head) {
@@ -210,7 +209,7 @@ class LoopbackHttpServer {
   }
 
   Handler handler_;
-  int listener_ = -1;
+  UniqueFd listener_;
   int port_ = 0;
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
@@ -220,14 +219,13 @@ class LoopbackHttpServer {
 
 // A loopback port that nothing listens on: connecting to it is refused at once.
 inline int closed_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t size = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(probe);
+  ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size);
   return ntohs(address.sin_port);
 }
 
