@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "fw/gobject.h"
+
 namespace ctxgen::acl {
 namespace {
 
@@ -139,16 +141,12 @@ Problem url_pattern_problem(std::string_view pattern) {
 }
 
 Problem regex_problem(const std::string& expression) {
-  GError* error = nullptr;
-  GRegex* regex = g_regex_new(expression.c_str(), static_cast<GRegexCompileFlags>(0),
-                              static_cast<GRegexMatchFlags>(0), &error);
-  if (regex) {
-    g_regex_unref(regex);
-    return std::nullopt;
-  }
-  std::string cause = error ? error->message : "does not compile";
-  if (error) g_error_free(error);
-  return "does not compile: " + cause;
+  GError* raw_error = nullptr;
+  const fw::GRegexPtr regex(g_regex_new(expression.c_str(), static_cast<GRegexCompileFlags>(0),
+                                        static_cast<GRegexMatchFlags>(0), &raw_error));
+  const fw::GErrorPtr error(raw_error);
+  if (regex) return std::nullopt;
+  return "does not compile: " + std::string(error ? error->message : "does not compile");
 }
 
 Problem command_name_problem(std::string_view name) {

@@ -64,7 +64,7 @@ const std::string& automation_prelude() {
 }  // namespace
 
 struct App::Internals {
-  GtkApplication* application = nullptr;
+  GObjectPtr<GtkApplication> application;
   GObjectPtr<WebKitWebContext> web_context;
   WebKitWebView* first_view = nullptr;
   std::map<const Window*, std::string> tokens;
@@ -154,7 +154,7 @@ App::~App() {
   for (auto& plugin : plugins_) plugin->stop();
   workers_.stop();
   plugins_.clear();
-  if (internals_->application) g_object_unref(internals_->application);
+  internals_->application.reset();
 }
 
 int App::run(RunEventHandler handler) {
@@ -163,12 +163,12 @@ int App::run(RunEventHandler handler) {
   gdk_set_allowed_backends("x11");
   // Automated instances run side by side on one session bus; a test that checks the hand-over
   // between launches asks for the single instance explicitly.
-  internals_->application = gtk_application_new(context_.identity.identifier.c_str(),
-                                                application_flags(instances_shared()));
-  g_signal_connect_swapped(internals_->application, "activate",
+  internals_->application = adopt(gtk_application_new(context_.identity.identifier.c_str(),
+                                                      application_flags(instances_shared())));
+  g_signal_connect_swapped(internals_->application.get(), "activate",
                            G_CALLBACK(+[](gpointer self) { static_cast<App*>(self)->activate(); }),
                            this);
-  g_signal_connect(internals_->application, "open",
+  g_signal_connect(internals_->application.get(), "open",
                    G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
                      try {
                        static_cast<App*>(self)->open(uris_of(files, count));
@@ -179,7 +179,8 @@ int App::run(RunEventHandler handler) {
                    }),
                    this);
   g_signal_connect(
-      internals_->application, "startup", G_CALLBACK(+[](GApplication* application, gpointer self) {
+      internals_->application.get(), "startup",
+      G_CALLBACK(+[](GApplication* application, gpointer self) {
         auto* app = static_cast<App*>(self);
         app->internals_->primary = true;
         const bool unique = !(g_application_get_flags(application) & G_APPLICATION_NON_UNIQUE);
@@ -203,7 +204,7 @@ int App::run(RunEventHandler handler) {
   for (auto& argument : launch.argv) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // A later launch hands its addresses (or a reopen) to the running instance here and returns.
-  const int status = g_application_run(G_APPLICATION(internals_->application),
+  const int status = g_application_run(G_APPLICATION(internals_->application.get()),
                                        static_cast<int>(launch.argv.size()), argv.data());
   // Only the instance that ran the loop has a loop ending.
   if (internals_->primary && run_handler_) run_handler_(*this, run_event::Exit{});
@@ -214,7 +215,7 @@ int App::run(RunEventHandler handler) {
 void App::exit(int status) {
   exit_status_ = status;
   if (run_handler_) run_handler_(*this, run_event::ExitRequested{});
-  if (internals_->application) g_application_quit(G_APPLICATION(internals_->application));
+  if (internals_->application) g_application_quit(G_APPLICATION(internals_->application.get()));
 }
 
 void App::activate() {
@@ -223,7 +224,7 @@ void App::activate() {
     return;
   }
   started_ = true;
-  g_application_hold(G_APPLICATION(internals_->application));
+  g_application_hold(G_APPLICATION(internals_->application.get()));
 
   auto& in = *internals_;
   const auto data_dir = (folders_.app_data / "webdata").string();

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "fw/app.h"
+#include "fw/gobject.h"
 #include "fw/log.h"
 
 namespace fw {
@@ -98,7 +99,7 @@ void App::attach_menu_accelerators(Window& window) {
     gtk_window_remove_accel_group(gtk, previous);
     g_object_set_data(G_OBJECT(gtk), kGroupKey, nullptr);
   }
-  GtkAccelGroup* group = gtk_accel_group_new();
+  const auto group = adopt(gtk_accel_group_new());
   for (const auto& sub : menu_.submenus) {
     for (const auto& item : sub.items) {
       if (item.accelerator.empty() || !item.enabled) continue;
@@ -113,13 +114,12 @@ void App::attach_menu_accelerators(Window& window) {
       GClosure* closure = g_cclosure_new(
           G_CALLBACK(on_accelerator), target,
           +[](gpointer data, GClosure*) { delete static_cast<AcceleratorTarget*>(data); });
-      gtk_accel_group_connect(group, key, modifiers, GTK_ACCEL_VISIBLE, closure);
+      gtk_accel_group_connect(group.get(), key, modifiers, GTK_ACCEL_VISIBLE, closure);
     }
   }
-  gtk_window_add_accel_group(gtk, group);
+  gtk_window_add_accel_group(gtk, group.get());
   // The window holds the group from here on; the data entry only marks which one is ours.
-  g_object_set_data(G_OBJECT(gtk), kGroupKey, group);
-  g_object_unref(group);
+  g_object_set_data(G_OBJECT(gtk), kGroupKey, group.get());
 }
 
 void App::set_activation_policy(ActivationPolicy policy) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "fw/gobject.h"
 #include "fw/log.h"
 #include "fw/percent_decode.h"
 #include "fw/unique_fd.h"
@@ -37,11 +38,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kKnownTy
     {"ttf", "font/ttf"},      {"txt", "text/plain"},        {"wav", "audio/wav"},
     {"webm", "video/webm"},   {"webp", "image/webp"},       {"woff2", "font/woff2"},
 }};
-
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -165,9 +161,9 @@ std::string local_file_content_type(std::string_view file_name) {
   }
   const std::string name(base);
   gboolean uncertain = FALSE;
-  GText guessed(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
+  const GCharPtr guessed(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
   if (guessed && !uncertain) {
-    GText mime(g_content_type_get_mime_type(guessed.get()));
+    const GCharPtr mime(g_content_type_get_mime_type(guessed.get()));
     if (mime) return mime.get();
   }
   return "application/octet-stream";

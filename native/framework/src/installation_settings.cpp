@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "fw/gobject.h"
 #include "fw/log.h"
 #include "fw/unique_fd.h"
 
@@ -143,10 +144,7 @@ std::optional<std::string> InstallationSettings::text(std::string_view dotted_pa
 std::optional<std::string> origin_of(std::string_view url) {
   if (url.empty() || url.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string text(url);
-  GError* raw_error = nullptr;
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-      g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &raw_error), &g_uri_unref);
-  if (raw_error != nullptr) g_error_free(raw_error);
+  const GUriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return std::nullopt;
 
   const std::string scheme = g_uri_get_scheme(uri.get());  // always lower case
@@ -155,7 +153,7 @@ std::optional<std::string> origin_of(std::string_view url) {
   }
   const char* raw_host = g_uri_get_host(uri.get());
   if (raw_host == nullptr || *raw_host == '\0') return std::nullopt;
-  std::unique_ptr<gchar, decltype(&g_free)> lower(g_ascii_strdown(raw_host, -1), &g_free);
+  const GCharPtr lower(g_ascii_strdown(raw_host, -1));
   std::string host = lower.get();
   // The origin ends up in a policy header: only plain host names and address literals pass,
   // never characters that could start another source or directive.

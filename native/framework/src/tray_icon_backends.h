@@ -76,7 +76,7 @@ class XEmbedIcon {
   TrayIconOptions options_;
   Emit emit_;
   std::function<void()> embedded_changed_;
-  GtkStatusIcon* icon_ = nullptr;  // owned
+  GObjectPtr<GtkStatusIcon> icon_;
   GtkWidget* embedded_ = nullptr;  // the icon's own widget while it lives (weak pointer)
 };
 

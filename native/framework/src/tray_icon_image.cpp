@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fw/gobject.h"
 #include "fw/tray_icon.h"
 
 namespace fw {
@@ -88,12 +89,11 @@ std::uint32_t theme_foreground() {
   GtkWidgetPath* path = gtk_widget_path_new();
   gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
   gtk_widget_path_iter_add_class(path, -1, "background");
-  GtkStyleContext* style = gtk_style_context_new();
-  gtk_style_context_set_path(style, path);
-  if (auto* screen = gdk_screen_get_default()) gtk_style_context_set_screen(style, screen);
+  const auto style = adopt(gtk_style_context_new());
+  gtk_style_context_set_path(style.get(), path);
+  if (auto* screen = gdk_screen_get_default()) gtk_style_context_set_screen(style.get(), screen);
   GdkRGBA colour{};
-  gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &colour);
-  g_object_unref(style);
+  gtk_style_context_get_color(style.get(), GTK_STATE_FLAG_NORMAL, &colour);
   gtk_widget_path_unref(path);
   const auto channel = [](double value) {
     return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));

@@ -136,9 +136,9 @@ void StatusNotifierItem::register_with_watcher(std::function<void(Status)> done)
         std::unique_ptr<std::function<void(Status)>> callback(
             static_cast<std::function<void(Status)>*>(data));
         GError* raw = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+        const GVariantPtr reply(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
         GErrorPtr error(raw);
-        if (reply) g_variant_unref(reply);
         if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         try {
           if (error) {

@@ -35,9 +35,10 @@ std::optional<TrayButton> button_of(guint number) {
 XEmbedIcon::XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit emit,
                        std::function<void()> embedded)
     : options_(options), emit_(std::move(emit)), embedded_changed_(std::move(embedded)) {
-  icon_ = image ? gtk_status_icon_new_from_pixbuf(image) : gtk_status_icon_new();
-  gtk_status_icon_set_name(icon_, options_.id.c_str());
-  if (!options_.tooltip.empty()) gtk_status_icon_set_tooltip_text(icon_, options_.tooltip.c_str());
+  icon_ = adopt(image ? gtk_status_icon_new_from_pixbuf(image) : gtk_status_icon_new());
+  gtk_status_icon_set_name(icon_.get(), options_.id.c_str());
+  if (!options_.tooltip.empty())
+    gtk_status_icon_set_tooltip_text(icon_.get(), options_.tooltip.c_str());
 
   const auto button = +[](GtkStatusIcon*, GdkEventButton* event, gpointer self) -> gboolean {
     auto* icon = static_cast<XEmbedIcon*>(self);
@@ -54,9 +55,9 @@ XEmbedIcon::XEmbedIcon(const TrayIconOptions& options, GdkPixbuf* image, Emit em
     icon->deliver(std::move(tray));
     return TRUE;
   };
-  g_signal_connect(icon_, "button-press-event", G_CALLBACK(button), this);
-  g_signal_connect(icon_, "button-release-event", G_CALLBACK(button), this);
-  g_signal_connect_swapped(icon_, "notify::embedded", G_CALLBACK(+[](XEmbedIcon* self) {
+  g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(button), this);
+  g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(button), this);
+  g_signal_connect_swapped(icon_.get(), "notify::embedded", G_CALLBACK(+[](XEmbedIcon* self) {
                              self->watch_pointer();
                              if (self->embedded_changed_) self->embedded_changed_();
                            }),
@@ -69,20 +70,19 @@ XEmbedIcon::~XEmbedIcon() {
     g_signal_handlers_disconnect_by_data(embedded_, this);
     g_object_remove_weak_pointer(G_OBJECT(embedded_), reinterpret_cast<gpointer*>(&embedded_));
   }
-  g_signal_handlers_disconnect_by_data(icon_, this);
-  g_object_unref(icon_);
+  g_signal_handlers_disconnect_by_data(icon_.get(), this);
 }
 
 void XEmbedIcon::set_visible(bool visible) {
-  gtk_status_icon_set_visible(icon_, visible);
+  gtk_status_icon_set_visible(icon_.get(), visible);
 }
 
 void XEmbedIcon::set_image(GdkPixbuf* image) {
-  gtk_status_icon_set_from_pixbuf(icon_, image);
+  gtk_status_icon_set_from_pixbuf(icon_.get(), image);
 }
 
 std::optional<std::uint32_t> XEmbedIcon::tray_foreground() const {
-  if (!gtk_status_icon_is_embedded(icon_)) return std::nullopt;
+  if (!gtk_status_icon_is_embedded(icon_.get())) return std::nullopt;
   auto* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
   Display* x = GDK_DISPLAY_XDISPLAY(display);
@@ -113,7 +113,7 @@ std::optional<std::uint32_t> XEmbedIcon::tray_foreground() const {
 
 std::optional<TrayRect> XEmbedIcon::rect() const {
   GdkRectangle area{};
-  if (!gtk_status_icon_get_geometry(icon_, nullptr, &area, nullptr)) return std::nullopt;
+  if (!gtk_status_icon_get_geometry(icon_.get(), nullptr, &area, nullptr)) return std::nullopt;
   return TrayRect{static_cast<double>(area.x), static_cast<double>(area.y),
                   static_cast<double>(area.width), static_cast<double>(area.height),
                   TrayUnit::Logical};
@@ -130,10 +130,10 @@ void XEmbedIcon::deliver(TrayEvent event) {
 }
 
 void XEmbedIcon::watch_pointer() {
-  if (embedded_ || !gtk_status_icon_is_embedded(icon_)) return;
+  if (embedded_ || !gtk_status_icon_is_embedded(icon_.get())) return;
   auto* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-  const auto xid = gtk_status_icon_get_x11_window_id(icon_);
+  const auto xid = gtk_status_icon_get_x11_window_id(icon_.get());
   auto* window = xid ? gdk_x11_window_lookup_for_display(GDK_X11_DISPLAY(display), xid) : nullptr;
   gpointer owner = nullptr;
   if (window) gdk_window_get_user_data(window, &owner);

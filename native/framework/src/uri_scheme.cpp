@@ -18,12 +18,10 @@ GObjectPtr<GInputStream> body_stream(HttpResponse& response, gint64& length) {
   }
   auto* body = new std::string(std::move(response.body));
   length = static_cast<gint64>(body->size());
-  auto* bytes = g_bytes_new_with_free_func(
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      body);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  return stream;
+      body));
+  return adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void finish(WebKitURISchemeRequest* request, HttpResponse response) {

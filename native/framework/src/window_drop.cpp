@@ -72,7 +72,7 @@ WindowDropTarget::~WindowDropTarget() {
 
 void WindowDropTarget::motion(GdkDragContext* context, DragPoint at) {
   // A drop whose list never came is given up once another drag arrives.
-  if (dropping_ && dropping_ != context) finish_drop(false);
+  if (dropping_ && dropping_.get() != context) finish_drop(false);
   cancel_leave_timer();
   send(tracker_.motion(at));
 }
@@ -85,7 +85,7 @@ void WindowDropTarget::leave() {
 void WindowDropTarget::drop(GdkDragContext* context, DragPoint at, guint time) {
   cancel_leave_timer();
   finish_drop(false);
-  dropping_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+  dropping_ = retain(context);
   dropping_time_ = time;
   if (send(tracker_.drop(at))) finish_drop(true);
 }
@@ -105,9 +105,8 @@ bool WindowDropTarget::send(const DragMessages& messages) {
 
 void WindowDropTarget::finish_drop(bool success) {
   if (!dropping_) return;
-  gtk_drag_finish(dropping_, success, FALSE, dropping_time_);
-  g_object_unref(dropping_);
-  dropping_ = nullptr;
+  gtk_drag_finish(dropping_.get(), success, FALSE, dropping_time_);
+  dropping_.reset();
 }
 
 void WindowDropTarget::arm_leave_timer() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drag_tracker.h"
+#include "fw/gobject.h"
 
 namespace fw {
 
@@ -44,7 +45,7 @@ class WindowDropTarget {
   std::string host_name_;
   guint leave_timer_ = 0;
   // A drop taken before its file list came: finished once the list is there.
-  GdkDragContext* dropping_ = nullptr;  // a reference of our own
+  GObjectPtr<GdkDragContext> dropping_;
   guint dropping_time_ = 0;
   std::vector<gulong> handlers_;
 };

@@ -33,11 +33,11 @@ std::string body_of(const fw::HttpResponse& response) {
   auto stream = fw::adopt(fw::file_span_stream_new(response.file_body));
   std::string body(response.file_body->length + 1, '\0');
   gsize read = 0;
-  GError* error = nullptr;
-  EXPECT_TRUE(
-      g_input_stream_read_all(stream.get(), body.data(), body.size(), &read, nullptr, &error))
-      << (error ? error->message : "");
-  if (error) g_error_free(error);
+  GError* raw_error = nullptr;
+  const bool whole =
+      g_input_stream_read_all(stream.get(), body.data(), body.size(), &read, nullptr, &raw_error);
+  const fw::GErrorPtr error(raw_error);
+  EXPECT_TRUE(whole) << (error ? error->message : "");
   body.resize(read);
   return body;
 }
@@ -198,12 +198,13 @@ TEST_F(AssetProtocolTest, OpenEndedRangesOfLargeFilesComeInChunks) {
   auto stream = fw::adopt(fw::file_span_stream_new(cut.file_body));
   std::string buffer(size, '\0');
   gsize read = 0;
-  GError* error = nullptr;
-  EXPECT_FALSE(g_input_stream_read_all(stream.get(), buffer.data(), size, &read, nullptr, &error));
+  GError* raw_error = nullptr;
+  EXPECT_FALSE(
+      g_input_stream_read_all(stream.get(), buffer.data(), size, &read, nullptr, &raw_error));
+  const fw::GErrorPtr error(raw_error);
   EXPECT_EQ(read, 100u);
   ASSERT_NE(error, nullptr);
   EXPECT_STREQ(error->message, "the file became shorter while it was sent");
-  g_error_free(error);
 }
 
 TEST_F(AssetProtocolTest, MissingOrUnreadableFilesAreNotFound) {

@@ -14,16 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
-
 // What a desktop makes of the Exec line: the file's string escapes undone, then the line split
 // into arguments (GIO splits with the shell's quoting rules, which the entry format shares), and
 // "%%" read as a literal percent sign.
 std::vector<std::string> launched_argv(const std::string& entry_text) {
-  KeyFile file(g_key_file_new());
+  const fw::GKeyFilePtr file(g_key_file_new());
   EXPECT_TRUE(g_key_file_load_from_data(file.get(), entry_text.c_str(), entry_text.size(),
                                         G_KEY_FILE_NONE, nullptr));
   fw::GCharPtr exec(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
@@ -84,7 +79,7 @@ TEST(AutostartExec, EveryProgramPathComesBackAsOneUnchangedArgument) {
 
 TEST(AutostartExec, EntryStartsTheProgramAtLoginWithoutArguments) {
   const auto entry = fw::autostart_entry("Example", "/opt/Example/example");
-  KeyFile file(g_key_file_new());
+  const fw::GKeyFilePtr file(g_key_file_new());
   ASSERT_TRUE(
       g_key_file_load_from_data(file.get(), entry.c_str(), entry.size(), G_KEY_FILE_NONE, nullptr));
   const auto text = [&](const char* key) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/gobject.h"
 #include "fw/testing/scratch_folder.h"
 
 namespace fw::testing {
@@ -26,10 +27,9 @@ inline void write_text(const std::filesystem::path& path, std::string_view text)
 }
 
 inline std::string to_base64(std::string_view bytes) {
-  char* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string text(encoded);
-  g_free(encoded);
-  return text;
+  const GCharPtr encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+  return encoded.get();
 }
 
 // Runs a program (no shell); true when it exits 0.
@@ -38,12 +38,10 @@ inline bool run_program(const std::vector<std::string>& argv) {
   for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
   raw.push_back(nullptr);
   gint status = 0;
-  GError* error = nullptr;
   const gboolean started =
       g_spawn_sync(nullptr, raw.data(), nullptr,
                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                   nullptr, nullptr, nullptr, nullptr, &status, &error);
-  if (error) g_error_free(error);
+                   nullptr, nullptr, nullptr, nullptr, &status, nullptr);
   return started && g_spawn_check_wait_status(status, nullptr);
 }
 
@@ -68,9 +66,7 @@ struct MinisignKeys {
 };
 
 inline bool have_minisign() {
-  gchar* found = g_find_program_in_path("minisign");
-  g_free(found);
-  return found != nullptr;
+  return GCharPtr(g_find_program_in_path("minisign")) != nullptr;
 }
 
 // A fresh key pair without a password, in `folder` under `name`.

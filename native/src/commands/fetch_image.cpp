@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "commands/registry.h"
+#include "fw/gobject.h"
 
 namespace vantorel {
 
 std::string png_data_url(std::string_view bytes) {
   std::string url = "data:image/png;base64,";
   if (bytes.empty()) return url;
-  std::unique_ptr<gchar, decltype(&g_free)> encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), g_free);
+  const fw::GCharPtr encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
   url += encoded.get();
   return url;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "commands/net_transfer.h"
+#include "fw/gobject.h"
 
 namespace vantorel {
 namespace {
@@ -63,8 +64,8 @@ bool starts_with_any(std::string_view codec, std::initializer_list<std::string_v
 
 std::string resolve(const std::string& base, std::string_view reference) {
   std::string ref(reference);
-  std::unique_ptr<char, decltype(&g_free)> resolved(
-      g_uri_resolve_relative(base.c_str(), ref.c_str(), G_URI_FLAGS_NONE, nullptr), g_free);
+  const fw::GCharPtr resolved(
+      g_uri_resolve_relative(base.c_str(), ref.c_str(), G_URI_FLAGS_NONE, nullptr));
   return resolved ? std::string(resolved.get()) : ref;
 }
 

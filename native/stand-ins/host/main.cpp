@@ -21,17 +21,13 @@ namespace {
 
 constexpr long kListFileLifetime = 24 * 60 * 60;
 
-struct MainLoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-
 gboolean quit(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
   return G_SOURCE_REMOVE;
 }
 
 int run_host() {
-  std::unique_ptr<GMainLoop, MainLoopUnref> loop(g_main_loop_new(nullptr, FALSE));
+  const fw::GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, quit, loop.get());
   g_main_loop_run(loop.get());
   return 0;

@@ -21,11 +21,6 @@ namespace standin {
 namespace fs = std::filesystem;
 namespace {
 
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
-
 fs::path nautilus_folder(const fs::path& data_home) {
   return data_home / "nautilus" / "scripts" / "Vantorel";
 }
@@ -72,10 +67,8 @@ std::string joined(std::span<const std::string_view> items, std::string_view tai
 
 std::string key_file_text(GKeyFile* file) {
   gsize length = 0;
-  char* data = g_key_file_to_data(file, &length, nullptr);
-  std::string text(data, length);
-  g_free(data);
-  return text;
+  const fw::GCharPtr data(g_key_file_to_data(file, &length, nullptr));
+  return std::string(data.get(), length);
 }
 
 void set_marker(GKeyFile* file) {
@@ -98,7 +91,7 @@ ActionFile nautilus_script(const fs::path& data_home, const fs::path& host,
 }
 
 ActionFile nemo_action(const fs::path& data_home, const fs::path& host, const MenuAction& action) {
-  KeyFilePtr file(g_key_file_new());
+  const fw::GKeyFilePtr file(g_key_file_new());
   const char* group = "Nemo Action";
   const std::string name = "Vantorel: " + std::string(action.label);
   g_key_file_set_string(file.get(), group, "Name", name.c_str());
@@ -120,7 +113,7 @@ ActionFile nemo_action(const fs::path& data_home, const fs::path& host, const Me
 }
 
 ActionFile dolphin_menu(const fs::path& data_home, const fs::path& host, const FileKind& kind) {
-  KeyFilePtr file(g_key_file_new());
+  const fw::GKeyFilePtr file(g_key_file_new());
   const char* entry = "Desktop Entry";
   g_key_file_set_string(file.get(), entry, "Type", "Service");
   g_key_file_set_string(file.get(), entry, "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin");

@@ -45,6 +45,48 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const {
+    if (bytes) g_bytes_unref(bytes);
+  }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct GKeyFileUnref {
+  void operator()(GKeyFile* file) const {
+    if (file) g_key_file_unref(file);
+  }
+};
+using GKeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileUnref>;
+
+struct GRegexUnref {
+  void operator()(GRegex* regex) const {
+    if (regex) g_regex_unref(regex);
+  }
+};
+using GRegexPtr = std::unique_ptr<GRegex, GRegexUnref>;
+
+struct GMatchInfoFree {
+  void operator()(GMatchInfo* info) const {
+    if (info) g_match_info_free(info);
+  }
+};
+using GMatchInfoPtr = std::unique_ptr<GMatchInfo, GMatchInfoFree>;
+
+struct GUriUnref {
+  void operator()(GUri* uri) const {
+    if (uri) g_uri_unref(uri);
+  }
+};
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
+
+struct GMainLoopUnref {
+  void operator()(GMainLoop* loop) const {
+    if (loop) g_main_loop_unref(loop);
+  }
+};
+using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
+
 // A main-loop source of ours: leaving removes it from its loop and drops our reference. Resetting
 // one from inside its own callback is allowed.
 struct GSourceDestroy {

@@ -39,10 +39,6 @@ std::string escape_string_value(std::string_view value) {
   return escaped;
 }
 
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-
 }  // namespace
 
 std::string desktop_exec_argument(std::string_view argument) {
@@ -110,7 +106,7 @@ Status AutostartEntry::disable() const {
 }
 
 bool AutostartEntry::enabled() const {
-  std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+  const GKeyFilePtr file(g_key_file_new());
   // A file the desktop cannot read starts nothing either.
   if (!g_key_file_load_from_file(file.get(), path_.c_str(), G_KEY_FILE_NONE, nullptr)) {
     return false;

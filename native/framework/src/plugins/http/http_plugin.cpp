@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "fw/gobject.h"
 #include "http_transfer.h"
 
 namespace fw {
@@ -155,8 +156,8 @@ Result<json> HttpPlugin::State::read_body(const Call& call) {
     body = std::move(entry->response.body);
     requests.erase(rid);
   }
-  std::unique_ptr<gchar, decltype(&g_free)> encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size()), g_free);
+  const GCharPtr encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size()));
   return json{{"base64", encoded.get()}};
 }
 

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "fw/gobject.h"
+
 namespace fw::http {
 namespace {
 
@@ -74,7 +76,7 @@ Result<std::optional<std::string>> parse_body(const json& given) {
   if (given.is_object() && given.contains("base64") && given["base64"].is_string()) {
     const auto& text = given["base64"].get_ref<const std::string&>();
     gsize size = 0;
-    std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(text.c_str(), &size), g_free);
+    const std::unique_ptr<guchar, GFree> bytes(g_base64_decode(text.c_str(), &size));
     return std::optional<std::string>(
         std::string(reinterpret_cast<const char*>(bytes.get()), size));
   }

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "fw/gobject.h"
 #include "fw/plugins/shell_plugin.h"
 
 namespace fw {
@@ -57,31 +58,21 @@ Result<fs::path> resolve_program(std::string_view name, const std::string& cmd,
   return program;
 }
 
-struct RegexFree {
-  void operator()(GRegex* regex) const { g_regex_unref(regex); }
-};
-struct MatchFree {
-  void operator()(GMatchInfo* info) const { g_match_info_free(info); }
-};
-
 Result<bool> validator_accepts(const std::string& pattern, const std::string& value) {
   // Every validator, `raw` or not, must match the whole value: a match anywhere would let
   // "png" pass "x.png --anything". Anchored at both ends of the value: "$" alone would also
   // accept a value that only ends in a line feed after the matching part.
   const std::string source = "\\A(?:" + pattern + ")\\z";
-  GError* error = nullptr;
-  std::unique_ptr<GRegex, RegexFree> regex(
-      g_regex_new(source.c_str(), G_REGEX_OPTIMIZE, static_cast<GRegexMatchFlags>(0), &error));
-  if (!regex) {
-    std::string cause = error ? error->message : "invalid expression";
-    if (error) g_error_free(error);
-    return fail(cause);
-  }
+  GError* raw_error = nullptr;
+  const GRegexPtr regex(
+      g_regex_new(source.c_str(), G_REGEX_OPTIMIZE, static_cast<GRegexMatchFlags>(0), &raw_error));
+  const GErrorPtr error(raw_error);
+  if (!regex) return fail(error ? error->message : "invalid expression");
   GMatchInfo* raw_info = nullptr;
   const bool matched =
       g_regex_match_full(regex.get(), value.data(), static_cast<gssize>(value.size()), 0,
                          static_cast<GRegexMatchFlags>(0), &raw_info, nullptr);
-  std::unique_ptr<GMatchInfo, MatchFree> info(raw_info);
+  const GMatchInfoPtr info(raw_info);
   return matched != FALSE;
 }
 

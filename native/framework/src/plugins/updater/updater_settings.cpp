@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "fw/gobject.h"
 #include "fw/installation_settings.h"
 #include "fw/plugins/updater_plugin.h"
 
@@ -44,9 +45,8 @@ Result<std::optional<std::string>> resolve_tokens(std::string_view text,
 }  // namespace
 
 bool update_address_allowed(std::string_view url) {
-  GUri* raw = g_uri_parse(std::string(url).c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!raw) return false;
-  std::unique_ptr<GUri, void (*)(GUri*)> uri(raw, g_uri_unref);
+  const GUriPtr uri(g_uri_parse(std::string(url).c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return false;
   const std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
   const char* host_text = g_uri_get_host(uri.get());
   const std::string host = host_text ? host_text : "";
