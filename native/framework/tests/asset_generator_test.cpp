@@ -1,7 +1,6 @@
 // The generator's parts: script elements of a page, policy hashes, the perfect hash that the
 // run-time lookup must agree with, and repeatable output.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +11,7 @@
 #include "asset_build.h"
 #include "asset_emit.h"
 #include "fw/assets.h"
+#include "fw/testing/scratch_folder.h"
 #include "html_scripts.h"
 #include "perfect_hash.h"
 #include "policy_hash.h"
@@ -124,7 +124,7 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(AssetGeneratorTest, SameFolderGivesTheSameOutputWhateverTheThreadCount) {
-  const fs::path out = fs::temp_directory_path() / ("ctxgen-test-" + std::to_string(::getpid()));
+  const fw::testing::ScratchFolder out("ctxgen-test");
   std::vector<fs::path> dirs;
   for (unsigned threads : {1u, 5u}) {
     auto table = ctxgen::build_asset_table(FW_FIXTURE_DIST_DIR, {.quality = 5, .threads = threads});
@@ -137,7 +137,6 @@ TEST(AssetGeneratorTest, SameFolderGivesTheSameOutputWhateverTheThreadCount) {
     EXPECT_EQ(read_file(dirs[0] / file), read_file(dirs[1] / file)) << file;
     EXPECT_FALSE(read_file(dirs[0] / file).empty()) << file;
   }
-  fs::remove_all(out);
 }
 
 TEST(AssetGeneratorTest, FailsOnAMissingFolder) {

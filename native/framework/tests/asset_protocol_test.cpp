@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "../src/file_span_stream.h"
 #include "fw/gobject.h"
 #include "fw/log.h"
+#include "fw/testing/scratch_folder.h"
 #include "fw/unique_fd.h"
 
 namespace {
@@ -53,9 +53,6 @@ std::optional<std::string> header(const fw::HttpResponse& response, std::string_
 class AssetProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "asset-protocol-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
     for (const auto* folder : {"home/Pictures", "home/Videos", "home/.hidden", "tmp", "outside"}) {
       fs::create_directories(root_ / folder);
     }
@@ -76,10 +73,7 @@ class AssetProtocolTest : public ::testing::Test {
     })});
   }
 
-  void TearDown() override {
-    fw::log::Logger::global().reset();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fw::log::Logger::global().reset(); }
 
   void write(const std::string& relative, const std::string& content) {
     std::ofstream(root_ / relative, std::ios::binary) << content;
@@ -92,7 +86,8 @@ class AssetProtocolTest : public ::testing::Test {
     return std::exchange(records_, {});
   }
 
-  fs::path root_;
+  fw::testing::ScratchFolder scratch_{"asset-protocol"};
+  fs::path root_ = scratch_.path();
   fw::PathScope scope_;
   std::mutex records_mutex_;
   std::vector<fw::log::Record> records_;

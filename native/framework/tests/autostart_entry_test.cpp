@@ -9,6 +9,7 @@
 
 #include "fw/gobject.h"
 #include "fw/plugins/autostart_plugin.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
@@ -95,15 +96,6 @@ TEST(AutostartExec, EntryStartsTheProgramAtLoginWithoutArguments) {
 
 class AutostartFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fw::GCharPtr made(g_dir_make_tmp("fw-autostart-XXXXXX", nullptr));
-    ASSERT_TRUE(made);
-    root_ = made.get();
-    // As on a fresh account: the configuration folder exists, its autostart folder does not.
-    folder_ = root_ / "config" / "autostart";
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   fw::AutostartEntry entry(std::string program = "/opt/Example/example") const {
     return fw::AutostartEntry(folder_, "com.example.app", "Example", std::move(program));
   }
@@ -112,8 +104,9 @@ class AutostartFolder : public ::testing::Test {
     std::ofstream(folder_ / "com.example.app.desktop") << text;
   }
 
-  fs::path root_;
-  fs::path folder_;
+  fw::testing::ScratchFolder root_{"fw-autostart"};
+  // As on a fresh account: the configuration folder exists, its autostart folder does not.
+  fs::path folder_ = root_ / "config" / "autostart";
 };
 
 TEST_F(AutostartFolder, EnableWritesTheEntryAndDisableRemovesIt) {

@@ -3,7 +3,6 @@
 // the file-system plugin. Calls are answered through the main loop, as in the program.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "fw/call.h"
 #include "fw/plugins/fs_plugin.h"
 #include "fw/testing/calls.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace fw::fs_test {
 
@@ -34,9 +34,6 @@ using testing::pump_until;
 // and a folder outside every scope.
 struct Tree {
   Tree() {
-    std::string pattern = (stdfs::path(g_get_tmp_dir()) / "fw-fs-test-XXXXXX").native();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = stdfs::canonical(pattern);
     home = root / "home";
     outside = root / "outside";
     folders.home = home;
@@ -53,14 +50,6 @@ struct Tree {
     }
     ::chmod(folders.temp.c_str(), 0700);
   }
-  ~Tree() {
-    std::error_code ignored;
-    stdfs::permissions(root, stdfs::perms::owner_all, ignored);
-    stdfs::remove_all(root, ignored);
-  }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-
   static void write(const stdfs::path& path, std::string_view bytes) {
     stdfs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -72,7 +61,8 @@ struct Tree {
     return text.str();
   }
 
-  stdfs::path root, home, outside;
+  testing::ScratchFolder scratch{"fw-fs-test"};
+  stdfs::path root = scratch.path(), home, outside;
   Folders folders;
 };
 

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "fw/log.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 constexpr std::uintmax_t kMax = 5'242'880;
-
-fs::path make_temp_folder() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "log-rotation-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 // A file of the given size whose first bytes tell it apart from the others.
 void make_file(const fs::path& path, std::uintmax_t size, const std::string& marker) {
@@ -47,15 +41,11 @@ std::set<std::string> names_in(const fs::path& folder) {
 
 class LogRotation : public ::testing::Test {
  protected:
-  ~LogRotation() override {
-    std::error_code ec;
-    fs::permissions(folder, fs::perms::owner_all, ec);
-    fs::remove_all(folder, ec);
-  }
   fw::log::Clock clock_at(system_clock::time_point when) {
     return [when] { return when; };
   }
-  fs::path folder = make_temp_folder();
+  fw::testing::ScratchFolder scratch_{"log-rotation"};
+  fs::path folder = scratch_.path();
   // 2025-01-31 14:05:09.750 UTC
   system_clock::time_point now =
       sys_days{year{2025} / January / 31} + hours{14} + minutes{5} + seconds{9} + milliseconds{750};

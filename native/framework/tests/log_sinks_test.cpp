@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,18 +10,13 @@
 #include <vector>
 
 #include "fw/log.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fw::log::Level;
 using fw::log::Record;
-
-fs::path make_temp_folder() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "log-sinks-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 std::vector<std::string> read_lines(const fs::path& file) {
   std::ifstream in(file);
@@ -33,8 +27,8 @@ std::vector<std::string> read_lines(const fs::path& file) {
 
 class LogSinks : public ::testing::Test {
  protected:
-  ~LogSinks() override { fs::remove_all(folder); }
-  fs::path folder = make_temp_folder();
+  fw::testing::ScratchFolder scratch_{"log-sinks"};
+  fs::path folder = scratch_.path();
   Record record{Level::Info, "t", "m", std::chrono::system_clock::time_point{}};
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fw/store.h"
+#include "fw/testing/scratch_folder.h"
 #include "fw/unique_fd.h"
 #include "store_test_support.h"
 
@@ -42,7 +43,7 @@ using nlohmann::json;
 }
 
 TEST(StoreCrash, KillingAWriterNeverLeavesAnUnreadableFile) {
-  const auto folder = make_temp_folder("store-crash");
+  const fw::testing::ScratchFolder folder("store-crash");
   const auto file = folder / "data.bin";
   std::mt19937 random(std::random_device{}());
   std::int64_t last_counter = 0;
@@ -82,8 +83,6 @@ TEST(StoreCrash, KillingAWriterNeverLeavesAnUnreadableFile) {
   ASSERT_TRUE(reopened);
   EXPECT_EQ((*reopened)->get("counter"), json(last_counter));
   EXPECT_TRUE(log.records().empty());
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace

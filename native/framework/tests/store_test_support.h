@@ -20,17 +20,12 @@
 
 #include "fw/log.h"
 #include "fw/store.h"
+#include "fw/testing/scratch_folder.h"
 #include "fw/unique_fd.h"
 
 namespace store_test {
 
 namespace fs = std::filesystem;
-
-inline fs::path make_temp_folder(const std::string& name) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (name + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -141,12 +136,9 @@ class FolderWatch {
 // late automatic save recreates it.
 class StoreTest : public ::testing::Test {
  protected:
-  ~StoreTest() override {
-    fw::Store::flush_all();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-  fs::path folder = make_temp_folder("store");
+  ~StoreTest() override { fw::Store::flush_all(); }
+  fw::testing::ScratchFolder scratch{"store"};
+  fs::path folder = scratch.path();
   fs::path file = folder / "data.bin";
 };
 
