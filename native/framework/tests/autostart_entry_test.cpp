@@ -25,17 +25,17 @@ std::vector<std::string> launched_argv(const std::string& entry_text) {
   fw::GCharPtr exec(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
   if (!exec) return {};
   int argc = 0;
-  char** argv = nullptr;
-  if (!g_shell_parse_argv(exec.get(), &argc, &argv, nullptr)) return {"<unparsable>"};
+  char** raw_argv = nullptr;
+  if (!g_shell_parse_argv(exec.get(), &argc, &raw_argv, nullptr)) return {"<unparsable>"};
+  const fw::GStrvPtr argv(raw_argv);
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
-    std::string argument = argv[i];
+    std::string argument = argv.get()[i];
     for (auto at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
       argument.erase(at, 1);
     }
     arguments.push_back(std::move(argument));
   }
-  g_strfreev(argv);
   return arguments;
 }
 

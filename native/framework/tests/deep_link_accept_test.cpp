@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fw/gobject.h"
 #include "fw/log.h"
 #include "fw/plugins/deep_link_plugin.h"
 #include "fw/single_instance.h"
@@ -131,10 +132,13 @@ TEST(LaunchArguments, AutomatedInstancesShareTheBusOthersAreUnique) {
 TEST(LaunchArguments, AddressesOfUnknownSchemesComeBackUnchanged) {
   const Texts given = {"myapp://menu?action=image-resize&file=%2Ftmp%2Fa%20b.png&name=caf%C3%A9",
                        "myapp:settings/general?tab=2#frag"};
+  std::vector<GObjectPtr<GFile>> owned;
   std::vector<GFile*> files;
-  for (const auto& uri : given) files.push_back(g_file_new_for_commandline_arg(uri.c_str()));
+  for (const auto& uri : given) {
+    owned.push_back(adopt(g_file_new_for_commandline_arg(uri.c_str())));
+    files.push_back(owned.back().get());
+  }
   EXPECT_EQ(uris_of(files.data(), static_cast<int>(files.size())), given);
-  for (auto* file : files) g_object_unref(file);
 }
 
 }  // namespace

@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "fw/gobject.h"
 #include "fw/plugins/dialog_plugin.h"
 
 namespace {
 
 // Asks the chooser's own filter whether it shows a file of that name.
 bool shown(const std::string& pattern, const std::string& name) {
-  auto* filter = GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new()));
-  gtk_file_filter_add_pattern(filter, pattern.c_str());
+  // A new filter is floating: sinking it makes the reference ours to drop.
+  const auto filter = fw::adopt(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
+  gtk_file_filter_add_pattern(filter.get(), pattern.c_str());
   GtkFileFilterInfo info{};
   info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
   info.display_name = name.c_str();
-  const bool matches = gtk_file_filter_filter(filter, &info);
-  g_object_unref(filter);
-  return matches;
+  return gtk_file_filter_filter(filter.get(), &info);
 }
 
 TEST(DialogFilter, ExtensionsMatchInAnyLetterCaseAndNothingElse) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fw/call.h"
+#include "fw/gobject.h"
 #include "fw/plugins/fs_plugin.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
@@ -135,18 +136,16 @@ inline json with_path(const stdfs::path& path, json options = json::object()) {
 
 inline json base64_of(std::string_view bytes) {
   // GLib's codec, not the plugin's, so a mistake shared by both sides cannot hide.
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out(encoded);
-  g_free(encoded);
-  return json{{"base64", out}};
+  const GCharPtr encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+  return json{{"base64", encoded.get()}};
 }
 
 inline std::string bytes_of(const json& value) {
   gsize length = 0;
-  guchar* decoded = g_base64_decode(value.at("base64").get<std::string>().c_str(), &length);
-  std::string out(reinterpret_cast<const char*>(decoded), length);
-  g_free(decoded);
-  return out;
+  const std::unique_ptr<guchar, GFree> decoded(
+      g_base64_decode(value.at("base64").get<std::string>().c_str(), &length));
+  return std::string(reinterpret_cast<const char*>(decoded.get()), length);
 }
 
 }  // namespace fw::fs_test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../src/plugins/http/http_transfer.h"
+#include "fw/gobject.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/loopback_http_server.h"
 
@@ -113,10 +114,9 @@ class HttpPluginTest : public ::testing::Test {
 
 std::string decode(const json& body) {
   gsize size = 0;
-  guchar* bytes = g_base64_decode(body["base64"].get<std::string>().c_str(), &size);
-  std::string text(reinterpret_cast<const char*>(bytes), size);
-  g_free(bytes);
-  return text;
+  const std::unique_ptr<guchar, GFree> bytes(
+      g_base64_decode(body["base64"].get<std::string>().c_str(), &size));
+  return std::string(reinterpret_cast<const char*>(bytes.get()), size);
 }
 
 TEST_F(HttpPluginTest, AnAllowedRequestArrivesAsThePageMadeItAndItsAnswerComesBack) {

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "file_probes.h"
+#include "fw/gobject.h"
 #include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -79,9 +80,8 @@ TEST_F(HandOver, WritesAPrivateListAndStartsTheProgramWithTheLink) {
       link, match,
       std::regex("vantorel://menu\\?action=image-rotate-90-cw&file=([A-Za-z0-9._~%-]+)\n")))
       << link;
-  char* decoded = g_uri_unescape_string(match[1].str().c_str(), nullptr);
-  const fs::path list = decoded;
-  g_free(decoded);
+  const fw::GCharPtr decoded(g_uri_unescape_string(match[1].str().c_str(), nullptr));
+  const fs::path list = decoded.get();
   EXPECT_EQ(list.parent_path(), folder_);
 
   EXPECT_EQ(read_file(list), (work_ / "photo one.png").string() + "\n" +
@@ -205,10 +205,9 @@ TEST(SyncHost, RunsUntilTerminatedAndEndsCleanly) {
   std::string program = testing::stand_in("VantorelSync").string();
   char* argv[] = {program.data(), nullptr};
   GPid pid = 0;
-  char** envp = g_environ_unsetenv(g_get_environ(), "DISPLAY");
-  ASSERT_TRUE(g_spawn_async(nullptr, argv, envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                            nullptr));
-  g_strfreev(envp);
+  const fw::GStrvPtr envp(g_environ_unsetenv(g_get_environ(), "DISPLAY"));
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, envp.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                            &pid, nullptr));
   g_usleep(300'000);
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the host ended by itself";

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "file_probes.h"
+#include "fw/gobject.h"
 #include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -41,22 +42,20 @@ std::vector<fs::path> files_below(const fs::path& root) {
 
 // The argument list a desktop-file Exec line (Dolphin, Nemo) gives for one chosen file.
 std::vector<std::string> exec_argv(const fs::path& file, const char* group) {
-  GKeyFile* keys = g_key_file_new();
+  const fw::GKeyFilePtr keys(g_key_file_new());
   std::vector<std::string> argv;
-  if (g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_NONE, nullptr)) {
-    char* exec = g_key_file_get_string(keys, group, "Exec", nullptr);
-    std::string line = exec ? exec : "";
-    g_free(exec);
+  if (g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    const fw::GCharPtr exec(g_key_file_get_string(keys.get(), group, "Exec", nullptr));
+    std::string line = exec ? exec.get() : "";
     const auto field = line.find("%F");
     if (field != std::string::npos) line.replace(field, 2, "'/chosen file'");
     for (size_t at = 0; (at = line.find("%%", at)) != std::string::npos; ++at) line.erase(at, 1);
-    char** parsed = nullptr;
-    if (g_shell_parse_argv(line.c_str(), nullptr, &parsed, nullptr)) {
-      for (char** arg = parsed; *arg; ++arg) argv.emplace_back(*arg);
-      g_strfreev(parsed);
+    char** raw_parsed = nullptr;
+    if (g_shell_parse_argv(line.c_str(), nullptr, &raw_parsed, nullptr)) {
+      const fw::GStrvPtr parsed(raw_parsed);
+      for (char** arg = parsed.get(); *arg; ++arg) argv.emplace_back(*arg);
     }
   }
-  g_key_file_unref(keys);
   return argv;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "file_probes.h"
+#include "fw/gobject.h"
 #include "fw/testing/scratch_folder.h"
 #include "stand_in_runner.h"
 
@@ -30,11 +31,11 @@ Rgb colour_at(int x, int y) {
           static_cast<guchar>(200 - 30 * (x + y))};
 }
 
-GdkPixbuf* picture(bool alpha) {
-  GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, kWidth, kHeight);
-  const int stride = gdk_pixbuf_get_rowstride(image);
-  const int channels = gdk_pixbuf_get_n_channels(image);
-  guchar* pixels = gdk_pixbuf_get_pixels(image);
+fw::GObjectPtr<GdkPixbuf> picture(bool alpha) {
+  auto image = fw::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, kWidth, kHeight));
+  const int stride = gdk_pixbuf_get_rowstride(image.get());
+  const int channels = gdk_pixbuf_get_n_channels(image.get());
+  guchar* pixels = gdk_pixbuf_get_pixels(image.get());
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       guchar* at = pixels + y * stride + x * channels;
@@ -60,29 +61,26 @@ struct Loaded {
 
 Loaded load(const fs::path& path) {
   Loaded loaded;
-  GdkPixbuf* image = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  const auto image = fw::adopt(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
   if (!image) return loaded;
-  loaded.width = gdk_pixbuf_get_width(image);
-  loaded.height = gdk_pixbuf_get_height(image);
-  const int stride = gdk_pixbuf_get_rowstride(image);
-  const int channels = gdk_pixbuf_get_n_channels(image);
-  const guchar* pixels = gdk_pixbuf_get_pixels(image);
+  loaded.width = gdk_pixbuf_get_width(image.get());
+  loaded.height = gdk_pixbuf_get_height(image.get());
+  const int stride = gdk_pixbuf_get_rowstride(image.get());
+  const int channels = gdk_pixbuf_get_n_channels(image.get());
+  const guchar* pixels = gdk_pixbuf_get_pixels(image.get());
   for (int y = 0; y < loaded.height; ++y) {
     for (int x = 0; x < loaded.width; ++x) {
       const guchar* p = pixels + y * stride + x * channels;
       loaded.pixels.push_back({p[0], p[1], p[2]});
     }
   }
-  g_object_unref(image);
   return loaded;
 }
 
 class Sips : public ::testing::Test {
  protected:
   void SetUp() override {
-    GdkPixbuf* image = picture(false);
-    save(image, input_, "png");
-    g_object_unref(image);
+    save(picture(false).get(), input_, "png");
     input_bytes_ = read_file(input_);
   }
   void TearDown() override {
@@ -223,9 +221,7 @@ TEST_F(Sips, TurnsAndConvertsInOneRunAndKeepsTheFormatOtherwise) {
 
 TEST_F(Sips, TransparencyBecomesWhiteInJpeg) {
   const fs::path clear = scratch_ / "clear.png";
-  GdkPixbuf* image = picture(true);
-  save(image, clear, "png");
-  g_object_unref(image);
+  save(picture(true).get(), clear, "png");
   const fs::path jpeg = scratch_ / "clear.jpg";
   ASSERT_EQ(sips({"-s", "format", "jpeg", clear.string(), "--out", jpeg.string()}).exit_code, 0);
   const Loaded result = load(jpeg);

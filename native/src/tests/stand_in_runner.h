@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fw/gobject.h"
+
 namespace vantorel::testing {
 
 struct Outcome {
@@ -32,24 +34,26 @@ inline Outcome run_program(const std::filesystem::path& program,
   std::vector<char*> argv;
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  char** envp = g_get_environ();
+  fw::GStrvPtr envp(g_get_environ());
   for (const auto& [name, value] : env) {
-    envp = value.empty() ? g_environ_unsetenv(envp, name.c_str())
-                         : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+    // Both hand back the array they were given, or a new one in its place.
+    envp.reset(value.empty() ? g_environ_unsetenv(envp.release(), name.c_str())
+                             : g_environ_setenv(envp.release(), name.c_str(), value.c_str(), TRUE));
   }
   char* out = nullptr;
   char* err = nullptr;
   int status = 0;
   Outcome outcome;
-  if (g_spawn_sync(cwd.empty() ? nullptr : cwd.c_str(), argv.data(), envp, G_SPAWN_DEFAULT, nullptr,
-                   nullptr, capture ? &out : nullptr, capture ? &err : nullptr, &status, nullptr)) {
+  const bool ran = g_spawn_sync(cwd.empty() ? nullptr : cwd.c_str(), argv.data(), envp.get(),
+                                G_SPAWN_DEFAULT, nullptr, nullptr, capture ? &out : nullptr,
+                                capture ? &err : nullptr, &status, nullptr);
+  const fw::GCharPtr out_text(out);
+  const fw::GCharPtr err_text(err);
+  if (ran) {
     if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
     outcome.out = out ? out : "";
     outcome.err = err ? err : "";
   }
-  g_free(out);
-  g_free(err);
-  g_strfreev(envp);
   return outcome;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "fw/gobject.h"
+
 namespace {
 
 constexpr const char* kIntrospection = R"(<node>
@@ -22,7 +24,7 @@ constexpr const char* kIntrospection = R"(<node>
 </node>)";
 
 struct State {
-  GMainLoop* loop = nullptr;
+  fw::GMainLoopPtr loop;
   std::string record;
   std::string failure;
   bool failing = false;
@@ -65,7 +67,7 @@ void on_name(GDBusConnection*, const char*, gpointer) {
 
 void on_lost(GDBusConnection*, const char*, gpointer data) {
   std::fputs("fake_file_manager: lost the name\n", stderr);
-  g_main_loop_quit(static_cast<State*>(data)->loop);
+  g_main_loop_quit(static_cast<State*>(data)->loop.get());
 }
 
 gboolean quit(gpointer loop) {
@@ -86,13 +88,12 @@ int main(int argc, char** argv) {
     std::fputs("usage: fake_file_manager --record FILE | --fail MESSAGE\n", stderr);
     return 2;
   }
-  state.loop = g_main_loop_new(nullptr, FALSE);
-  g_unix_signal_add(SIGTERM, quit, state.loop);
+  state.loop.reset(g_main_loop_new(nullptr, FALSE));
+  g_unix_signal_add(SIGTERM, quit, state.loop.get());
   const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.FileManager1",
                                      G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_bus, on_name, on_lost,
                                      &state, nullptr);
-  g_main_loop_run(state.loop);
+  g_main_loop_run(state.loop.get());
   g_bus_unown_name(owner);
-  g_main_loop_unref(state.loop);
   return 0;
 }

@@ -45,6 +45,12 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+// A NULL-terminated array of strings, freed with every string in it.
+struct GStrvFree {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+
 struct GBytesUnref {
   void operator()(GBytes* bytes) const {
     if (bytes) g_bytes_unref(bytes);
