@@ -60,7 +60,10 @@ void run() {
   if (!context) stop(context.error());
 
   // A later launch only hands its link (or a reopen) to the running program.
-  if (fw::hand_over_to_running_instance(context->identity.identifier)) std::exit(0);
+  if (fw::hand_over_to_running_instance(context->identity.identifier)) {
+    fw::confirm_update_handed_over();
+    std::exit(0);
+  }
 
   // Only the one instance that runs may replace its own folder; an applied update starts the
   // new program in this process and does not come back.

@@ -159,6 +159,25 @@ TEST_F(UpdateLaunchTest, AVerifiedUpdateIsSwappedInAndStartedWithAGuard) {
   EXPECT_FALSE(UpdateStaging(staging()).applied().value());
 }
 
+// A second launch can win the race to be the running instance while the updated program starts;
+// the updated program then hands its launch over and ends, and the update must stay.
+TEST_F(UpdateLaunchTest, AnUpdatedProgramThatHandsItsLaunchOverKeepsTheUpdate) {
+  stage("0.0.320", "new");
+  ASSERT_TRUE(apply_staged_update(launch()));
+  // The updated program, as it finds its channel at its start.
+  ::setenv("FW_UPDATE_CONFIRM", (std::to_string(confirm_fd_) + ",0").c_str(), 1);
+  prepare_update_launch();
+  confirm_update_handed_over();
+
+  auto guarded = guard_applied_update(staging(), UniqueFd(guard_fd_));
+  ASSERT_TRUE(guarded) << guarded.error();
+  EXPECT_FALSE(guarded->undone);
+  EXPECT_FALSE(guarded->restart);
+  EXPECT_EQ(read_text(program_folder() / "marker"), "new");
+  EXPECT_EQ(beside_program(), std::vector<std::string>{"program"});
+  EXPECT_EQ(UpdateStaging(staging()).failed_version(), std::nullopt);
+}
+
 TEST_F(UpdateLaunchTest, AProgramThatEndsBeforeItStartedIsUndoneAndNotTriedAgain) {
   stage("0.0.320", "new");
   ASSERT_TRUE(apply_staged_update(launch()));

@@ -72,6 +72,11 @@ void prepare_update_launch();
 // record of an applied update that no guard waits for any more is cleared here.
 void confirm_update_started(const std::filesystem::path& staging);
 
+// For a program an update started that hands its launch over to an instance already running (a
+// second launch got there first) and ends: it has started all the same, so its guard keeps the
+// update instead of undoing it under the running instance.
+void confirm_update_handed_over();
+
 // The guard's work: waits until the program at the other end of `read_end` says it started, or
 // ends, and closes it. Answers the program to start again when the update was undone.
 struct GuardOutcome {

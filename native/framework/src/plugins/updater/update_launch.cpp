@@ -325,6 +325,13 @@ void confirm_update_started(const fs::path& staging_folder) {
   }
 }
 
+void confirm_update_handed_over() {
+  if (!confirm_fd) return;
+  const char started = kStarted;
+  (void)write_to_pipe(confirm_fd.get(), &started, 1);
+  confirm_fd.reset();
+}
+
 Result<GuardOutcome> guard_applied_update(const fs::path& staging_folder, UniqueFd read_end) {
   char said = 0;
   ssize_t got = 0;
