@@ -144,7 +144,7 @@ Result<DownloadedPackage> Updater::download(const Release& release,
                        options_.max_package_bytes);
   };
 
-  bool write_failed = false;
+  int write_error = 0;  // kept at the failure: libcurl's own calls change errno afterwards
   bool oversized = false;
   std::uint64_t received = 0;
   update_detail::Receiver receiver;
@@ -159,7 +159,7 @@ Result<DownloadedPackage> Updater::download(const Release& release,
       return false;
     }
     if (!write_all(fd.get(), chunk)) {
-      write_failed = true;
+      write_error = errno;
       return false;
     }
     if (progress) progress({DownloadEvent::Kind::Progress, std::nullopt, chunk.size()});
@@ -171,8 +171,8 @@ Result<DownloadedPackage> Updater::download(const Release& release,
   if (oversized || (!status && status.error() == update_detail::kTooLarge)) {
     return discard(too_large());
   }
-  if (write_failed)
-    return discard(fmt::format("cannot write {}: {}", file.string(), errno_text(errno)));
+  if (write_error != 0)
+    return discard(fmt::format("cannot write {}: {}", file.string(), errno_text(write_error)));
   if (!status) return discard("Download request failed: " + status.error());
   if (*status < 200 || *status >= 300) {
     return discard(fmt::format("Download request failed with status: {}", *status));
