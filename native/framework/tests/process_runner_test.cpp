@@ -19,6 +19,7 @@
 #include "fw/process.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
+#include "fw/unique_fd.h"
 
 namespace fw::process {
 namespace {
@@ -100,12 +101,12 @@ TEST(ProcessRunner, AChildReadsNothingAndInheritsNoDescriptor) {
   testing::CallRecorder loop;  // marks this thread as the main thread
   Runner runner;
   // A descriptor this program left inheritable must not reach the child.
-  const int leaked = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(leaked, 0);
+  fw::UniqueFd leaked(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(leaked);
   auto done = run_through(
       runner,
       shell("cat; ls /proc/self/fd | sort -n | tr '\\n' ' '; echo; cut -d' ' -f5 /proc/$$/stat"));
-  ::close(leaked);
+  leaked.reset();
   ASSERT_TRUE(done) << done.error();
   std::istringstream lines(done->out);
   std::string fds, group;
@@ -260,8 +261,8 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
   testing::CallRecorder loop;
   testing::ScratchFolder scratch;
   const auto report = scratch / "report";
-  const int leaked = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(leaked, 0);
+  fw::UniqueFd leaked(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(leaked);
   // The shell expands every word before the report's redirection applies, so each value is
   // the detached shell's own; the count's substitution holds one pipe end of it open meanwhile.
   auto pid = start_detached(
@@ -269,7 +270,7 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
             "\"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" "
             "\"$(ls /proc/$$/fd | wc -l)\" > \"$1.part\"; mv \"$1.part\" \"$1\"",
             {report.string()}));
-  ::close(leaked);
+  leaked.reset();
   ASSERT_TRUE(pid) << pid.error();
   ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(report); }));
   std::istringstream lines(read_file(report));

@@ -15,6 +15,7 @@
 #include "fw/process.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
+#include "fw/unique_fd.h"
 
 namespace vantorel {
 namespace {
@@ -178,10 +179,10 @@ TEST_F(RunBin, ChildSeesEmptyInputAndNoInheritedDescriptors) {
   EXPECT_EQ((*input)[0], "0");
 
   // A descriptor this program left inheritable must not reach the tool.
-  const int leaked = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(leaked, 0);
+  fw::UniqueFd leaked(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(leaked);
   auto fds = run(tool_, {"fds"});
-  ::close(leaked);
+  leaked.reset();
   ASSERT_TRUE(fds) << fds.error();
   EXPECT_EQ((*fds)[0], "");
 }
