@@ -7,17 +7,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "fw/curl_handles.h"
+
 namespace vantorel::net {
 namespace {
-
-struct EasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListCleanup {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Easy = std::unique_ptr<CURL, EasyCleanup>;
-using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 
 // What the callbacks learn while libcurl runs. A response counts as the answer only once its
 // whole header block has arrived and it is neither an interim 1xx nor a redirect that libcurl
@@ -98,7 +91,7 @@ bool is_web_address(std::string_view url) {
 Outcome transfer(const Request& request, const Limits& limits) {
   global_init();
   Outcome outcome;
-  Easy easy(curl_easy_init());
+  fw::CurlEasyPtr easy(curl_easy_init());
   if (!easy) {
     outcome.error = "cannot create a transfer";
     return outcome;
@@ -108,7 +101,7 @@ Outcome transfer(const Request& request, const Limits& limits) {
   progress.max_body = limits.max_body;
   char error[CURL_ERROR_SIZE] = {};
 
-  HeaderList headers;
+  fw::CurlListPtr headers;
   for (const auto& line : request.headers) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   }

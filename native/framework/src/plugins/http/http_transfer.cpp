@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "fw/curl_handles.h"
 #include "fw/gobject.h"
 
 namespace fw::http {
@@ -105,29 +106,17 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-struct EasyFree {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
 // The `part` of an address read by libcurl's parser; each address after the first is read
 // relative to the one before, as libcurl resolves a redirect's Location when it follows.
 std::optional<std::string> url_part(std::initializer_list<const char*> urls, CURLUPart part) {
-  std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
+  CurlUrlPtr parsed(curl_url());
   if (!parsed) return std::nullopt;
   for (const char* url : urls) {
     if (curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return std::nullopt;
   }
   char* value = nullptr;
   if (curl_url_get(parsed.get(), part, &value, 0) != CURLUE_OK) return std::nullopt;
-  std::string text(value);
-  curl_free(value);
-  return text;
+  return std::string(CurlTextPtr(value).get());
 }
 
 // At the end of a redirect's header block, before libcurl connects to where it leads.
@@ -229,7 +218,7 @@ std::optional<std::string> url_scheme(const std::string& url) {
 
 Result<Response> perform(const Request& request, const std::atomic<bool>& canceled) {
   if (canceled) return fail(kCanceled);
-  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+  CurlEasyPtr easy(curl_easy_init());
   if (!easy) return fail("error sending request: cannot create a transfer");
   CURL* e = easy.get();
   Response response;
@@ -240,7 +229,7 @@ Result<Response> perform(const Request& request, const std::atomic<bool>& cancel
   collector.canceled = &canceled;
   char error[CURL_ERROR_SIZE] = {};
 
-  std::unique_ptr<curl_slist, ListFree> headers;
+  CurlListPtr headers;
   auto add_header = [&](const std::string& line) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };

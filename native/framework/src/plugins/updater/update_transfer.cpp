@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "fw/curl_handles.h"
+
 namespace fw::update_detail {
 namespace {
 
@@ -13,13 +15,6 @@ constexpr const char* kProtocols = "http,https";
 #else
 constexpr const char* kProtocols = "https";
 #endif
-
-struct CurlFree {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 struct Transfer {
   CURL* handle = nullptr;
@@ -66,9 +61,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }  // namespace
 
 Result<long> http_get(const Request& request, const Receiver& receiver) {
-  std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
+  CurlEasyPtr handle(curl_easy_init());
   if (!handle) return fail("the HTTP client cannot start");
-  std::unique_ptr<curl_slist, SlistFree> headers(
+  CurlListPtr headers(
       curl_slist_append(nullptr, fmt::format("Accept: {}", request.accept).c_str()));
 
   Transfer transfer{handle.get(), &receiver};
