@@ -76,8 +76,12 @@ TEST(Process, RunHereEndsWithTheProgramNotWithWhatItLeftBehind) {
   testing::ScratchFolder scratch;
   const auto release = scratch / "release";
   auto running = std::async(std::launch::async, [&] {
+    // The process left behind also ends when the scratch folder goes, so no run of this test
+    // leaves it polling for good.
     return run_here(
-        shell("(while [ ! -e \"$1\" ]; do sleep 0.05; done) & printf started", {release.string()}));
+        shell("(while [ ! -e \"$1\" ] && [ -d \"$2\" ]; do sleep 0.05; done) & "
+              "printf started",
+              {release.string(), scratch.path().string()}));
   });
   const bool ended = running.wait_for(10s) == std::future_status::ready;
   std::ofstream(release) << "";
