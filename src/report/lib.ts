@@ -2,7 +2,7 @@
 // program's log as objects of the `attachments` bucket, in a folder named by the report's id.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { app, Command, fs, path } from '../framework';
-import { PROGRAM } from '../app/media/lib/toolPaths';
+import { PROGRAM } from '../engine/programs';
 import { failureMessage } from '../common/failureMessage';
 import { randomId } from '../common/ids';
 import { error, info } from '../common/log';

@@ -1,6 +1,6 @@
 import { Icon } from '../../common/icons';
 import { commands, Command } from '../../framework';
-import { getOutputDir } from '../../tray/lib/utils';
+import { getOutputDir } from '../../engine/output';
 import { Cross, Magnifier } from './glyphs';
 
 /** The X of a listed file. */

@@ -1,9 +1,9 @@
 // The Convert Image tool's data and run, kept for the life of the tool window.
-import { convertImageTo, convertToWebP } from '../../../app/media/lib/image';
+import { convertImageTo, convertToWebP } from '../../../engine/image';
 import { BatchTool, extensionOf } from '../../../common/batchTool';
 import { getErrorMessage } from '../../../common/errors';
 import { info } from '../../../common/log';
-import { downloadLib, downloadWebp } from '../../../tray/lib/commands/toolLibrary';
+import { downloadLib, downloadWebp } from '../../../engine/library/toolLibrary';
 import { imageSpec, prefillResize, transformOptions } from '../shared/imageBatch';
 import {
   CONVERT_DEFAULTS,

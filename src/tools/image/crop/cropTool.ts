@@ -1,8 +1,8 @@
 import { getErrorMessage } from '../../../common/errors';
 import { Command } from '../../../framework';
-import { PROGRAM } from '../../../app/media/lib/toolPaths';
-import { literalPercent } from '../../../app/media/lib/toolArgs';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
+import { PROGRAM } from '../../../engine/programs';
+import { literalPercent } from '../../../engine/toolArgs';
+import { downloadLib } from '../../../engine/library/toolLibrary';
 import { SINGLE_DEFAULTS } from '../shared/converter';
 import { SingleImageTool } from '../shared/singleImage';
 import { cropArgs, cropGeometry, START_BOX, type Box, type Edges } from './geometry';

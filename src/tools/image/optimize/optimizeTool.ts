@@ -1,7 +1,7 @@
 // The Optimize Image tool: every picture made smaller at the chosen quality, keeping its format.
-import { optimizeImage } from '../../../app/media/lib/image';
+import { optimizeImage } from '../../../engine/image';
 import { BatchTool } from '../../../common/batchTool';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
+import { downloadLib } from '../../../engine/library/toolLibrary';
 import {
   imageSpec,
   prefillResize,

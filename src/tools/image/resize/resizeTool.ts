@@ -1,7 +1,7 @@
 // The Resize Image tool: every picture scaled by the chosen method, each keeping its format.
-import { convertImageTo } from '../../../app/media/lib/image';
+import { convertImageTo } from '../../../engine/image';
 import { BatchTool, extensionOf } from '../../../common/batchTool';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
+import { downloadLib } from '../../../engine/library/toolLibrary';
 import {
   imageSpec,
   prefillResize,

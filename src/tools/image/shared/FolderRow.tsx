@@ -1,4 +1,4 @@
-import { folders } from '../../../tray/lib/utils';
+import { folders } from '../../../engine/output';
 import { OutputFolderSelect } from '../../kit/OutputFolderSelect';
 import { PreferenceRow } from '../../kit/Preferences';
 

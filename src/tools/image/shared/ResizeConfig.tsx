@@ -1,5 +1,5 @@
 import { Select } from '../../../common/controls';
-import { RESIZE_METHODS } from '../../../app/media/lib/image';
+import { RESIZE_METHODS } from '../../../engine/image';
 import { NumberInput } from '../../kit/NumberInput';
 import { PreferenceRow } from '../../kit/Preferences';
 import { METHOD_LABELS, type ResizeMethod } from './resizePrefill';

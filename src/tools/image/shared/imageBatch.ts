@@ -3,7 +3,7 @@
 import {
   SUPPORTED_IMAGE_FORMATS,
   type ResizableImageTransformOptions,
-} from '../../../app/media/lib/image';
+} from '../../../engine/image';
 import type { BatchSpec, BatchTool, CommonOptions, ListedFile } from '../../../common/batchTool';
 import { describePicture } from './pictures';
 import { prefillValue } from './resizePrefill';

@@ -1,6 +1,6 @@
 // What an image tool reads of a file at intake: its preview address and the picture's size.
 import { convertFileSrc } from '../../../framework';
-import { getImageDimensions, RAW_IMAGE_FORMATS } from '../../../app/media/lib/image';
+import { getImageDimensions, RAW_IMAGE_FORMATS } from '../../../engine/image';
 import type { ListedFile } from '../../../common/batchTool';
 
 /** The page gives up decoding a picture after this long (a huge or broken file). */

@@ -1,6 +1,6 @@
 // The one-image tools (Flip, Rotate, Crop): one picture shown as a preview, a Save that writes
 // a new file through a temporary one, and the frame's resets, stored options and signal.
-import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
+import { jobTempFile, newJobId, removeJobFiles } from '../../../engine/output/jobFiles';
 import { extensionOf, nameOf, statusOf, type CommonOptions } from '../../../common/batchTool';
 import { handleAutoStart } from '../../../common/autoStart';
 import { getErrorMessage } from '../../../common/errors';
@@ -10,8 +10,8 @@ import { sendSignal } from '../../../common/signals';
 import { configKey, storeOptions, withDefaults } from '../../../common/storedOptions';
 import { ToolState } from '../../../common/toolState';
 import { convertFileSrc, fs } from '../../../framework';
-import { getOutputDir } from '../../../tray/lib/utils';
-import { placeOutput } from '../../../tray/lib/utils/placeOutput';
+import { getOutputDir } from '../../../engine/output';
+import { placeOutput } from '../../../engine/output/finish';
 import { IMAGE_EXTENSIONS } from './imageBatch';
 
 export interface SingleState<O extends CommonOptions, E> {

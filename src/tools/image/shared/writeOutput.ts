@@ -5,10 +5,10 @@
 import { fs } from '../../../framework';
 import { getPathComponents, getTemplate } from '../../../common/paths';
 import type { CommonOptions, JobOutput } from '../../../common/batchTool';
-import { getFileSize } from '../../../app/media/lib/image/pictures';
-import { jobTempFile, newJobId, removeJobFiles } from '../../../app/media/lib/jobFiles';
-import { getOutputDir } from '../../../tray/lib/utils/outputFolders';
-import { placeOutput } from '../../../tray/lib/utils/placeOutput';
+import { getFileSize } from '../../../engine/image/pictures';
+import { jobTempFile, newJobId, removeJobFiles } from '../../../engine/output/jobFiles';
+import { getOutputDir } from '../../../engine/output/folders';
+import { placeOutput } from '../../../engine/output/finish';
 
 /** Where a tool logs the steps of writing its output. */
 export interface OutputSteps {

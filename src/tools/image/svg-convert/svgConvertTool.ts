@@ -1,7 +1,7 @@
 // The SVG Convert tool: each drawing rendered in the page and written as PNG, JPEG, PDF or ICO.
 import { PDFDocument } from 'pdf-lib';
-import { canvasToBlob, loadImage } from '../../../app/media/lib/image';
-import { generateIcoSizes } from '../../../app/media/image/svg/ico-convert';
+import { canvasToBlob, loadImage } from '../../../engine/image';
+import { generateIcoSizes } from '../../../engine/svg/icoConvert';
 import { BatchTool, type ListedFile } from '../../../common/batchTool';
 import { convertSize } from '../../../common/convertSize';
 import { getErrorMessage } from '../../../common/errors';

@@ -1,0 +1,63 @@
+// The records of the video and audio engines and of their tools' file lists.
+import type { SuffixOption } from '../../common/paths';
+
+export interface MediaTransformProgress {
+  /** 0 to 100. */
+  percentage: number;
+  /** Bytes the output has reached. */
+  newSize: number;
+}
+
+export interface MediaTransformOptions {
+  suffix: SuffixOption;
+  outputFolder: string;
+  removeOriginal: boolean;
+  quality?: string;
+  resolution?: string;
+  codec?: string;
+  progress: (progress: MediaTransformProgress) => void;
+  /** Called once per started job: (0, path), (code, null), (null, null) after a kill, (1, null). */
+  onClose: (code: number | null, newPath: string | null) => void;
+}
+
+export interface MediaTransformHandle {
+  cancel: () => Promise<void>;
+}
+
+export interface VideoFile {
+  name: string;
+  path: string;
+  size: number;
+  preview: string;
+  completed: boolean;
+  convertedSize: number;
+  progress: number;
+  canceled: boolean;
+  cancel?: () => Promise<void>;
+}
+
+export type AudioFile = Omit<VideoFile, 'preview'>;
+
+/** One stream format of the video platform's information answer. */
+export interface VideoFormat {
+  audioSampleRate: string;
+  averageBitrate: number;
+  bitrate: number;
+  contentLength: string;
+  fps: number;
+  hasAudio: boolean;
+  hasVideo: boolean;
+  height: number;
+  isDashMPD: boolean;
+  isHLS: boolean;
+  isLive: boolean;
+  itag: number;
+  lastModified: string;
+  mimeType: string;
+  projectionType: string;
+  quality: string;
+  qualityLabel: string;
+  url: string;
+  width: number;
+  format: string;
+}
