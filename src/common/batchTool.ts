@@ -30,6 +30,8 @@ export interface ListedFile {
   readonly completed: boolean;
   readonly convertedSize: number;
   readonly error?: string;
+  /** Why a file that was made still has its original although its removal was asked for. */
+  readonly note?: string;
 }
 
 export interface BatchState<O extends CommonOptions> {
@@ -53,6 +55,8 @@ export interface BatchState<O extends CommonOptions> {
 export interface JobOutput {
   readonly path: string;
   readonly size: number;
+  /** Why the original is still there although its removal was asked for. */
+  readonly note?: string;
 }
 
 export interface BatchSpec<O extends CommonOptions> {
@@ -263,7 +267,7 @@ export class BatchTool<O extends CommonOptions> {
           this.updateFile(file.path, {
             completed: true,
             ...('path' in result
-              ? { convertedSize: result.size }
+              ? { convertedSize: result.size, note: result.note }
               : { convertedSize: 0, error: result.error }),
           });
           this.state.set((now) => ({
@@ -333,7 +337,7 @@ export class BatchTool<O extends CommonOptions> {
       ...EMPTY_RUN,
       processing: state.processing,
       running: state.running,
-      files: state.files.map(({ error: _dropped, ...file }) => ({
+      files: state.files.map(({ error: _dropped, note: _gone, ...file }) => ({
         ...file,
         completed: false,
         convertedSize: 0,

@@ -7,9 +7,6 @@
  */
 export const literalPercent = (value: string): string => value.replaceAll('%', '%%');
 
-/** The text form of a failure: a thrown error reads "Error: " and its message. */
-export const causeText = (failure: unknown): string => String(failure);
-
 /**
  * The command line as the log shows it: the program and the fixed options, with each value
  * that came from the user (paths, addresses, passwords) replaced by a placeholder, since the

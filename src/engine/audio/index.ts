@@ -2,7 +2,6 @@
 export { convertAudio, optimizeAudio, SUPPORTED_AUDIO_FORMATS } from './operations';
 export type { ConvertAudioOptions } from './operations';
 export type {
-  AudioFile,
   MediaTransformHandle,
   MediaTransformOptions,
   MediaTransformProgress,

@@ -1,9 +1,8 @@
 // The two audio jobs: conversion to another format and re-encoding in the same one.
 import { error, info } from '../../common/log';
-import { getPathComponents, getTemplate } from '../../common/paths';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { causeText } from '../toolArgs';
-import { ffmpegCommandLine, requireFfmpeg, startFfmpegJob } from '../video/ffmpegJob';
+import { getTemplate } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { ffmpegCommandLine, ffmpegPreamble, startFfmpegJob } from '../video/ffmpegJob';
 import { AUDIO_LINES } from '../video/progress';
 import type { MediaTransformHandle, MediaTransformOptions } from '../video/types';
 
@@ -36,26 +35,23 @@ export async function convertAudio(
     info('Starting audio conversion process');
     info(`Input file: ${file}`);
     info(`Target format: ${options.format}`);
-    await requireFfmpeg();
-    const [stem] = getPathComponents(file);
     const format = options.format.toLowerCase();
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, `${stem}.${format}`);
-    info(`Temp file: ${temp}`);
-    if (audioEncoder(format) === undefined)
-      throw new Error(`Unsupported audio format: ${options.format}`);
-    const args = ['-i', file, temp];
-    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ stem }) => `${stem}.${format}`,
+      template: ({ stem }) => `${stem}${suffix}{}.${format}`,
+    });
+    info(`Temp file: ${job.temp}`);
+    if (audioEncoder(format) === undefined) {
+      throw RunFailure.step(`Unsupported audio format: ${options.format}`);
+    }
+    const args = ['-i', file, job.temp];
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
       args,
-      template: `${stem}${suffix}{}.${format}`,
       lines: AUDIO_LINES,
-      removalFailure: 'fail',
       messages: {
         spawned: 'Spawned FFmpeg process with PID: ',
         finished: 'Audio conversion process finished with code: ',
@@ -65,7 +61,7 @@ export async function convertAudio(
     });
   } catch (failure) {
     error(`Audio conversion failed: ${causeText(failure)}`);
-    throw `Audio conversion failed: ${causeText(failure)}`;
+    throw RunFailure.of('Audio conversion failed: ', failure);
   }
 }
 
@@ -77,23 +73,19 @@ export async function optimizeAudio(
   try {
     info('Starting audio optimization process');
     info(`Input file: ${file}`);
-    await requireFfmpeg();
-    const [stem, ext, name] = getPathComponents(file);
-    const encoder = audioEncoder(ext);
-    if (encoder === undefined) throw new Error(`Unsupported audio format: ${ext}`);
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, name);
-    const args = ['-i', file, ...encoder, temp];
-    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ name }) => name,
+      template: ({ stem, ext }) => getTemplate(stem, ext, options),
+    });
+    const encoder = audioEncoder(job.ext);
+    if (encoder === undefined) throw RunFailure.step(`Unsupported audio format: ${job.ext}`);
+    const args = ['-i', file, ...encoder, job.temp];
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
       args,
-      template: getTemplate(stem, ext, options),
       lines: AUDIO_LINES,
-      removalFailure: 'fail',
       messages: {
         spawned: 'Spawned FFmpeg process with PID: ',
         finished: 'Audio optimization process finished with code: ',
@@ -103,6 +95,6 @@ export async function optimizeAudio(
     });
   } catch (failure) {
     error(`Audio optimization failed: ${causeText(failure)}`);
-    throw `Audio optimization failed: ${causeText(failure)}`;
+    throw RunFailure.of('Audio optimization failed: ', failure);
   }
 }

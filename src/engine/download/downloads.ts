@@ -1,8 +1,6 @@
 // The three download functions: video-platform video, its sound as MP3, and other sites.
 import { error } from '../../common/log';
-import { downloadLib } from '../library/toolLibrary';
-import { causeText } from '../toolArgs';
-import { FFMPEG, YT_DLP } from '../programs';
+import { causeText, RunFailure } from '../failure';
 import { startDownload, type DownloadVariant } from './run';
 import type { DownloadCallbacks, DownloadHandle } from './types';
 
@@ -16,22 +14,16 @@ export async function downloadYoutubeAudio(
   title: string,
   progress: DownloadCallbacks['progress'],
   completion: DownloadCallbacks['completion'],
+  signal?: AbortSignal,
 ): Promise<DownloadHandle> {
   const variant: DownloadVariant = {
     startLines: [
       'Starting YouTube audio download',
       `URL: ${url}, Quality: ${audioQuality}, Title: ${title}`,
     ],
-    install: async () => {
-      try {
-        await Promise.all([downloadLib('yt-dlp_macos'), downloadLib('scripts')]);
-      } catch (failure) {
-        throw new Error(`Failed to download required libraries: ${causeText(failure)}`);
-      }
-    },
     checks: [
-      { path: YT_DLP, missing: 'yt-dlp binary not found' },
-      { path: FFMPEG, missing: 'ffmpeg binary not found' },
+      { program: 'ytDlp', missing: 'yt-dlp binary not found' },
+      { program: 'ffmpeg', missing: 'ffmpeg binary not found' },
     ],
     namesFirst: true,
     extension: 'mp3',
@@ -64,7 +56,6 @@ export async function downloadYoutubeAudio(
         : [`Download process closed with code: ${payload.code ?? 'null'}`]),
     ],
     canceledLine: 'Download canceled by user',
-    signal: 'YOUTUBE_DOWNLOAD_MP3',
     reportsMove: true,
     cancelLines: {
       start: 'Canceling download process ',
@@ -74,7 +65,7 @@ export async function downloadYoutubeAudio(
     cancelFailure: 'rethrow',
   };
   try {
-    return await startDownload(variant, { url, outputFolder, title, progress, completion });
+    return await startDownload(variant, { url, outputFolder, title, progress, completion, signal });
   } catch (failure) {
     error(`YouTube audio download failed: ${causeText(failure)}`);
     throw failure;
@@ -90,11 +81,11 @@ export async function downloadYoutubeVideo(
   title: string,
   progress: DownloadCallbacks['progress'],
   completion: DownloadCallbacks['completion'],
+  signal?: AbortSignal,
 ): Promise<DownloadHandle> {
   const variant: DownloadVariant = {
     startLines: [`Starting YouTube video download for URL: ${url}`],
-    install: () => downloadLib('yt-dlp_macos'),
-    checks: [{ path: YT_DLP, missing: 'yt-dlp binary not found after download' }],
+    checks: [{ program: 'ytDlp', missing: 'yt-dlp binary not found after download' }],
     namesFirst: false,
     extension: format,
     tempName: (id) => `${id}.${format}`,
@@ -119,7 +110,6 @@ export async function downloadYoutubeVideo(
     errorLine: 'Download process error: ',
     closeLines: (payload) => [closeWithSignal(payload)],
     canceledLine: 'Download canceled by user',
-    signal: 'YOUTUBE_DOWNLOAD_VIDEO',
     reportsMove: true,
     cancelLines: {
       start: 'Attempting to cancel download process ',
@@ -129,10 +119,10 @@ export async function downloadYoutubeVideo(
     cancelFailure: 'wrap',
   };
   try {
-    return await startDownload(variant, { url, outputFolder, title, progress, completion });
+    return await startDownload(variant, { url, outputFolder, title, progress, completion, signal });
   } catch (failure) {
     error(`YouTube video download failed: ${causeText(failure)}`);
-    throw `Failed to download YouTube video: ${causeText(failure)}`;
+    throw RunFailure.of('Failed to download YouTube video: ', failure);
   }
 }
 
@@ -143,10 +133,10 @@ export async function downloadVideo(
   title: string,
   progress: DownloadCallbacks['progress'],
   completion: DownloadCallbacks['completion'],
+  signal?: AbortSignal,
 ): Promise<DownloadHandle> {
   const variant: DownloadVariant = {
     startLines: [],
-    install: () => downloadLib('yt-dlp_macos'),
     checks: [],
     namesFirst: false,
     extension: format,
@@ -178,5 +168,5 @@ export async function downloadVideo(
     },
     cancelFailure: 'swallow',
   };
-  return startDownload(variant, { url, outputFolder, title, progress, completion });
+  return startDownload(variant, { url, outputFolder, title, progress, completion, signal });
 }

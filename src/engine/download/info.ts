@@ -1,7 +1,7 @@
 // What the video-platform tools show before a download.
 import { commands } from '../../framework';
 import { error } from '../../common/log';
-import { causeText } from '../toolArgs';
+import { causeText } from '../failure';
 import type { VideoFormat } from '../video/types';
 import { secondsToHms } from './names';
 import type { YoutubeVideoInfo } from './types';

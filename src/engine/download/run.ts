@@ -1,24 +1,23 @@
-// One download run of yt-dlp: from the installs to its single completion call.
-import { Command, fs, type Child, type TerminatedPayload } from '../../framework';
+// One download run of yt-dlp: from its checks to its single completion call.
+import type { TerminatedPayload } from '../../framework';
 import { error, info } from '../../common/log';
-import { sendSignal } from '../../common/signals';
-import { getTempFile, moveFile } from '../../common/tempFiles';
-import { getOutputDir, joinOutput } from '../output/folders';
-import { releaseReservation, reserveUniqueName } from '../output/uniqueName';
+import { getTempFile } from '../../common/tempFiles';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput, holdOutput, releaseHeld } from '../output/finish';
+import { getOutputDir } from '../output/folders';
 import { newJobId, removeJobFiles } from '../output/jobFiles';
+import { hasProgram, programPath, type ProgramName } from '../programs';
 import { progressOnce } from '../progressOnce';
-import { causeText, commandLine, literalPercent } from '../toolArgs';
-import { FFMPEG, libraryPath, PROGRAM, YT_DLP } from '../programs';
+import { runProgram, spawnProgram, type Spawned } from '../run';
+import { commandLine, literalPercent } from '../toolArgs';
 import { cleanTitle, downloadProgress } from './names';
 import type { DownloadCallbacks, DownloadHandle } from './types';
 
-/** How the three download functions differ: their archives, checks, names and log lines. */
+/** How the three download functions differ: their checks, names and log lines. */
 export interface DownloadVariant {
   readonly startLines: readonly string[];
-  /** Archives to install, and the prefix of an install failure (none: unchanged). */
-  readonly install: () => Promise<void>;
-  /** Program checks: library-relative path and the failure text. */
-  readonly checks: ReadonlyArray<{ path: string; missing: string }>;
+  /** Programs that must be in the tool library, and the failure text when one is not. */
+  readonly checks: ReadonlyArray<{ program: ProgramName; missing: string }>;
   /** The audio download names its files before it checks its programs. */
   readonly namesFirst: boolean;
   readonly extension: string;
@@ -34,7 +33,6 @@ export interface DownloadVariant {
   readonly errorLine: string;
   readonly closeLines: (payload: TerminatedPayload) => string[];
   readonly canceledLine: string;
-  readonly signal?: string;
   readonly reportsMove: boolean;
   readonly cancelLines: { start: string; done: (pid: number) => string; failed: string };
   /** A kill script that cannot start: rethrown, wrapped, or swallowed. */
@@ -45,11 +43,13 @@ export interface DownloadRequest extends DownloadCallbacks {
   readonly url: string;
   readonly outputFolder: string;
   readonly title: string;
+  /** The run's stop: a download still waiting for its turn never runs, a running one ends. */
+  readonly signal?: AbortSignal;
 }
 
 async function requirePrograms(checks: DownloadVariant['checks']): Promise<void> {
   for (const check of checks) {
-    if (!(await fs.exists(await libraryPath(check.path)))) throw new Error(check.missing);
+    if (!(await hasProgram(check.program))) throw RunFailure.step(check.missing);
   }
 }
 
@@ -64,12 +64,17 @@ export async function startDownload(
   const jobId = newJobId();
   let ended = false;
   let output: string | undefined;
-  let child: Child | undefined;
+  let child: Spawned | undefined;
   const progress = progressOnce((percentage: number) => request.progress(percentage));
   const complete = (canceled: boolean): void => {
     if (ended) return;
     ended = true;
     request.completion(canceled);
+  };
+  // Nothing of a run that did not finish stays: not its held name, not yt-dlp's files.
+  const cleanUp = async (): Promise<void> => {
+    if (output !== undefined) await releaseHeld(output);
+    await removeJobFiles(jobId);
   };
 
   const closed = async (payload: TerminatedPayload): Promise<void> => {
@@ -82,29 +87,30 @@ export async function startDownload(
       return complete(true);
     }
     try {
-      await moveFile(await getTempFile(variant.tempName(jobId, chosen)), output);
+      await finishOutput({
+        result: await getTempFile(variant.tempName(jobId, chosen)),
+        destination: { held: output },
+        originals: [],
+        removeOriginal: false,
+        signal: request.signal,
+      });
     } catch (failure) {
       if (variant.reportsMove) error(`Failed to process downloaded file: ${causeText(failure)}`);
       await cleanUp();
       return complete(true);
     }
     if (variant.reportsMove) info('Successfully moved downloaded file to output location');
-    if (variant.signal !== undefined) await sendSignal('VANTOREL', { actionType: variant.signal });
+    await removeJobFiles(jobId);
     progress.complete();
     complete(false);
-  };
-  // Nothing of a run that did not finish stays: not its reserved name, not yt-dlp's files.
-  const cleanUp = async (): Promise<void> => {
-    if (output !== undefined) await releaseReservation(output);
-    await removeJobFiles(jobId);
   };
 
   let chosen = '';
   const name = async (): Promise<string> => {
     const folder = await getOutputDir(request.outputFolder);
-    if (folder === '') throw new Error('Failed to determine output directory');
-    chosen = await reserveUniqueName(`${cleanTitle(request.title)}{}.${variant.extension}`, folder);
-    output = joinOutput(folder, chosen);
+    if (folder === '') throw RunFailure.step('Failed to determine output directory');
+    output = await holdOutput(folder, `${cleanTitle(request.title)}{}.${variant.extension}`);
+    chosen = output.slice(output.lastIndexOf('/') + 1);
     const temp = await getTempFile(variant.tempName(jobId, chosen));
     for (const line of variant.pathLines(output, temp)) info(line);
     return temp;
@@ -112,7 +118,6 @@ export async function startDownload(
 
   try {
     for (const line of variant.startLines) info(line);
-    await variant.install();
     let temp: string;
     if (variant.namesFirst) {
       temp = await name();
@@ -121,30 +126,35 @@ export async function startDownload(
       await requirePrograms(variant.checks);
       temp = await name();
     }
-    const args = variant.args(await libraryPath(FFMPEG), literalPercent(temp));
+    const args = variant.args(await programPath('ffmpeg'), literalPercent(temp));
     const hidden = new Map([
       [literalPercent(temp), '<output>'],
       [request.url, '<address>'],
     ]);
-    info(variant.commandLine(commandLine(`"${YT_DLP.split('/')[1]}"`, args, hidden)));
-    const command = Command.create(PROGRAM.ytDlp, args);
-    command.stdout.on('data', (piece) => {
-      if (variant.logsOutput) info(`Download progress data: ${piece}`);
-      const value = downloadProgress(piece, variant.anchoredProgress);
-      if (value === undefined) return;
-      if (variant.logsOutput) info(`Download progress: ${value}%`);
-      progress.report(value);
-    });
-    command.stderr.on('data', (piece) => {
-      if (variant.logsOutput) info(`Download stderr data: ${piece}`);
-    });
-    command.on('error', (text) => {
-      error(`${variant.errorLine}${text}`);
-      complete(true);
-    });
-    command.on('close', (payload) => void closed(payload));
+    info(variant.commandLine(commandLine('"yt-dlp_macos"', args, hidden)));
     progress.report(0);
-    child = await command.spawn();
+    child = await spawnProgram(
+      'ytDlp',
+      args,
+      {
+        stdout: (piece) => {
+          if (variant.logsOutput) info(`Download progress data: ${piece}`);
+          const value = downloadProgress(piece, variant.anchoredProgress);
+          if (value === undefined) return;
+          if (variant.logsOutput) info(`Download progress: ${value}%`);
+          progress.report(value);
+        },
+        stderr: (piece) => {
+          if (variant.logsOutput) info(`Download stderr data: ${piece}`);
+        },
+        error: (text) => {
+          error(`${variant.errorLine}${text}`);
+          complete(true);
+        },
+        close: (payload) => void closed(payload),
+      },
+      { signal: request.signal },
+    );
     info(`${variant.started}${child.pid}`);
   } catch (failure) {
     await cleanUp();
@@ -160,13 +170,16 @@ export async function startDownload(
       if (ended) return;
       info(`${variant.cancelLines.start}${pid}`);
       try {
-        await Command.create(PROGRAM.killAll, [String(pid)]).execute();
+        // yt-dlp starts ffmpeg: the script ends the whole tree. How it ended is not looked at.
+        await runProgram('killAll', [String(pid)]).catch((failure: unknown) => {
+          if (failure instanceof RunFailure && failure.kind === 'start') throw failure;
+        });
         info(variant.cancelLines.done(pid));
       } catch (failure) {
         error(`${variant.cancelLines.failed}${pid}: ${causeText(failure)}`);
         if (variant.cancelFailure === 'rethrow') throw failure;
         if (variant.cancelFailure === 'wrap')
-          throw `Failed to cancel download: ${causeText(failure)}`;
+          throw RunFailure.of('Failed to cancel download: ', failure);
       }
     },
   };

@@ -1,8 +1,8 @@
 // What the other-sites download tool learns about an address through yt-dlp.
-import { Command, commands } from '../../framework';
+import { commands } from '../../framework';
 import { info } from '../../common/log';
+import { runProgram } from '../run';
 import { secondsToHms } from './names';
-import { PROGRAM } from '../programs';
 
 export interface VideoInfo {
   title: string;
@@ -20,7 +20,7 @@ export async function getVideoThumbnail(url: string): Promise<string> {
 /** Title, length and picture of the video at `url`; fails on output that is not one JSON object. */
 export async function getVideoInfo(url: string): Promise<VideoInfo> {
   info(`Fetching video info for ${url}`);
-  const run = await Command.create(PROGRAM.ytDlp, ['-j', '--', url]).execute();
+  const run = await runProgram('ytDlp', ['-j', '--', url]);
   const parsed = JSON.parse(run.stdout) as { title: string; duration: number; thumbnail: string };
   const duration = secondsToHms(parsed.duration);
   info(`Video info: ${JSON.stringify({ title: parsed.title, duration })}`);
@@ -30,7 +30,7 @@ export async function getVideoInfo(url: string): Promise<VideoInfo> {
 /** The distinct format names of the lines that name a resolution; yt-dlp's failures give none. */
 export async function getVideoFormats(url: string): Promise<string[]> {
   info(`Fetching video formats for ${url}`);
-  const run = await Command.create(PROGRAM.ytDlp, ['-F', '--', url]).execute();
+  const run = await runProgram('ytDlp', ['-F', '--', url]).catch(() => ({ stdout: '' }));
   const names = run.stdout
     .split('\n')
     .slice(2)

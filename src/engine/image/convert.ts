@@ -3,11 +3,13 @@
 import { fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents, getTemplate } from '../../common/paths';
+import { RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
 import { getOutputDir } from '../output/folders';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { causeText, commandLine, literalPercent } from '../toolArgs';
-import { finishImage } from './finish';
-import { executeMagick, executeSips, runFailure } from './magick';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { runProgram } from '../run';
+import { commandLine, literalPercent } from '../toolArgs';
+import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
 import { bakeRotation } from './rotation';
 import type { ImageConvertOptions, ImageTransformResult } from './types';
@@ -26,13 +28,34 @@ interface Attempt {
   readonly isRetry: boolean;
 }
 
-async function attempt(run: Attempt): Promise<ImageTransformResult | string> {
+/** Whether a failed run may be tried again on a copy: it ran, and was not stopped. */
+const ranAndFailed = (failure: unknown): failure is RunFailure =>
+  failure instanceof RunFailure && failure.kind !== 'start' && failure.kind !== 'cancelled';
+
+/** The system converter's copy of `file` in `format`; false when it could not make one. */
+async function fallbackCopy(
+  file: string,
+  format: string,
+  copy: string,
+  signal?: AbortSignal,
+): Promise<boolean> {
+  try {
+    await runProgram('sips', ['-s', 'format', format, file, '--out', copy], { signal });
+    return true;
+  } catch (failure) {
+    // A refused start (a format the converter does not write) fails the call.
+    if (!ranAndFailed(failure)) throw failure;
+    return false;
+  }
+}
+
+async function attempt(run: Attempt): Promise<ImageTransformResult> {
   const { file, options, jobId } = run;
   const { format } = options;
   info('Starting image conversion');
   info(`Input file: ${file}, Target format: ${format}`);
   const folder = await getOutputDir(options.outputFolder, file);
-  if (folder === '') throw new Error('Failed to determine output directory');
+  if (folder === '') throw RunFailure.step('Failed to determine output directory');
   info(`Output directory: ${folder}`);
 
   const [stem, ext, name] = getPathComponents(file);
@@ -51,52 +74,52 @@ async function attempt(run: Attempt): Promise<ImageTransformResult | string> {
     [literalPercent(conversion), '<output>'],
   ]);
   info(`Executing conversion: ${commandLine('magick', args, hidden)}`);
-  const result = await executeMagick(args);
-  const failure = runFailure(result, { stderrFails: true });
-  if (failure !== undefined) {
-    error(`ImageMagick error: ${result.stderr}`);
+  try {
+    // A warning on the error output counts as failing: the copy may read better.
+    await runProgram('magick', args, { stderrFails: true, signal: options.signal });
+  } catch (failure) {
+    if (!ranAndFailed(failure)) throw failure;
+    error(`ImageMagick error: ${failure.end.stderr}`);
     await fs.remove(conversion).catch(() => undefined);
-    if (!run.isRetry) {
-      info('Retrying with sips fallback');
-      const fallback = await jobTempFile(jobId, `fallback.${format}`);
-      const sips = await executeSips(format, file, fallback);
-      const readFrom = sips.code === 0 ? fallback : file;
-      return attempt({ ...run, readFrom, isRetry: true });
-    }
-    if (result.stderr !== '') return result.stderr;
-    throw new Error(failure);
+    if (run.isRetry) throw failure;
+    info('Retrying with sips fallback');
+    const fallback = await jobTempFile(jobId, `fallback.${format}`);
+    const copied = await fallbackCopy(file, format, fallback, options.signal);
+    return attempt({ ...run, readFrom: copied ? fallback : file, isRetry: true });
   }
   info('Conversion successful');
-  try {
-    const finished = await finishImage(
-      conversion,
-      folder,
-      getTemplate(stem, format, options),
-      file,
-      options.removeOriginal,
-      (path) => info(`Output file path: ${path}`),
-    );
-    info(`Final file size: ${finished.newSize} bytes`);
-    return finished;
-  } finally {
-    await fs.remove(conversion).catch(() => undefined);
-  }
+  const finished = await finishOutput({
+    result: conversion,
+    destination: { directory: folder, template: getTemplate(stem, format, options) },
+    originals: [file],
+    removeOriginal: options.removeOriginal,
+    signal: options.signal,
+    lines: {
+      placed: (path) => info(`Output file path: ${path}`),
+      removing: () => info('Removing original file'),
+    },
+  });
+  info(`Final file size: ${finished.size} bytes`);
+  return imageResult(finished);
 }
 
 /**
  * `file` converted to `options.format` in sRGB (ICO: six icon sizes, never scaled), named by
- * the shared template in the output folder. Answers ImageMagick's error output as a text when
- * it failed again after the fallback copy; other failures reject.
+ * the shared template in the output folder. When ImageMagick fails, it reads the system
+ * converter's copy once more; a second failure fails the call with its error output.
  */
 export async function convertImageTo(
   file: string,
   options: ImageConvertOptions,
-): Promise<ImageTransformResult | string> {
+): Promise<ImageTransformResult> {
+  const jobId = newJobId();
   try {
-    return await attempt({ file, options, jobId: newJobId(), readFrom: file, isRetry: false });
+    return await attempt({ file, options, jobId, readFrom: file, isRetry: false });
   } catch (failure) {
-    const text = `Failed to convert image to ${options.format}: ${causeText(failure)}`;
-    error(text);
-    throw text;
+    const failed = RunFailure.of(`Failed to convert image to ${options.format}: `, failure);
+    error(failed.message);
+    throw failed;
+  } finally {
+    await removeJobFiles(jobId);
   }
 }

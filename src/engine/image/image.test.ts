@@ -78,10 +78,10 @@ describe('PNG optimization', () => {
         newPath: join(engine.home, 'photo-optimized.png'),
       });
     else
-      await expect(run).rejects.toContain(
+      await expect(run).rejects.toThrow(
         `Failed to optimize image: ${failure.startsWith('exit') ? '' : 'Error: '}`,
       );
-    if (failure !== undefined) await expect(run).rejects.toContain(failure);
+    if (failure !== undefined) await expect(run).rejects.toThrow(failure);
     expect(qualities).toEqual(tried);
     expect(readdirSync(engine.temp)).toEqual([]);
     expect(readFileSync(input, 'utf8')).toBe('pixels');
@@ -103,7 +103,7 @@ describe('PNG optimization', () => {
 describe('conversion', () => {
   it('fails before naming or running anything when cwebp is missing', async () => {
     const input = picture('photo.jpg');
-    await expect(convertToWebP(input, base)).rejects.toBe(
+    await expect(convertToWebP(input, base)).rejects.toThrow(
       `Failed to convert image to WebP: Error: cwebp binary not found at path: ${join(engine.root, 'appdata', 'lib', 'webp-x86_64', 'bin', 'cwebp')}`,
     );
     expect(readdirSync(engine.home)).toEqual(['photo.jpg']);
@@ -135,12 +135,13 @@ describe('conversion', () => {
   it('answers the refusal of the fallback for a target it cannot write', async () => {
     const input = picture('photo.heic');
     engine.executes.set('exec-magick', () => ({ code: 1, stderr: 'no decode delegate' }));
-    await expect(convertImageTo(input, { ...base, format: 'webp' })).rejects.toBe(
-      'Failed to convert image to webp: program sips is not allowed',
-    );
+    await expect(convertImageTo(input, { ...base, format: 'webp' })).rejects.toMatchObject({
+      kind: 'start',
+      message: 'Failed to convert image to webp: program sips is not allowed',
+    });
   });
 
-  it('converts the fallback copy once, and answers the error output after a second failure', async () => {
+  it('converts the fallback copy once, and fails with the error output after a second failure', async () => {
     const input = picture('photo.heic');
     const reads: string[] = [];
     engine.executes.set('exec-magick', (args) => {
@@ -153,7 +154,11 @@ describe('conversion', () => {
     });
     await expect(
       convertImageTo(input, { ...base, format: 'jpg', removeOriginal: true }),
-    ).resolves.toBe('no decode delegate');
+    ).rejects.toMatchObject({
+      kind: 'exit',
+      code: 1,
+      message: 'Failed to convert image to jpg: no decode delegate',
+    });
     expect(reads[0]).toBe(input);
     expect(reads[1]).toMatch(/-fallback\.jpg$/);
     expect(readFileSync(input, 'utf8')).toBe('pixels');

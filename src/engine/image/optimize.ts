@@ -1,18 +1,22 @@
 // Optimization that keeps the format: pngquant for PNG, jpegoptim for JPEG, ImageMagick for
 // the rest; ImageMagick scales first when asked.
-import { commands, fs } from '../../framework';
+import { fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents, getTemplate } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
 import { getOutputDir } from '../output/folders';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { JPEGOPTIM, libraryPath, PNGQUANT } from '../programs';
-import { causeText, literalPercent } from '../toolArgs';
-import { finishImage } from './finish';
-import { runMagick } from './magick';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { runProgram } from '../run';
+import { literalPercent } from '../toolArgs';
+import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
 import type { ImageOptimizeOptions, ImageTransformResult } from './types';
 
 const QUALITY_STEP = 5;
+
+/** pngquant's exit code when the result would fall below the minimum quality. */
+const QUALITY_TOO_LOW = 99;
 
 /** Scales `file` into the resized file, which keeps the input's format. */
 export async function handleResize(
@@ -23,10 +27,12 @@ export async function handleResize(
   const resize = getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize);
   info(`Resizing with args: ${resize.join(' ')}`);
   try {
-    await runMagick([file, ...resize, literalPercent(resized)]);
+    await runProgram('magick', [file, ...resize, literalPercent(resized)], {
+      signal: options.signal,
+    });
   } catch (failure) {
     error(`Resize operation failed: ${causeText(failure)}`);
-    throw new Error(`Failed to resize image: ${causeText(failure)}`);
+    throw RunFailure.step(`Failed to resize image: ${causeText(failure)}`, failure);
   }
   info('Resize completed successfully');
 }
@@ -35,28 +41,36 @@ export async function handleResize(
  * pngquant from `quality` down in steps of 5 while it answers that the quality cannot be
  * reached (exit status 99); any other failure ends at once.
  */
-export async function optimizePng(source: string, output: string, quality: number): Promise<void> {
-  const pngquant = await libraryPath(PNGQUANT);
+export async function optimizePng(
+  source: string,
+  output: string,
+  quality: number,
+  signal?: AbortSignal,
+): Promise<void> {
   for (let q = quality; q > 0; ) {
     info(`Optimizing PNG with quality: ${q}`);
     try {
-      await commands.runBin(pngquant, [`--quality=${q}-100`, '-o', output, source]);
+      await runProgram('pngquant', [`--quality=${q}-100`, '-o', output, source], { signal });
       return;
     } catch (failure) {
-      if (!causeText(failure).includes('exit status: 99')) throw failure;
+      if (!(failure instanceof RunFailure && failure.code === QUALITY_TOO_LOW)) throw failure;
       q -= QUALITY_STEP;
       info(`Reducing quality to ${q} and retrying`);
     }
   }
-  throw new Error('PNG optimization failed after multiple attempts');
+  throw RunFailure.step('PNG optimization failed after multiple attempts');
 }
 
 /** jpegoptim rewrites `working` in place at most at `quality`. */
-export async function optimizeJpeg(working: string, quality: number): Promise<void> {
+export async function optimizeJpeg(
+  working: string,
+  quality: number,
+  signal?: AbortSignal,
+): Promise<void> {
   try {
-    await commands.runBin(await libraryPath(JPEGOPTIM), [`--max=${quality}`, working]);
+    await runProgram('jpegoptim', [`--max=${quality}`, working], { signal });
   } catch (failure) {
-    throw new Error(`JPEG optimization failed: ${causeText(failure)}`);
+    throw RunFailure.step(`JPEG optimization failed: ${causeText(failure)}`, failure);
   }
 }
 
@@ -65,18 +79,16 @@ export async function optimizeOther(
   source: string,
   output: string,
   quality: number,
+  signal?: AbortSignal,
 ): Promise<void> {
   try {
-    await runMagick([
-      source,
-      '-quality',
-      String(quality),
-      '-colorspace',
-      'sRGB',
-      literalPercent(output),
-    ]);
+    await runProgram(
+      'magick',
+      [source, '-quality', String(quality), '-colorspace', 'sRGB', literalPercent(output)],
+      { signal },
+    );
   } catch (failure) {
-    throw new Error(`Image optimization failed: ${causeText(failure)}`);
+    throw RunFailure.step(`Image optimization failed: ${causeText(failure)}`, failure);
   }
 }
 
@@ -86,49 +98,50 @@ export async function optimizeImage(
   options: ImageOptimizeOptions,
 ): Promise<ImageTransformResult> {
   const jobId = newJobId();
-  const temporary: string[] = [];
+  const { signal } = options;
   try {
     info('Starting image optimization process');
     info(`Input file: ${file}`);
     const folder = await getOutputDir(options.outputFolder, file);
-    if (folder === '') throw new Error('Failed to determine output directory');
+    if (folder === '') throw RunFailure.step('Failed to determine output directory');
     const [stem, ext, name] = getPathComponents(file);
     const quality = options.quality ?? 100;
 
     let source = file;
     if (wantsResize(options)) {
       source = await jobTempFile(jobId, `${stem}.tmp`);
-      temporary.push(source);
       await handleResize(file, source, options);
     }
     let result = await jobTempFile(jobId, name);
-    temporary.push(result);
     // The extension as written: "PNG" and "JPG" take ImageMagick's road.
     if (ext === 'png') {
-      await optimizePng(source, result, quality);
+      await optimizePng(source, result, quality, signal);
     } else if (ext === 'jpg' || ext === 'jpeg') {
       if (source === file) await fs.copyFile(file, result);
       else result = source;
-      await optimizeJpeg(result, quality);
+      await optimizeJpeg(result, quality, signal);
     } else {
-      await optimizeOther(source, result, quality);
+      await optimizeOther(source, result, quality, signal);
     }
 
     await fs.mkdir(folder, { recursive: true });
-    const finished = await finishImage(
+    const finished = await finishOutput({
       result,
-      folder,
-      getTemplate(stem, ext, options),
-      file,
-      options.removeOriginal,
-      (path) => info(`Output path: ${path}`),
-    );
-    info(`Optimization complete. New size: ${finished.newSize} bytes`);
-    return finished;
+      destination: { directory: folder, template: getTemplate(stem, ext, options) },
+      originals: [file],
+      removeOriginal: options.removeOriginal,
+      signal,
+      lines: {
+        placed: (path) => info(`Output path: ${path}`),
+        removing: () => info('Removing original file'),
+      },
+    });
+    info(`Optimization complete. New size: ${finished.size} bytes`);
+    return imageResult(finished);
   } catch (failure) {
     error(`Image optimization failed: ${causeText(failure)}`);
-    throw `Failed to optimize image: ${causeText(failure)}`;
+    throw RunFailure.of('Failed to optimize image: ', failure);
   } finally {
-    await Promise.allSettled(temporary.map((path) => fs.remove(path)));
+    await removeJobFiles(jobId);
   }
 }

@@ -4,7 +4,7 @@ import { orientation as readOrientation } from 'exifr';
 import { fs } from '../../framework';
 import { error, info, warn } from '../../common/log';
 import { jobTempFile, newJobId } from '../output/jobFiles';
-import { causeText } from '../toolArgs';
+import { causeText } from '../failure';
 import { canvasToBlob, loadImage } from './pictures';
 
 /** Runs `step`; a failure is logged with `logged` and thrown as `thrown`, each with its cause. */

@@ -1,4 +1,4 @@
-// The records of the image engine and the image tools' file lists.
+// The records of the image engine.
 import type { SuffixOption } from '../../common/paths';
 
 export type { SuffixOption };
@@ -14,6 +14,8 @@ export interface ImageTransformOptions {
   removeOriginal: boolean;
   /** The input's pixel size as listed; read by the long-side and short-side resize methods. */
   originalSize?: ImageSize;
+  /** The job's stop: nothing is put in place once it is aborted. */
+  signal?: AbortSignal;
 }
 
 export interface ResizableImageTransformOptions extends ImageTransformOptions {
@@ -35,20 +37,6 @@ export interface ImageOptimizeOptions extends ResizableImageTransformOptions {
 export interface ImageTransformResult {
   newPath: string;
   newSize: number;
+  /** Why the original is still there although its removal was asked for. */
+  note?: string;
 }
-
-/** One row of an image tool's file list. */
-export interface ImageFile {
-  name: string;
-  path: string;
-  size: number;
-  preview: string;
-  completed: boolean;
-  convertedSize: number;
-  width: number;
-  height: number;
-  error?: string;
-}
-
-/** One row of the font converter's list. */
-export type FontFile = Omit<ImageFile, 'preview' | 'width' | 'height'>;

@@ -1,15 +1,14 @@
 // WebP conversion with cwebp; ImageMagick scales first when asked.
-import { commands, fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
-import { moveFile } from '../../common/tempFiles';
-import { getOutputDir, joinOutput } from '../output/folders';
-import { releaseReservation, reserveUniqueName } from '../output/uniqueName';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { cwebpPath } from '../programs';
-import { causeText, literalPercent } from '../toolArgs';
-import { runMagick } from './magick';
-import { getFileSize } from './pictures';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput, holdOutput, releaseHeld } from '../output/finish';
+import { getOutputDir } from '../output/folders';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { hasProgram, programPath } from '../programs';
+import { runProgram } from '../run';
+import { literalPercent } from '../toolArgs';
+import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
 import { bakeRotation } from './rotation';
 import type { ImageTransformResult, ResizableImageTransformOptions } from './types';
@@ -26,10 +25,12 @@ async function resizeToWebp(
   const intermediate = await jobTempFile(jobId, `${file}.webp`);
   try {
     const resize = getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize);
-    await runMagick([baked, ...resize, literalPercent(intermediate)]);
+    await runProgram('magick', [baked, ...resize, literalPercent(intermediate)], {
+      signal: options.signal,
+    });
   } catch (failure) {
     error(`Failed to resize image: ${causeText(failure)}`);
-    throw new Error(`Image resize failed: ${causeText(failure)}`);
+    throw RunFailure.step(`Image resize failed: ${causeText(failure)}`, failure);
   }
   info('Resize completed successfully');
   return intermediate;
@@ -45,50 +46,42 @@ export async function convertToWebP(
   options: ResizableImageTransformOptions,
 ): Promise<ImageTransformResult> {
   const jobId = newJobId();
-  let output: string | undefined;
-  let intermediate: string | undefined;
-  let written = false;
+  let held: string | undefined;
   try {
     info(`Starting WebP conversion for file: ${file}`);
     info('Starting WebP conversion');
     info(`Input file: ${file}`);
-    const cwebp = await cwebpPath();
-    if (!(await fs.exists(cwebp))) throw new Error(`cwebp binary not found at path: ${cwebp}`);
+    if (!(await hasProgram('cwebp'))) {
+      throw RunFailure.step(`cwebp binary not found at path: ${await programPath('cwebp')}`);
+    }
 
     const [stem, , name] = getPathComponents(file);
     const folder = await getOutputDir(options.outputFolder, file);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
-    output = joinOutput(folder, await reserveUniqueName(`${stem}${suffix}{}.webp`, folder));
-    info(`Output file path: ${output}`);
+    held = await holdOutput(folder, `${stem}${suffix}{}.webp`);
+    info(`Output file path: ${held}`);
 
     const baked = await bakeRotation(file, jobId);
-    let source = baked;
-    if (wantsResize(options)) {
-      intermediate = await resizeToWebp(baked, name, options, jobId);
-      source = intermediate;
-    }
+    const source = wantsResize(options) ? await resizeToWebp(baked, name, options, jobId) : baked;
     // cwebp writes a private file; the finished picture takes the held name in one step.
     const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
-    try {
-      await commands.runBin(cwebp, [source, '-short', '-o', encoded]);
-      await moveFile(encoded, output);
-    } finally {
-      await fs.remove(encoded).catch(() => undefined);
-    }
-    written = true;
-
-    if (options.removeOriginal) {
-      info(`Removing original file: ${file}`);
-      await fs.remove(file);
-    }
-    const newSize = await getFileSize(output);
-    info(`WebP conversion completed. New size: ${newSize} bytes`);
-    return { newPath: output, newSize };
+    await runProgram('cwebp', [source, '-short', '-o', encoded], { signal: options.signal });
+    const finished = await finishOutput({
+      result: encoded,
+      destination: { held },
+      originals: [file],
+      removeOriginal: options.removeOriginal,
+      signal: options.signal,
+      lines: { removing: (original) => info(`Removing original file: ${original}`) },
+    });
+    held = undefined;
+    info(`WebP conversion completed. New size: ${finished.size} bytes`);
+    return imageResult(finished);
   } catch (failure) {
-    if (output !== undefined && !written) await releaseReservation(output);
+    if (held !== undefined) await releaseHeld(held);
     error(`WebP conversion failed: ${causeText(failure)}`);
-    throw `Failed to convert image to WebP: ${causeText(failure)}`;
+    throw RunFailure.of('Failed to convert image to WebP: ', failure);
   } finally {
-    if (intermediate !== undefined) await fs.remove(intermediate).catch(() => undefined);
+    await removeJobFiles(jobId);
   }
 }

@@ -1,49 +1,134 @@
-// Putting a finished result in place. The result is whole under its final name before the input
-// is touched; a result that takes the input's own name replaces it with one rename, so the
-// original exists until the instant it is replaced.
+// The one finishing step of every engine job: the result is put in place under its output
+// name, and only then do the originals go, when the user asked for that. Before the result is
+// in place a failure (or a stop) leaves the originals untouched and nothing under a reserved
+// name. An original that cannot be removed after that leaves the result counted as made: the
+// failure is logged and comes back as a note for the job's row.
+import { fs } from '../../framework';
+import { error } from '../../common/log';
 import { moveFile } from '../../common/tempFiles';
+import { causeText } from '../failure';
+import { throwIfStopped } from '../run';
 import { joinOutput } from './folders';
 import { fillSlot, releaseReservation, reserveUniqueName } from './uniqueName';
 
-export interface Placement {
+/** Where a result goes: the first free name of a template, or a name held since before. */
+export type Destination =
+  | { readonly directory: string; readonly template: string }
+  | { readonly held: string };
+
+/** The operation's own log lines around the finish. */
+export interface FinishLines {
+  readonly placed?: (path: string) => void;
+  readonly removing?: (original: string) => void;
+  readonly removed?: (original: string) => void;
+}
+
+export interface FinishRequest {
+  /**
+   * The finished result, in the temporary folder as a rule. None when the work wrote straight
+   * under the held name (a folder of pages).
+   */
+  readonly result?: string;
+  readonly destination: Destination;
+  /** The inputs the result was made from. */
+  readonly originals: readonly string[];
+  /** The user asked for the originals to go once the result is in place. */
+  readonly removeOriginal: boolean;
+  /** A stop before the result is in place ends the job with nothing placed. */
+  readonly signal?: AbortSignal;
+  readonly lines?: FinishLines;
+}
+
+export interface Finished {
   /** The full path of the output. */
   readonly path: string;
-  /** The result took the input's own name: the input is gone and must not be removed again. */
+  /** Its size in bytes as the file system reports it. */
+  readonly size: number;
+  /** The result took its original's own name: that original was replaced, not removed. */
   readonly replacedInput: boolean;
+  /** Why an original the user wanted gone is still there. */
+  readonly note?: string;
 }
 
-export interface PlaceRequest {
-  /** The finished result (as a rule in the temporary folder). */
-  readonly result: string;
-  /** The output folder and the name template with its counter slot. */
-  readonly directory: string;
-  readonly template: string;
-  /** The job's input, and whether the user asked to remove it. */
-  readonly input?: string;
-  readonly removeOriginal?: boolean;
-}
+/** Gives up a held name: removes it while it is still empty. Never fails. */
+export const releaseHeld = releaseReservation;
 
 /**
- * The finishing step of a job that worked through a temporary file: the first free name of
- * the template is reserved and the result moved there. When the input is to be removed and the
- * template's first name is the input itself, the result replaces the input in place instead.
- * On failure nothing is left under a reserved name and the input is untouched.
+ * Holds the first free name of `template` in `directory` for a job that names its output
+ * before the work (an empty file, or an empty folder with `folder`); the full path.
  */
-export async function placeOutput(request: PlaceRequest): Promise<Placement> {
-  const first = joinOutput(request.directory, fillSlot(request.template, 0));
-  if (request.removeOriginal === true && request.input === first) {
-    await moveFile(request.result, first);
+export async function holdOutput(
+  directory: string,
+  template: string,
+  { folder = false } = {},
+): Promise<string> {
+  return joinOutput(directory, await reserveUniqueName(template, directory, { folder }));
+}
+
+async function place(request: FinishRequest): Promise<{ path: string; replacedInput: boolean }> {
+  const { result, destination } = request;
+  if ('held' in destination) {
+    try {
+      throwIfStopped(request.signal);
+      if (result !== undefined && result !== destination.held) {
+        await moveFile(result, destination.held);
+      }
+    } catch (failure) {
+      await releaseHeld(destination.held);
+      throw failure;
+    }
+    return { path: destination.held, replacedInput: false };
+  }
+  if (result === undefined) throw new Error('a result named at the finish must be given');
+  throwIfStopped(request.signal);
+  const { directory, template } = destination;
+  // The result that takes its original's own name replaces it in one rename: the original
+  // exists until the instant it is replaced.
+  const first = joinOutput(directory, fillSlot(template, 0));
+  if (request.removeOriginal && request.originals.length === 1 && request.originals[0] === first) {
+    await moveFile(result, first);
     return { path: first, replacedInput: true };
   }
-  const target = joinOutput(
-    request.directory,
-    await reserveUniqueName(request.template, request.directory),
-  );
+  const target = await holdOutput(directory, template);
   try {
-    await moveFile(request.result, target);
+    await moveFile(result, target);
   } catch (failure) {
-    await releaseReservation(target);
+    await releaseHeld(target);
     throw failure;
   }
   return { path: target, replacedInput: false };
 }
+
+/**
+ * Puts the result in place, then removes the originals when asked. Fails, with the originals
+ * untouched and no held name left behind, only while the result is not in place yet.
+ */
+export async function finishOutput(request: FinishRequest): Promise<Finished> {
+  const placed = await place(request);
+  request.lines?.placed?.(placed.path);
+  const notes: string[] = [];
+  if (request.removeOriginal) {
+    for (const original of request.originals) {
+      request.lines?.removing?.(original);
+      // Replaced by the result in one rename: it is gone already.
+      if (placed.replacedInput && original === placed.path) {
+        request.lines?.removed?.(original);
+        continue;
+      }
+      try {
+        await fs.remove(original);
+        request.lines?.removed?.(original);
+      } catch (failure) {
+        error(`Failed to remove original file ${original}: ${causeText(failure)}`);
+        notes.push(`${nameOf(original)} could not be removed: ${causeText(failure)}`);
+      }
+    }
+  }
+  const size = await fs
+    .stat(placed.path)
+    .then((status) => status.size)
+    .catch(() => 0);
+  return { ...placed, size, ...(notes.length > 0 ? { note: notes.join('; ') } : {}) };
+}
+
+const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);

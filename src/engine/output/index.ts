@@ -1,4 +1,4 @@
-// Output folders, unique names and putting results in place: what every file action uses.
+// Output folders, unique names and the finishing step: what every file action uses.
 export { folders, getOutputDir, joinOutput } from './folders';
 export {
   fillSlot,
@@ -7,5 +7,6 @@ export {
   reserveUniqueName,
   SLOT,
 } from './uniqueName';
-export { placeOutput } from './finish';
-export type { Placement, PlaceRequest } from './finish';
+export { finishOutput, holdOutput, releaseHeld } from './finish';
+export type { Destination, FinishLines, FinishRequest, Finished } from './finish';
+export { jobTempFile, newJobId, removeJobFiles } from './jobFiles';

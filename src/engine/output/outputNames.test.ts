@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installDiskFs, type DiskFsOptions } from '../../framework/testing/diskFs';
 import { installFakeProgram } from '../../common/testServices';
 import { folders, getOutputDir } from './folders';
-import { placeOutput } from './finish';
+import { finishOutput } from './finish';
 import { fillSlot, generateUniqueName, reserveUniqueName } from './uniqueName';
 
 let root: string;
@@ -100,7 +100,7 @@ describe('reserveUniqueName', () => {
   });
 });
 
-describe('placeOutput', () => {
+describe('finishOutput', () => {
   function files() {
     const temp = join(root, 'tmp');
     const out = join(root, 'out');
@@ -116,14 +116,13 @@ describe('placeOutput', () => {
   it('replaces the input in place when it is removed into its own folder', async () => {
     program();
     const { out, result, input, temp } = files();
-    const placed = await placeOutput({
+    const placed = await finishOutput({
       result,
-      directory: out,
-      template: 'photo{}.png',
-      input,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
       removeOriginal: true,
     });
-    expect(placed).toEqual({ path: input, replacedInput: true });
+    expect(placed).toEqual({ path: input, size: 5, replacedInput: true });
     expect(readFileSync(input, 'utf8')).toBe('small');
     expect(listing(out)).toEqual(['photo.png']);
     expect(listing(temp)).toEqual([]);
@@ -132,8 +131,13 @@ describe('placeOutput', () => {
   it('takes the next free name while the input stays', async () => {
     program();
     const { out, result, input } = files();
-    const placed = await placeOutput({ result, directory: out, template: 'photo{}.png', input });
-    expect(placed).toEqual({ path: join(out, 'photo(1).png'), replacedInput: false });
+    const placed = await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
+      removeOriginal: false,
+    });
+    expect(placed).toEqual({ path: join(out, 'photo(1).png'), size: 5, replacedInput: false });
     expect(readFileSync(input, 'utf8')).toBe('original, larger');
   });
 
@@ -158,7 +162,12 @@ describe('placeOutput', () => {
       const { out, result, input } = files();
       for (const removeOriginal of removals) {
         await expect(
-          placeOutput({ result, directory: out, template: 'photo{}.png', input, removeOriginal }),
+          finishOutput({
+            result,
+            destination: { directory: out, template: 'photo{}.png' },
+            originals: [input],
+            removeOriginal,
+          }),
         ).rejects.toBeTypeOf('string');
         expect(readFileSync(input, 'utf8')).toBe('original, larger');
         expect(listing(out)).toEqual(['photo.png']);

@@ -1,29 +1,25 @@
 // Every page of a PDF as an image, or the whole document as HTML, with the xpdf tools.
-import { Command, fs, type ChildProcess } from '../../framework';
+import { fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput, holdOutput, releaseHeld } from '../output/finish';
 import { getOutputDir, joinOutput } from '../output/folders';
-import { releaseReservation, reserveUniqueName } from '../output/uniqueName';
-import { runFailure } from '../image/magick';
-import { causeText } from '../toolArgs';
-import { PROGRAM } from '../programs';
+import { runProgram } from '../run';
+import type { PdfOutput } from './types';
 
 export interface PdfConvertOptions {
   outputFolder: string;
   removeOriginal: boolean;
   format: 'jpg' | 'png' | 'html';
+  signal?: AbortSignal;
 }
 
-const PROGRAMS = { png: PROGRAM.pdftopng, jpg: PROGRAM.pdftoppm, html: PROGRAM.pdftohtml } as const;
-
-function succeeded(run: ChildProcess): void {
-  const failure = runFailure(run);
-  if (failure !== undefined) throw new Error(failure);
-}
+const PROGRAMS = { png: 'pdftopng', jpg: 'pdftoppm', html: 'pdftohtml' } as const;
 
 /** Every PPM page of `folder` as JPEG, all at once; a page goes once its JPEG is written. */
-async function pagesToJpeg(folder: string): Promise<void> {
+async function pagesToJpeg(folder: string, signal?: AbortSignal): Promise<void> {
   const entries = (await fs.readDir(folder)).filter(
     (entry) => entry.isFile && entry.name.endsWith('.ppm'),
   );
@@ -31,58 +27,46 @@ async function pagesToJpeg(folder: string): Promise<void> {
     entries.map(async (entry) => {
       const page = joinOutput(folder, entry.name);
       const jpeg = page.replace(/\.ppm$/, '.jpg');
-      succeeded(
-        await Command.create(PROGRAM.sips, ['-s', 'format', 'jpeg', page, '--out', jpeg]).execute(),
-      );
+      await runProgram('sips', ['-s', 'format', 'jpeg', page, '--out', jpeg], { signal });
       await fs.remove(page);
     }),
   );
 }
 
 /**
- * The path of a new folder named after the input's stem in the output folder, holding the page
- * images or the HTML pages; nothing when a tool run failed (logged). Failures while naming and
- * making the folder reject.
+ * A new folder named after the input's stem in the output folder, holding the page images or
+ * the HTML pages. The pages are made in a private folder beside it, which takes the held name
+ * whole once every page is there: a failure leaves nothing behind.
  */
-export async function convertPdfTo(
-  file: string,
-  options: PdfConvertOptions,
-): Promise<string | undefined> {
-  const { format } = options;
+export async function convertPdfTo(file: string, options: PdfConvertOptions): Promise<PdfOutput> {
+  const { format, signal } = options;
   info(`Converting PDF to ${format}: ${file}`);
-  const program = PROGRAMS[format];
   const [stem] = getPathComponents(file);
   const folder = await getOutputDir(options.outputFolder, file);
-  const name = await reserveUniqueName(`${stem}{}`, folder, { folder: true });
-  const target = joinOutput(folder, name);
-  // pdftohtml makes its folder itself: it works in a private folder beside the reserved one,
-  // and what it made takes the reserved name in one rename.
-  let staging: string | undefined;
+  const target = await holdOutput(folder, `${stem}{}`, { folder: true });
+  const name = target.slice(target.lastIndexOf('/') + 1);
+  const staging = partialPath(target);
   try {
-    if (format === 'html') {
-      staging = partialPath(target);
-      await fs.mkdir(staging);
-    }
-  } catch (failure) {
-    await releaseReservation(target);
-    throw failure;
-  }
-  try {
-    const cwd = staging ?? target;
-    succeeded(await Command.create(program, [file, name], { cwd }).execute());
-    if (staging !== undefined) await fs.rename(joinOutput(staging, name), target);
-    if (format === 'jpg') await pagesToJpeg(target);
-    if (options.removeOriginal) {
-      info(`Removing original file: ${file}`);
-      await fs.remove(file);
-    }
+    await fs.mkdir(staging);
+    await runProgram(PROGRAMS[format], [file, name], { cwd: staging, signal });
+    // pdftohtml makes the folder it is given; the image tools write their pages where they run.
+    const result = format === 'html' ? joinOutput(staging, name) : staging;
+    if (format === 'jpg') await pagesToJpeg(staging, signal);
+    const finished = await finishOutput({
+      result,
+      destination: { held: target },
+      originals: [file],
+      removeOriginal: options.removeOriginal,
+      signal,
+      lines: { removing: (input) => info(`Removing original file: ${input}`) },
+    });
     info(`Successfully converted PDF to ${format}: ${name}`);
-    return target;
+    return { path: finished.path, ...(finished.note === undefined ? {} : { note: finished.note }) };
   } catch (failure) {
     error(`Error converting PDF ${file}: ${causeText(failure)}`);
-    if (staging !== undefined) await releaseReservation(target);
-    return undefined;
+    await releaseHeld(target);
+    throw RunFailure.of(`Failed to convert PDF to ${format}: `, failure);
   } finally {
-    if (staging !== undefined) await fs.remove(staging, { recursive: true }).catch(() => undefined);
+    await fs.remove(staging, { recursive: true }).catch(() => undefined);
   }
 }

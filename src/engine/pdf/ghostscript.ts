@@ -1,13 +1,13 @@
 // Compressing and password-protecting documents with Ghostscript.
-import { Command, fs } from '../../framework';
 import { error, info, warn } from '../../common/log';
 import { getPathComponents, getTemplate, type SuffixOption } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
 import { getOutputDir } from '../output/folders';
-import { placeOutput } from '../output/finish';
-import { runFailure } from '../image/magick';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { causeText, literalPercent } from '../toolArgs';
-import { PROGRAM } from '../programs';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { runProgram } from '../run';
+import { literalPercent } from '../toolArgs';
+import type { PdfOutput } from './types';
 
 interface GsJob {
   readonly inputFile: string;
@@ -19,48 +19,43 @@ interface GsJob {
   readonly failedRun: string;
   readonly executionFailed: string;
   readonly logsOutput: boolean;
+  readonly signal?: AbortSignal;
 }
 
 /** Runs Ghostscript into a private temporary file, then puts the result in place. */
-async function runGhostscript(job: GsJob): Promise<string> {
+async function runGhostscript(job: GsJob): Promise<PdfOutput> {
   const [stem, ext, name] = getPathComponents(job.inputFile);
-  const temp = await jobTempFile(newJobId(), name);
+  const jobId = newJobId();
   try {
-    const run = await Command.create(PROGRAM.gs, job.args(`-sOutputFile=${literalPercent(temp)}`))
-      .execute()
-      .catch((failure: unknown) => {
-        error(job.failedRun);
-        throw new Error(`${job.executionFailed}${causeText(failure)}`);
-      });
+    const temp = await jobTempFile(jobId, name);
+    const args = job.args(`-sOutputFile=${literalPercent(temp)}`);
+    const run = await runProgram('gs', args, { signal: job.signal }).catch((failure: unknown) => {
+      if (failure instanceof RunFailure && failure.end.stderr !== '') {
+        warn(`Ghostscript warnings: ${failure.end.stderr}`);
+      }
+      error(job.failedRun);
+      throw RunFailure.step(`${job.executionFailed}${causeText(failure)}`, failure);
+    });
     if (run.stderr !== '') warn(`Ghostscript warnings: ${run.stderr}`);
     if (job.logsOutput && run.stdout !== '') info(`Ghostscript output: ${run.stdout}`);
-    const failure = runFailure(run);
-    if (failure !== undefined) {
-      error(job.failedRun);
-      throw new Error(`${job.executionFailed}${failure}`);
-    }
-    const folder = await getOutputDir(job.outputFolder, job.inputFile);
-    const placed = await placeOutput({
+    const finished = await finishOutput({
       result: temp,
-      directory: folder,
-      template: getTemplate(stem, ext, job),
-      input: job.inputFile,
+      destination: {
+        directory: await getOutputDir(job.outputFolder, job.inputFile),
+        template: getTemplate(stem, ext, job),
+      },
+      originals: [job.inputFile],
       removeOriginal: job.removeOriginal,
+      signal: job.signal,
+      lines: {
+        placed: (path) => info(`Output file path: ${path}`),
+        removing: (input) => info(`Removing original file: ${input}`),
+        removed: () => info('Original file removed successfully'),
+      },
     });
-    info(`Output file path: ${placed.path}`);
-    if (job.removeOriginal && !placed.replacedInput) {
-      info(`Removing original file: ${job.inputFile}`);
-      try {
-        await fs.remove(job.inputFile);
-        info('Original file removed successfully');
-      } catch (removal) {
-        error(`Failed to remove original file: ${job.inputFile}`);
-        warn(`File removal error: ${causeText(removal)}`);
-      }
-    }
-    return placed.path;
+    return { path: finished.path, ...(finished.note === undefined ? {} : { note: finished.note }) };
   } finally {
-    await fs.remove(temp).catch(() => undefined);
+    await removeJobFiles(jobId);
   }
 }
 
@@ -70,16 +65,18 @@ export async function compressPdf(
   outputFolder: string,
   removeOriginal: boolean,
   suffix: SuffixOption,
-): Promise<string> {
-  if (inputFile === '') throw 'Input file is required';
-  if (outputFolder === '') throw 'Output folder is required';
+  signal?: AbortSignal,
+): Promise<PdfOutput> {
+  if (inputFile === '') throw RunFailure.of('Input file is required');
+  if (outputFolder === '') throw RunFailure.of('Output folder is required');
   try {
     info(`Starting PDF compression for file: ${inputFile}`);
-    const path = await runGhostscript({
+    const output = await runGhostscript({
       inputFile,
       outputFolder,
       removeOriginal,
       suffix,
+      signal,
       args: (outputFile) => [
         '-sDEVICE=pdfwrite',
         '-dCompatibilityLevel=1.4',
@@ -94,11 +91,11 @@ export async function compressPdf(
       executionFailed: 'Compression execution failed: ',
       logsOutput: false,
     });
-    info(`PDF compression completed successfully. Output saved to: ${path}`);
-    return path;
+    info(`PDF compression completed successfully. Output saved to: ${output.path}`);
+    return output;
   } catch (failure) {
     error(`PDF compression failed for ${inputFile}`);
-    throw `PDF compression failed: ${causeText(failure)}`;
+    throw RunFailure.of('PDF compression failed: ', failure);
   }
 }
 
@@ -113,18 +110,20 @@ export async function encryptPdf(
   suffix: SuffixOption,
   ownerPassword: string,
   userPassword: string,
-): Promise<string> {
+  signal?: AbortSignal,
+): Promise<PdfOutput> {
   try {
     if (inputFile === '' || outputFolder === '')
-      throw new Error('Input file and output folder are required');
+      throw RunFailure.step('Input file and output folder are required');
     if (ownerPassword === '' || userPassword === '')
-      throw new Error('Owner and user passwords are required');
+      throw RunFailure.step('Owner and user passwords are required');
     info(`Starting PDF encryption for file: ${inputFile}`);
-    const path = await runGhostscript({
+    const output = await runGhostscript({
       inputFile,
       outputFolder,
       removeOriginal,
       suffix,
+      signal,
       args: (outputFile) => [
         '-dSAFER',
         '-dBATCH',
@@ -145,9 +144,9 @@ export async function encryptPdf(
       logsOutput: true,
     });
     info('PDF encryption completed successfully.');
-    return path;
+    return output;
   } catch (failure) {
     error(`PDF encryption failed for ${inputFile}`);
-    throw `PDF encryption failed: ${causeText(failure)}`;
+    throw RunFailure.of('PDF encryption failed: ', failure);
   }
 }

@@ -3,3 +3,4 @@ export { convertPdfTo } from './convert';
 export type { PdfConvertOptions } from './convert';
 export { mergePdf, splitPdf } from './pages';
 export { compressPdf, encryptPdf } from './ghostscript';
+export type { PdfOutput } from './types';

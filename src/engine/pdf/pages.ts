@@ -3,49 +3,66 @@ import { PDFDocument } from 'pdf-lib';
 import { fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
-import { moveFile } from '../../common/tempFiles';
-import { jobTempFile, newJobId } from '../output/jobFiles';
+import { partialPath } from '../../common/tempFiles';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput, holdOutput, releaseHeld, type Finished } from '../output/finish';
 import { getOutputDir, joinOutput } from '../output/folders';
-import { releaseReservation, reserveUniqueName } from '../output/uniqueName';
-import { causeText } from '../toolArgs';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import type { PdfOutput } from './types';
 
 /** Loads a document; an encrypted one is refused. */
 const loadPdf = async (path: string): Promise<PDFDocument> =>
   PDFDocument.load(await fs.readFile(path));
 
+const outputOf = (finished: Finished): PdfOutput => ({
+  path: finished.path,
+  ...(finished.note === undefined ? {} : { note: finished.note }),
+});
+
 /**
- * A new folder named after the stem with one file per page (page-1.pdf, ...); nothing when
- * anything failed (logged). The input goes only after every page is written.
+ * A new folder named after the stem with one file per page (page-1.pdf, ...). The pages are
+ * written in a private folder beside it, which takes the held name once all are there; the
+ * input goes only after that. A failure is logged and leaves nothing behind.
  */
 export async function splitPdf(
   inputFile: string,
   outputFolder: string,
   removeOriginal: boolean,
-): Promise<string | undefined> {
+  signal?: AbortSignal,
+): Promise<PdfOutput> {
   info(`Splitting PDF file: ${inputFile}`);
+  let target: string | undefined;
+  let staging: string | undefined;
   try {
     const source = await loadPdf(inputFile);
     const count = source.getPageCount();
     const [stem] = getPathComponents(inputFile);
     const folder = await getOutputDir(outputFolder, inputFile);
-    const target = joinOutput(
-      folder,
-      await reserveUniqueName(`${stem}{}`, folder, { folder: true }),
-    );
+    target = await holdOutput(folder, `${stem}{}`, { folder: true });
+    staging = partialPath(target);
+    await fs.mkdir(staging);
     for (let index = 0; index < count; index++) {
       const single = await PDFDocument.create();
       const [page] = await single.copyPages(source, [index]);
       if (page !== undefined) single.addPage(page);
-      await fs.writeFile(joinOutput(target, `page-${index + 1}.pdf`), await single.save());
+      await fs.writeFile(joinOutput(staging, `page-${index + 1}.pdf`), await single.save());
     }
-    if (removeOriginal) {
-      info(`Removing original file: ${inputFile}`);
-      await fs.remove(inputFile);
-    }
-    return target;
+    return outputOf(
+      await finishOutput({
+        result: staging,
+        destination: { held: target },
+        originals: [inputFile],
+        removeOriginal,
+        signal,
+        lines: { removing: (input) => info(`Removing original file: ${input}`) },
+      }),
+    );
   } catch (failure) {
     error(`Error splitting PDF ${inputFile}: ${causeText(failure)}`);
-    return undefined;
+    if (target !== undefined) await releaseHeld(target);
+    throw RunFailure.of('Failed to split PDF: ', failure);
+  } finally {
+    if (staging !== undefined) await fs.remove(staging, { recursive: true }).catch(() => undefined);
   }
 }
 
@@ -57,58 +74,56 @@ async function appendAll(merged: PDFDocument, path: string): Promise<void> {
     for (const page of await merged.copyPages(doc, doc.getPageIndices())) merged.addPage(page);
   } catch (failure) {
     error(`Failed to process PDF file ${path}: ${causeText(failure)}`);
-    throw new Error(`Error processing ${path}: ${causeText(failure)}`);
+    throw RunFailure.step(`Error processing ${path}: ${causeText(failure)}`);
   }
 }
 
 /**
  * One document with the pages of `inputFiles` in order, named `fileName` in the output folder of
- * the first input. Nothing is written before every input has been read.
+ * the first input. Nothing is written before every input has been read; the inputs go, when
+ * asked, once the document is in place, and one that cannot be removed stops no other.
  */
 export async function mergePdf(
   inputFiles: readonly string[],
   outputFolder: string,
   fileName: string,
   removeOriginal: boolean,
-): Promise<string> {
+  signal?: AbortSignal,
+): Promise<PdfOutput> {
   const [first] = inputFiles;
-  if (first === undefined) throw 'No PDF files provided for merging';
+  if (first === undefined) throw RunFailure.of('No PDF files provided for merging');
+  const jobId = newJobId();
   let output: string | undefined;
-  let written = false;
   try {
     info(`Starting PDF merge process for ${inputFiles.length} files`);
     const folder = await getOutputDir(outputFolder, first);
-    output = joinOutput(folder, await reserveUniqueName(`${fileName}{}.pdf`, folder));
+    output = await holdOutput(folder, `${fileName}{}.pdf`);
     info(`Output path: ${output}`);
     const merged = await PDFDocument.create();
     for (const path of inputFiles) await appendAll(merged, path);
     info(`Saving merged PDF with ${merged.getPageCount()} total pages`);
-    const temp = await jobTempFile(newJobId(), `${fileName}.pdf`);
-    try {
-      await fs.writeFile(temp, await merged.save());
-      await moveFile(temp, output);
-    } finally {
-      await fs.remove(temp).catch(() => undefined);
-    }
-    written = true;
-    info(`Successfully saved merged PDF to ${output}`);
-    if (removeOriginal) {
-      info('Removing original files');
-      await Promise.all(
-        inputFiles.map(async (path) => {
-          try {
-            await fs.remove(path);
-            info(`Removed original file: ${path}`);
-          } catch (failure) {
-            error(`Failed to remove original file ${path}: ${causeText(failure)}`);
-          }
-        }),
-      );
-    }
-    return output;
+    const temp = await jobTempFile(jobId, `${fileName}.pdf`);
+    await fs.writeFile(temp, await merged.save());
+    const finished = await finishOutput({
+      result: temp,
+      destination: { held: output },
+      originals: inputFiles,
+      removeOriginal,
+      signal,
+      lines: {
+        placed: (path) => {
+          info(`Successfully saved merged PDF to ${path}`);
+          if (removeOriginal) info('Removing original files');
+        },
+        removed: (path) => info(`Removed original file: ${path}`),
+      },
+    });
+    return outputOf(finished);
   } catch (failure) {
-    if (output !== undefined && !written) await releaseReservation(output);
+    if (output !== undefined) await releaseHeld(output);
     error(`PDF merge failed: ${causeText(failure)}`);
-    throw `Failed to merge PDF files: ${causeText(failure)}`;
+    throw RunFailure.of('Failed to merge PDF files: ', failure);
+  } finally {
+    await removeJobFiles(jobId);
   }
 }

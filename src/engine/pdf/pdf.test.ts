@@ -33,8 +33,8 @@ describe('split and merge', () => {
     const b = await pdf('b.pdf', [201]);
     writeFileSync(join(engine.home, 'report.pdf'), 'taken');
     const merged = await mergePdf([b, a], 'Same folder', 'report', true);
-    expect(merged).toBe(join(engine.home, 'report(1).pdf'));
-    expect(await widths(merged)).toEqual([201, 101, 102]);
+    expect(merged).toEqual({ path: join(engine.home, 'report(1).pdf') });
+    expect(await widths(merged.path)).toEqual([201, 101, 102]);
     expect(readdirSync(engine.home).sort()).toEqual(['report(1).pdf', 'report.pdf']);
   });
 
@@ -42,11 +42,11 @@ describe('split and merge', () => {
     const a = await pdf('a.pdf', [101]);
     const broken = join(engine.home, 'broken.pdf');
     writeFileSync(broken, 'not a pdf');
-    await expect(mergePdf([a, broken], 'Same folder', 'out', true)).rejects.toMatch(
+    await expect(mergePdf([a, broken], 'Same folder', 'out', true)).rejects.toThrow(
       new RegExp(`^Failed to merge PDF files: Error: Error processing ${broken}: `),
     );
     expect(readdirSync(engine.home).sort()).toEqual(['a.pdf', 'broken.pdf']);
-    await expect(mergePdf([], 'Same folder', 'out', false)).rejects.toBe(
+    await expect(mergePdf([], 'Same folder', 'out', false)).rejects.toThrow(
       'No PDF files provided for merging',
     );
   });
@@ -55,13 +55,12 @@ describe('split and merge', () => {
     const doc = await pdf('doc.pdf', [1, 2, 3]);
     const first = await splitPdf(doc, 'Same folder', false);
     const second = await splitPdf(doc, 'Same folder', true);
-    expect([first, second]).toEqual([join(engine.home, 'doc'), join(engine.home, 'doc(1)')]);
-    expect(readdirSync(second as string).sort()).toEqual([
-      'page-1.pdf',
-      'page-2.pdf',
-      'page-3.pdf',
+    expect([first.path, second.path]).toEqual([
+      join(engine.home, 'doc'),
+      join(engine.home, 'doc(1)'),
     ]);
-    expect(await widths(join(second as string, 'page-3.pdf'))).toEqual([3]);
+    expect(readdirSync(second.path).sort()).toEqual(['page-1.pdf', 'page-2.pdf', 'page-3.pdf']);
+    expect(await widths(join(second.path, 'page-3.pdf'))).toEqual([3]);
     expect(readdirSync(engine.home).sort()).toEqual(['doc', 'doc(1)']);
   });
 });
@@ -84,7 +83,7 @@ describe('encryption', () => {
       'owner',
       password,
     );
-    expect(output).toBe(input);
+    expect(output).toEqual({ path: input });
     expect(readFileSync(input, 'utf8')).toBe('locked');
     expect(args).toEqual(
       expect.arrayContaining(['-dKeyLength=128', '-dEncryptionR=3', `-sUserPassword=${password}`]),
@@ -94,6 +93,6 @@ describe('encryption', () => {
     ).toBe(false);
     await expect(
       encryptPdf(input, 'Same folder', false, { enabled: false, value: '' }, '', 'u'),
-    ).rejects.toBe('PDF encryption failed: Error: Owner and user passwords are required');
+    ).rejects.toThrow('PDF encryption failed: Error: Owner and user passwords are required');
   });
 });

@@ -114,7 +114,9 @@ describe('an ffmpeg job', () => {
         reEncode: false,
         mute: false,
       }),
-    ).rejects.toBe('Video trim failed: Error: Invalid duration range - start must be before end');
+    ).rejects.toThrow(
+      'Video trim failed: Error: Invalid duration range - start must be before end',
+    );
     expect(engine.spawned).toEqual([]);
     expect(closes).toEqual([]);
     expect(existsSync(input)).toBe(true);

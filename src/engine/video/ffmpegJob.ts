@@ -1,32 +1,65 @@
 // One ffmpeg job from spawn to its single end report: progress from the error output, the
-// result moved into place after exit code 0, and nothing left behind after any other end.
-import { Command, fs, type Child, type TerminatedPayload } from '../../framework';
+// result put in place after exit code 0, and nothing left behind after any other end. The six
+// ffmpeg operations share its preamble: the program present, the input's parts, the job's
+// private temporary file and the output-name template.
+import type { TerminatedPayload } from '../../framework';
 import { error, info } from '../../common/log';
+import { getPathComponents } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
 import { getOutputDir } from '../output/folders';
-import { placeOutput } from '../output/finish';
-import { removeJobFiles } from '../output/jobFiles';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { hasProgram } from '../programs';
 import { progressOnce } from '../progressOnce';
-import { causeText, commandLine } from '../toolArgs';
-import { FFMPEG, libraryPath, PROGRAM } from '../programs';
+import { spawnProgram, type Spawned } from '../run';
+import { commandLine } from '../toolArgs';
 import { percentageOf, readDuration, type ProgressRule } from './progress';
 import type { MediaTransformHandle, MediaTransformOptions } from './types';
 
-/** What to do when the input cannot be removed after the result is in place. */
-export type RemovalFailure = 'log' | 'ignore' | 'fail';
-
-export interface FfmpegJob {
+/** The input's parts and the job's private files, as every ffmpeg operation starts. */
+export interface FfmpegPreamble {
   readonly input: string;
-  readonly options: MediaTransformOptions;
+  readonly stem: string;
+  readonly ext: string;
+  readonly name: string;
   readonly jobId: string;
   /** The job's temporary file, which ffmpeg writes (the last argument). */
   readonly temp: string;
-  readonly args: readonly string[];
+  /** The output-name template with its counter slot. */
   readonly template: string;
+}
+
+interface Parts {
+  readonly stem: string;
+  readonly ext: string;
+  readonly name: string;
+}
+
+/**
+ * Fails with the engine's text when the tool library has no ffmpeg; else splits the input
+ * path and names the job's temporary file (`tempName`) and its output template (`template`).
+ */
+export async function ffmpegPreamble(
+  input: string,
+  naming: { tempName: (parts: Parts) => string; template: (parts: Parts) => string },
+): Promise<FfmpegPreamble> {
+  if (!(await hasProgram('ffmpeg'))) {
+    throw RunFailure.step('FFmpeg binary not found after download');
+  }
+  const [stem, ext, name] = getPathComponents(input);
+  const parts = { stem, ext, name };
+  const jobId = newJobId();
+  const temp = await jobTempFile(jobId, naming.tempName(parts));
+  return { input, ...parts, jobId, temp, template: naming.template(parts) };
+}
+
+export interface FfmpegJob extends FfmpegPreamble {
+  readonly options: MediaTransformOptions;
+  readonly args: readonly string[];
   readonly lines: ProgressRule;
   /** A length fixed at the start (trim); else the input's length divided by `speed`. */
   readonly fixedLength?: number;
   readonly speed?: number;
-  readonly removalFailure: RemovalFailure;
   readonly messages: {
     readonly spawned: string;
     readonly finished: string;
@@ -35,8 +68,6 @@ export interface FfmpegJob {
     /** An error line after a non-zero end (audio), given the code. */
     readonly failedWithCode?: string;
   };
-  /** Runs after the result is in place and before `onClose` (the trim's usage signal). */
-  readonly afterPlaced?: () => Promise<void>;
 }
 
 type State = 'running' | 'finishing' | 'ended';
@@ -52,12 +83,12 @@ export async function startFfmpegJob(job: FfmpegJob): Promise<MediaTransformHand
   );
   let length = job.fixedLength;
   let state: State = 'running';
-  let child: Child | undefined;
 
-  const end = (code: number | null, path: string | null): void => {
+  const end = (code: number | null, path: string | null, note?: string): void => {
     if (state === 'ended') return;
     state = 'ended';
-    options.onClose(code, path);
+    if (note === undefined) options.onClose(code, path);
+    else options.onClose(code, path, note);
   };
 
   const readLine = (line: string): void => {
@@ -79,33 +110,26 @@ export async function startFfmpegJob(job: FfmpegJob): Promise<MediaTransformHand
   const finish = async (): Promise<void> => {
     state = 'finishing';
     try {
-      const folder = await getOutputDir(options.outputFolder, job.input);
-      const placed = await placeOutput({
+      const finished = await finishOutput({
         result: job.temp,
-        directory: folder,
-        template: job.template,
-        input: job.input,
+        destination: {
+          directory: await getOutputDir(options.outputFolder, job.input),
+          template: job.template,
+        },
+        originals: [job.input],
         removeOriginal: options.removeOriginal,
+        signal: options.signal,
+        lines: {
+          placed: (path) => info(`Output file path: ${path}`),
+          removing: (input) => info(job.messages.removing(input)),
+        },
       });
-      info(`Output file path: ${placed.path}`);
-      if (options.removeOriginal && !placed.replacedInput) await removeInput();
-      await job.afterPlaced?.();
-      progress.complete((await fs.stat(placed.path)).size);
-      end(0, placed.path);
+      progress.complete(finished.size);
+      end(0, finished.path, finished.note);
     } catch (failure) {
       error(`Error in process completion handler: ${causeText(failure)}`);
+      await removeJobFiles(job.jobId);
       end(1, null);
-    }
-  };
-
-  const removeInput = async (): Promise<void> => {
-    info(job.messages.removing(job.input));
-    try {
-      await fs.remove(job.input);
-    } catch (failure) {
-      if (job.removalFailure === 'fail') throw failure;
-      if (job.removalFailure === 'log')
-        error(`Failed to remove original file: ${causeText(failure)}`);
     }
   };
 
@@ -119,28 +143,23 @@ export async function startFfmpegJob(job: FfmpegJob): Promise<MediaTransformHand
     end(code, null);
   };
 
-  const command = Command.create(PROGRAM.ffmpeg, job.args);
-  command.stderr.on('data', readLine);
-  command.on('close', (payload) => void closed(payload));
   progress.report(0, 0);
-  child = await command.spawn();
+  const child: Spawned = await spawnProgram(
+    'ffmpeg',
+    job.args,
+    { stderr: readLine, close: (payload) => void closed(payload) },
+    { signal: options.signal },
+  );
   info(`${job.messages.spawned}${child.pid}`);
 
   return {
     async cancel() {
       // Once ffmpeg has ended there is nothing to kill: the job completes or has completed.
-      if (state !== 'running' || child === undefined) return;
+      if (state !== 'running') return;
       info(`Canceling process ${child.pid}`);
       await child.kill();
     },
   };
-}
-
-/** Fails with the engine's text when the tool library has no ffmpeg. */
-export async function requireFfmpeg(): Promise<void> {
-  if (!(await fs.exists(await libraryPath(FFMPEG)))) {
-    throw new Error('FFmpeg binary not found after download');
-  }
 }
 
 /** The command line of a job as the log shows it, with the input and output hidden. */

@@ -1,11 +1,8 @@
 // The four video jobs: their arguments, names, messages and failure texts.
 import { error, info } from '../../common/log';
-import { getPathComponents, getTemplate } from '../../common/paths';
-import { sendSignal } from '../../common/signals';
-import { jobTempFile, newJobId } from '../output/jobFiles';
-import { downloadLib } from '../library/toolLibrary';
-import { causeText } from '../toolArgs';
-import { ffmpegCommandLine, requireFfmpeg, startFfmpegJob } from './ffmpegJob';
+import { getTemplate } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { ffmpegCommandLine, ffmpegPreamble, startFfmpegJob } from './ffmpegJob';
 import { CONVERT_LINES, OPTIMIZE_LINES, SPEED_LINES } from './progress';
 import {
   COMMON_AUDIO_FORMATS,
@@ -134,26 +131,23 @@ export async function convertVideo(
   file: string,
   options: ConvertVideoOptions,
 ): Promise<MediaTransformHandle> {
-  if (file === '') throw 'No input file provided';
+  if (file === '') throw RunFailure.step('No input file provided');
   try {
     info(`Starting video conversion for file: ${file}`);
     info(`Output format: ${options.format}, Remove original: ${options.removeOriginal}`);
     const format = options.format.toLowerCase();
-    const [stem] = getPathComponents(file);
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, `${stem}.${format}`);
-    const args = convertArgs(file, temp, options);
-    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ stem }) => `${stem}.${format}`,
+      template: ({ stem }) => `${stem}${suffix}{}.${format}`,
+    });
+    const args = convertArgs(file, job.temp, options);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
       args,
-      template: `${stem}${suffix}{}.${format}`,
       lines: CONVERT_LINES,
-      removalFailure: 'log',
       messages: {
         spawned: 'Spawned FFmpeg process with PID: ',
         finished: 'Video conversion process finished with code: ',
@@ -162,9 +156,15 @@ export async function convertVideo(
     });
   } catch (failure) {
     error(`Error converting file: ${causeText(failure)}`);
-    throw `Video conversion failed: ${causeText(failure)}`;
+    throw RunFailure.of('Video conversion failed: ', failure);
   }
 }
+
+/** The template of the operations that keep the input's extension. */
+const sameKind =
+  (options: MediaTransformOptions) =>
+  ({ stem, ext }: { stem: string; ext: string }): string =>
+    getTemplate(stem, ext, options);
 
 /** `file` re-encoded smaller in its own container. */
 export async function optimizeVideo(
@@ -174,21 +174,17 @@ export async function optimizeVideo(
   try {
     info('Starting video optimization process');
     info(`Input file: ${file}`);
-    await requireFfmpeg();
-    const [stem, ext, name] = getPathComponents(file);
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, name);
-    const args = optimizeArgs(file, temp, ext, options.quality);
-    info(`FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ name }) => name,
+      template: sameKind(options),
+    });
+    const args = optimizeArgs(file, job.temp, job.ext, options.quality);
+    info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
       args,
-      template: getTemplate(stem, ext, options),
       lines: OPTIMIZE_LINES,
-      removalFailure: 'fail',
       messages: {
         spawned: 'Spawned FFmpeg process with PID: ',
         finished: 'Video optimization process finished with code: ',
@@ -197,7 +193,7 @@ export async function optimizeVideo(
     });
   } catch (failure) {
     error(`Video optimization failed: ${causeText(failure)}`);
-    throw `Video optimization failed: ${causeText(failure)}`;
+    throw RunFailure.of('Video optimization failed: ', failure);
   }
 }
 
@@ -209,39 +205,33 @@ export async function trimVideo(
   try {
     info('Starting video trim process');
     info(`Input file: ${file}`);
-    await downloadLib('ffmpeg');
-    await requireFfmpeg();
-    const [stem, ext, name] = getPathComponents(file);
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, name);
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ name }) => name,
+      template: sameKind(options),
+    });
     const start = durationToSeconds(options.duration[0]);
     const end = durationToSeconds(options.duration[1]);
-    if (!(start < end)) throw new Error('Invalid duration range - start must be before end');
+    if (!(start < end)) {
+      throw RunFailure.step('Invalid duration range - start must be before end');
+    }
     info(`Duration range: ${start}s to ${end}s (${end - start}s total)`);
-    const args = trimArgs(file, temp, options, end - start);
-    info(`Executing FFmpeg command: ${ffmpegCommandLine(args, file, temp)}`);
+    const args = trimArgs(file, job.temp, options, end - start);
+    info(`Executing FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
       args,
-      template: getTemplate(stem, ext, options),
       lines: CONVERT_LINES,
       fixedLength: end - start,
-      removalFailure: 'fail',
       messages: {
         spawned: 'FFmpeg process started with PID: ',
         finished: 'FFmpeg process finished with code: ',
         removing: () => 'Removing original file',
       },
-      afterPlaced: async () => {
-        await sendSignal('VANTOREL', { actionType: 'VIDEO_TRIM', fileCount: 1, fileTypes: [ext] });
-      },
     });
   } catch (failure) {
     error(`Video trim failed: ${causeText(failure)}`);
-    throw `Video trim failed: ${causeText(failure)}`;
+    throw RunFailure.of('Video trim failed: ', failure);
   }
 }
 
@@ -252,20 +242,16 @@ export async function changeVideoSpeed(
 ): Promise<MediaTransformHandle> {
   try {
     info(`Starting video speed change for file: ${file}`);
-    await downloadLib('ffmpeg');
-    const [stem, ext, name] = getPathComponents(file);
-    const jobId = newJobId();
-    const temp = await jobTempFile(jobId, name);
+    const job = await ffmpegPreamble(file, {
+      tempName: ({ name }) => name,
+      template: sameKind(options),
+    });
     return await startFfmpegJob({
-      input: file,
+      ...job,
       options,
-      jobId,
-      temp,
-      args: speedArgs(file, temp, options.speed),
-      template: getTemplate(stem, ext, options),
+      args: speedArgs(file, job.temp, options.speed),
       lines: SPEED_LINES,
       speed: options.speed,
-      removalFailure: 'ignore',
       messages: {
         spawned: 'Spawned FFmpeg process with PID: ',
         finished: 'Video speed change process finished with code: ',
@@ -274,6 +260,6 @@ export async function changeVideoSpeed(
     });
   } catch (failure) {
     error(`Error changing video speed: ${causeText(failure)}`);
-    throw causeText(failure);
+    throw RunFailure.of('', failure);
   }
 }

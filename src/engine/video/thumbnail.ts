@@ -1,7 +1,6 @@
 // The first frame of a video as the preview of its row.
-import { Command } from '../../framework';
 import { getTempFile } from '../../common/tempFiles';
-import { PROGRAM } from '../programs';
+import { runProgram } from '../run';
 
 /**
  * The path of the video's thumbnail in the temporary folder (its file name and ".jpg"), once
@@ -11,8 +10,6 @@ export async function getThumbnail(path: string): Promise<string> {
   const thumbnail = await getTempFile(`${path.slice(path.lastIndexOf('/') + 1)}.jpg`);
   // "-update 1" writes one picture under the name as given, never read as a "%d" pattern.
   const args = ['-y', '-i', path, '-vframes', '1', '-q:v', '10', '-update', '1', thumbnail];
-  await Command.create(PROGRAM.ffmpeg, args)
-    .execute()
-    .catch(() => undefined);
+  await runProgram('ffmpeg', args).catch(() => undefined);
   return thumbnail;
 }

@@ -1,4 +1,4 @@
-// The records of the video and audio engines and of their tools' file lists.
+// The records of the video and audio engines.
 import type { SuffixOption } from '../../common/paths';
 
 export interface MediaTransformProgress {
@@ -16,27 +16,19 @@ export interface MediaTransformOptions {
   resolution?: string;
   codec?: string;
   progress: (progress: MediaTransformProgress) => void;
-  /** Called once per started job: (0, path), (code, null), (null, null) after a kill, (1, null). */
-  onClose: (code: number | null, newPath: string | null) => void;
+  /**
+   * Called once per started job: (0, path), (code, null), (null, null) after a kill, (1, null)
+   * when the result could not be put in place. `note` says why an original the user wanted
+   * gone is still there.
+   */
+  onClose: (code: number | null, newPath: string | null, note?: string) => void;
+  /** The job's stop: a job still waiting for its turn never runs, a running one is ended. */
+  signal?: AbortSignal;
 }
 
 export interface MediaTransformHandle {
   cancel: () => Promise<void>;
 }
-
-export interface VideoFile {
-  name: string;
-  path: string;
-  size: number;
-  preview: string;
-  completed: boolean;
-  convertedSize: number;
-  progress: number;
-  canceled: boolean;
-  cancel?: () => Promise<void>;
-}
-
-export type AudioFile = Omit<VideoFile, 'preview'>;
 
 /** One stream format of the video platform's information answer. */
 export interface VideoFormat {

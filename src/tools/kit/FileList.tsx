@@ -78,6 +78,11 @@ export function FileRow({
             {file.error}
           </span>
         ) : null}
+        {done && file.note !== undefined ? (
+          <span className="truncate text-xs text-yellow-200" title={file.note} data-note="">
+            {file.note}
+          </span>
+        ) : null}
       </div>
       <RowState file={file} running={running} onremove={onremove} />
     </li>

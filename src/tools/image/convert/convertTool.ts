@@ -30,8 +30,7 @@ export const convertTool = new BatchTool<ConvertOptions>({
           return convertImageTo(file.path, { ...engine, format: target });
         })
       : await convertImageTo(file.path, { ...engine, format: target });
-    if (typeof result === 'string') throw new Error(result);
-    return { path: result.newPath, size: result.newSize };
+    return { path: result.newPath, size: result.newSize, note: result.note };
   },
   signal: (_options, fileCount) => ({ actionType: 'IMAGE_CONVERT', fileCount }),
   onListed(tool) {

@@ -1,6 +1,5 @@
 import { getErrorMessage } from '../../../common/errors';
-import { Command } from '../../../framework';
-import { PROGRAM } from '../../../engine/programs';
+import { runProgram } from '../../../engine/run';
 import { literalPercent } from '../../../engine/toolArgs';
 import { downloadLib } from '../../../engine/library/toolLibrary';
 import { SINGLE_DEFAULTS } from '../shared/converter';
@@ -25,11 +24,7 @@ export const cropTool = new SingleImageTool<typeof SINGLE_DEFAULTS, CropEdit>({
     if (edit.edges === undefined || edit.natural === undefined) throw new Error('No crop box');
     const geometry = cropGeometry(edit.box, edit.edges, edit.natural);
     await downloadLib('magick');
-    const run = await Command.create(
-      PROGRAM.magick,
-      cropArgs(geometry, input, literalPercent(temp)),
-    ).execute();
-    if (run.code !== 0) throw new Error(run.stderr.trimEnd());
+    await runProgram('magick', cropArgs(geometry, input, literalPercent(temp)));
   },
   failureText: (failure) => `Error cropping image: ${getErrorMessage(failure)}`,
 });

@@ -33,7 +33,7 @@ export const optimizeTool = new BatchTool<OptimizeOptions>({
       ...transformOptions(file, options, options.resize),
       quality: options.quality,
     });
-    return { path: result.newPath, size: result.newSize };
+    return { path: result.newPath, size: result.newSize, note: result.note };
   },
   signal: (_options, fileCount) => ({ actionType: 'IMAGE_OPTIMIZE', fileCount }),
   onListed: (tool) => prefillResize(tool, (options) => options.resize),

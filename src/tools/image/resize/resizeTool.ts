@@ -29,8 +29,7 @@ export const resizeTool = new BatchTool<ResizeOptions>({
       ...transformOptions(file, options, true),
       format: extensionOf(file.name),
     });
-    if (typeof result === 'string') throw new Error(result);
-    return { path: result.newPath, size: result.newSize };
+    return { path: result.newPath, size: result.newSize, note: result.note };
   },
   signal: (_options, fileCount) => ({ actionType: 'IMAGE_RESIZE', fileCount }),
   onListed: (tool) => prefillResize(tool, () => true),

@@ -1,7 +1,8 @@
 import { getErrorMessage } from '../../../common/errors';
 import { SingleImageTool } from '../shared/singleImage';
 import { rotateArgs, rotatePreset } from './rotate';
-import { ConverterFailure, runConverter, SINGLE_DEFAULTS } from '../shared/converter';
+import { RunFailure } from '../../../engine/failure';
+import { runConverter, SINGLE_DEFAULTS } from '../shared/converter';
 
 export const rotateTool = new SingleImageTool({
   id: 'image-rotate',
@@ -13,12 +14,9 @@ export const rotateTool = new SingleImageTool({
   preset: rotatePreset,
   produce: (input, temp, rotation) => runConverter(rotateArgs(rotation, input, temp)),
   failureText: (failure) =>
-    failure instanceof ConverterFailure
-      ? `Image rotation failed with code ${String(failure.code)}: ${failure.output}`
+    failure instanceof RunFailure && (failure.kind === 'exit' || failure.kind === 'signal')
+      ? `Image rotation failed with code ${String(failure.code)}: ${failure.end.stderr.trimEnd()}`
       : `Image rotation failed: ${getErrorMessage(failure)}`,
-  stepTexts: {
-    move: 'Failed to move temporary file to output location: ',
-    remove: 'Failed to remove original file: ',
-  },
+  moveFailedText: 'Failed to move temporary file to output location: ',
   noFileText: 'No file selected',
 });

@@ -108,11 +108,16 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions
-                folder={state.options.outputFolder}
-                files={state.outputFile === undefined ? [] : [state.outputFile]}
-                onreset={() => tool.reset()}
-              />
+              <>
+                {state.note === undefined ? null : (
+                  <MessageTab message={state.note} class="text-yellow-200" />
+                )}
+                <CompletionActions
+                  folder={state.options.outputFolder}
+                  files={state.outputFile === undefined ? [] : [state.outputFile]}
+                  onreset={() => tool.reset()}
+                />
+              </>
             ) : (
               <>
                 <ProcessButton

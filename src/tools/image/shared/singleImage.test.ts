@@ -84,20 +84,38 @@ describe('a Save of Flip and Rotate', () => {
     },
   );
 
-  it('logs which finishing step failed, and keeps the original', async () => {
+  it('counts a result whose original cannot be removed as made, with a note', async () => {
     setUp([{ cmd: 'remove', prefix: '/', text: 'permission denied' }]);
     await store.loadStore();
     const input = picture();
     await rotateTool.handleFiles([input], false, 'image-rotate-180');
-    rotateTool.setOptions({ outputFolder: 'Desktop', removeOriginal: true });
+    rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
+    await rotateTool.save();
+    expect(logged()).toContain(`Failed to remove original file ${input}: permission denied`);
+    const state = rotateTool.state.get();
+    expect(state).toMatchObject({
+      processComplete: true,
+      note: 'photo.png could not be removed: permission denied',
+      file: input,
+    });
+    expect(readFileSync(state.outputFile as string, 'utf8')).toBe('turned');
+    expect(existsSync(input)).toBe(true);
+  });
+
+  it('logs a result that cannot be put in place, and keeps the original', async () => {
+    setUp([{ cmd: 'rename', prefix: '/', text: 'permission denied' }]);
+    await store.loadStore();
+    const input = picture();
+    await rotateTool.handleFiles([input], false, 'image-rotate-180');
+    rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
     await rotateTool.save();
     expect(logged()).toEqual(
       expect.arrayContaining([
-        'Failed to remove original file: permission denied',
+        'Failed to move temporary file to output location: permission denied',
         'Image rotation failed: permission denied',
       ]),
     );
-    expect(existsSync(input)).toBe(true);
+    expect(readFileSync(input, 'utf8')).toBe('pixels');
     expect(rotateTool.state.get().processComplete).toBe(false);
   });
 });

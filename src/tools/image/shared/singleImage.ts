@@ -5,13 +5,13 @@ import { extensionOf, nameOf, statusOf, type CommonOptions } from '../../../comm
 import { handleAutoStart } from '../../../common/autoStart';
 import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
-import { getPathComponents, getTemplate } from '../../../common/paths';
+import { getPathComponents, getTemplate, SAME_FOLDER } from '../../../common/paths';
 import { sendSignal } from '../../../common/signals';
 import { configKey, storeOptions, withDefaults } from '../../../common/storedOptions';
 import { ToolState } from '../../../common/toolState';
 import { convertFileSrc, fs } from '../../../framework';
 import { getOutputDir } from '../../../engine/output';
-import { placeOutput } from '../../../engine/output/finish';
+import { finishOutput } from '../../../engine/output/finish';
 import { IMAGE_EXTENSIONS } from './imageBatch';
 
 export interface SingleState<O extends CommonOptions, E> {
@@ -24,6 +24,8 @@ export interface SingleState<O extends CommonOptions, E> {
   readonly outputFile?: string;
   /** Why the last Save failed, shown under the button. */
   readonly failure?: string;
+  /** Why the last Save kept the original although its removal was asked for. */
+  readonly note?: string;
   /** Counts the Saves that wrote over the shown file, so its preview is read anew. */
   readonly version: number;
   /** Why the last intake showed nothing new. */
@@ -62,8 +64,8 @@ export interface SingleSpec<O extends CommonOptions, E> {
   readonly produce: (input: string, temp: string, edit: E) => Promise<void>;
   /** The log line of a failed Save: `failure` is what `produce` or a step threw. */
   readonly failureText: (failure: unknown) => string;
-  /** Logged before `failureText` when putting the result in place or removing the original fails. */
-  readonly stepTexts?: { readonly move: string; readonly remove: string };
+  /** Logged before `failureText` when putting the result in place fails. */
+  readonly moveFailedText?: string;
   /** Logged when Save is asked for with no picture. */
   readonly noFileText?: string;
 }
@@ -143,28 +145,34 @@ export class SingleImageTool<O extends CommonOptions, E> {
       const [stem, ext, name] = getPathComponents(input);
       const temp = await jobTempFile(jobId, name);
       await this.spec.produce(input, temp, state.edit);
-      const placed = await this.step('move', () =>
-        getOutputDir(options.outputFolder, input).then((directory) =>
-          placeOutput({
-            result: temp,
-            directory,
+      const placed = await this.placing(async () =>
+        finishOutput({
+          result: temp,
+          destination: {
+            directory: await getOutputDir(options.outputFolder, input),
             template: getTemplate(stem, ext, options),
-            input,
-            removeOriginal: options.removeOriginal,
-          }),
-        ),
+          },
+          originals: [input],
+          removeOriginal: options.removeOriginal,
+        }),
       );
-      if (options.removeOriginal && !placed.replacedInput) {
-        await this.step('remove', () => fs.remove(input));
-      }
       void sendSignal('VANTOREL', { actionType: this.spec.actionType });
-      this.state.set({ processing: false, processComplete: true, outputFile: placed.path });
+      this.state.set({
+        processing: false,
+        processComplete: true,
+        outputFile: placed.path,
+        note: placed.note,
+      });
       // The picture shown is the result now: nothing of the edit is left to do to it.
       if (placed.path === input) {
         this.state.set((now) => ({ edit: this.spec.noEdit, version: now.version + 1 }));
       }
       // The original went elsewhere: nothing is left to show.
-      if (options.removeOriginal && options.outputFolder !== 'Same folder') {
+      if (
+        options.removeOriginal &&
+        options.outputFolder !== SAME_FOLDER &&
+        placed.note === undefined
+      ) {
         this.state.set({ file: undefined, options: this.spec.defaults, edit: this.spec.noEdit });
       }
       if (this.spec.autoStart) storeOptions(this.spec.id, options);
@@ -179,12 +187,12 @@ export class SingleImageTool<O extends CommonOptions, E> {
     }
   }
 
-  /** Runs one finishing step; its failure is logged with the tool's text for that step. */
-  private async step<T>(which: 'move' | 'remove', run: () => Promise<T>): Promise<T> {
+  /** Puts the result in place; a failure is logged with the tool's text for it. */
+  private async placing<T>(run: () => Promise<T>): Promise<T> {
     try {
       return await run();
     } catch (failure) {
-      const text = this.spec.stepTexts?.[which];
+      const text = this.spec.moveFailedText;
       if (text !== undefined) error(`${text}${getErrorMessage(failure)}`);
       throw failure;
     }
@@ -205,7 +213,12 @@ export class SingleImageTool<O extends CommonOptions, E> {
 
   /** Full reset: no picture, default options and edit. Soft: only the last result goes. */
   reset(complete = true): void {
-    this.state.set({ processComplete: false, outputFile: undefined, failure: undefined });
+    this.state.set({
+      processComplete: false,
+      outputFile: undefined,
+      failure: undefined,
+      note: undefined,
+    });
     if (complete) {
       this.state.set({
         file: undefined,
@@ -225,6 +238,7 @@ export class SingleImageTool<O extends CommonOptions, E> {
       processComplete: false,
       outputFile: undefined,
       failure: undefined,
+      note: undefined,
     });
   }
 }

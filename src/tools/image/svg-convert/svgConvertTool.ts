@@ -8,7 +8,7 @@ import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
 import { convertFileSrc } from '../../../framework';
 import { emptyAfterRemoval } from '../shared/imageBatch';
-import { writeOutput } from '../shared/writeOutput';
+import { writeOutput } from '../../../engine/output/writeOutput';
 import {
   A4,
   isJpeg,

@@ -6,7 +6,7 @@ import { convertSize } from '../../../common/convertSize';
 import { getPathComponents } from '../../../common/paths';
 import { convertFileSrc, fs } from '../../../framework';
 import { emptyAfterRemoval } from '../shared/imageBatch';
-import { writeOutput } from '../shared/writeOutput';
+import { writeOutput } from '../../../engine/output/writeOutput';
 import { optimizeSvg, SVG_OPTIMIZE_DEFAULTS } from './svgOptimize';
 
 export const svgOptimizeTool = new BatchTool({
