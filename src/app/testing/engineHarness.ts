@@ -1,6 +1,7 @@
 // The engine's functions on the window, for the end-to-end tests only: the page loads this
 // module when WebDriver controls it (never in a user's window). Callbacks cannot cross
 // WebDriver, so jobs are started here and their reports kept for the test to read.
+import { getErrorMessage } from '../../common/errors';
 import * as pdf from '../../engine/pdf';
 import * as ico from '../../engine/svg/icoConvert';
 import * as audio from '../../engine/audio';
@@ -51,7 +52,7 @@ async function startMedia(
       onClose: (code: number | null, path: string | null) => record.closes.push([code, path]),
     } as never);
   } catch (failure) {
-    record.failure = String(failure);
+    record.failure = getErrorMessage(failure);
   }
 }
 
@@ -74,7 +75,7 @@ async function startDownload(
       (canceled) => record.closes.push([canceled]),
     );
   } catch (failure) {
-    record.failure = String(failure);
+    record.failure = getErrorMessage(failure);
   }
 }
 

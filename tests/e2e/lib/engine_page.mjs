@@ -21,7 +21,7 @@ export async function startEngine(name) {
 
 /**
  * Calls the function at `path` below the harness (e.g. "image.convertToWebP") with `args`;
- * gives { ok } or { err } (the rejection's text).
+ * gives { ok } or { err } (the rejection's text: an error's message).
  */
 export function call(app, path, ...args) {
   return app.executeAsync(
@@ -31,7 +31,8 @@ export function call(app, path, ...args) {
      for (const part of path.split('.')) target = target[part];
      Promise.resolve()
        .then(() => target(...args))
-       .then((ok) => done({ ok: ok === undefined ? null : ok }), (err) => done({ err: String(err) }));`,
+       .then((ok) => done({ ok: ok === undefined ? null : ok }),
+             (err) => done({ err: err instanceof Error ? err.message : String(err) }));`,
     [path, args],
   );
 }
@@ -62,7 +63,7 @@ export async function callLong(app, path, ...args) {
      Promise.resolve()
        .then(() => target(...args))
        .then((ok) => { window.__calls[key] = { ok: ok === undefined ? null : ok }; },
-             (err) => { window.__calls[key] = { err: String(err) }; });
+             (err) => { window.__calls[key] = { err: err instanceof Error ? err.message : String(err) }; });
      return true;`,
     [key, path, args],
   );

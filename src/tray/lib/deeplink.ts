@@ -1,11 +1,11 @@
 // Requests from the file manager: a link of the program's own scheme names a tool and a list
 // file of selected paths; the files go to that tool of the tool window.
-import { commands, deepLink, writeLog, type LogLevelName, type UnlistenFn } from '../framework';
-import { routeRequest } from '../tray/lib/openers';
-import { getErrorMessage } from './errors';
-import { error } from './log';
-import { maskSecrets } from './secrets';
-import { telemetry } from './telemetry';
+import { commands, deepLink, writeLog, type LogLevelName, type UnlistenFn } from '../../framework';
+import { routeRequest } from './openers';
+import { getErrorMessage } from '../../common/errors';
+import { error } from '../../common/log';
+import { maskSecrets } from '../../common/secrets';
+import { telemetry } from '../../common/telemetry';
 
 /**
  * These lines go to the program's log only: links and list paths stay out of the page console

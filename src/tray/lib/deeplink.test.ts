@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { installTrayProgram, settleAll, type TrayOptions } from '../tray/testing/trayProgram';
+import { installTrayProgram, settleAll, type TrayOptions } from '../testing/trayProgram';
 
 beforeEach(() => {
   vi.resetModules();

@@ -1,15 +1,15 @@
 import { useRef, useState, type FormEvent } from 'react';
-import { dialog, getCurrentWindow } from '../../framework';
-import { submitReport } from '../../report/lib';
-import { Tooltip } from '../controls';
-import { getErrorMessage } from '../errors';
-import { failureMessage } from '../failureMessage';
-import { Icon } from '../icons';
-import { error, info } from '../log';
-import { useLive } from '../useLive';
-import { SubmitOverlay } from './SubmitOverlay';
-import { SupportNotice } from './SupportNotice';
-import './forms.css';
+import { dialog, getCurrentWindow } from '../framework';
+import { submitReport } from './lib';
+import { Tooltip } from '../common/controls';
+import { getErrorMessage } from '../common/errors';
+import { failureMessage } from '../common/failureMessage';
+import { Icon } from '../common/icons';
+import { error, info } from '../common/log';
+import { useLive } from '../common/useLive';
+import { SubmitOverlay } from '../common/components/SubmitOverlay';
+import { SupportNotice } from '../common/components/SupportNotice';
+import '../common/components/forms.css';
 
 export const SUCCESS_MS = 2000;
 /** Pause after a report before the closing countdown starts. */

@@ -1,10 +1,10 @@
 // "Open Vantorel" from the tray menu, a reopen of the program and the end of the tray's start.
-import { deepLink } from '../framework';
-import { createToolWindow, recordOpenVantorel } from '../tray/lib/toolWindow';
+import { deepLink } from '../../framework';
+import { createToolWindow, recordOpenVantorel } from './toolWindow';
 import { handleDeepLink } from './deeplink';
-import { getErrorMessage } from './errors';
-import { error, info } from './log';
-import { telemetry } from './telemetry';
+import { getErrorMessage } from '../../common/errors';
+import { error, info } from '../../common/log';
+import { telemetry } from '../../common/telemetry';
 
 /** Without `media` the tool window starts on its default tab. */
 const PLAIN_ADDRESS = 'app.html?vantorel';

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { installTrayProgram, settleAll, type TrayOptions } from '../tray/testing/trayProgram';
+import { installTrayProgram, settleAll, type TrayOptions } from '../testing/trayProgram';
 
 beforeEach(() => {
   vi.resetModules();
@@ -12,7 +12,7 @@ async function page(options: TrayOptions) {
   const program = await installTrayProgram(options);
   const plausible = vi.fn();
   vi.stubGlobal('window', { ...window, plausible });
-  const { openVantorel } = await import('./app');
+  const { openVantorel } = await import('./openVantorel');
   return { ...program, openVantorel, plausible };
 }
 
