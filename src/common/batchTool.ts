@@ -5,7 +5,7 @@ import { fs } from '../framework';
 import { handleAutoStart } from './autoStart';
 import { getErrorMessage } from './errors';
 import { error, info } from './log';
-import type { SuffixOption } from './paths';
+import { extensionOf, nameOf, type SuffixOption } from './paths';
 import { sendSignal } from './signals';
 import { configKey, storeOptions, withDefaults } from './storedOptions';
 import { ToolState } from './toolState';
@@ -103,13 +103,7 @@ const EMPTY_RUN = {
   running: [],
 } as const;
 
-/** The lower-case text after the last "." of a file name; empty without one. */
-export function extensionOf(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
-}
-
-export const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);
+export { extensionOf, nameOf };
 
 /**
  * The size of a file taken in by a drop, the dialog or a request, or why it cannot be taken:

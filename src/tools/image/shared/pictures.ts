@@ -2,6 +2,7 @@
 import { convertFileSrc } from '../../../framework';
 import { getImageDimensions, RAW_IMAGE_FORMATS } from '../../../engine/image';
 import type { ListedFile } from '../../../common/batchTool';
+import { extensionOf } from '../../../common/paths';
 
 /** The page gives up decoding a picture after this long (a huge or broken file). */
 const DECODE_LIMIT_MS = 15_000;
@@ -32,7 +33,5 @@ export async function describePicture(
 }
 
 /** Raw camera files show an icon: the page cannot draw them. */
-export const isRawPicture = (file: Pick<ListedFile, 'name'>): boolean => {
-  const dot = file.name.lastIndexOf('.');
-  return dot >= 0 && (RAW_IMAGE_FORMATS as readonly string[]).includes(file.name.slice(dot + 1));
-};
+export const isRawPicture = (file: Pick<ListedFile, 'name'>): boolean =>
+  RAW_IMAGE_FORMATS.includes(extensionOf(file.name));
