@@ -356,6 +356,10 @@ describe('image tools', () => {
       );
       await hand('svg-convert');
       await waitForFiles([output], output);
+      // The run stores its options as it ends: the next options go in after that.
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the run',
+      });
     };
 
     await show('svg-convert');
