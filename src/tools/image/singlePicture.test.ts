@@ -2,10 +2,10 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installEngineProgram, type EngineProgram } from '../../../engine/testing/fakeTools';
-import { store } from '../../../common/store';
-import { flipTool } from '../flip/flipTool';
-import { rotateTool } from '../rotate/rotateTool';
+import { installEngineProgram, type EngineProgram } from '../../engine/testing/fakeTools';
+import { store } from '../../common/store';
+import { flipTool } from './flip/flipTool';
+import { rotateTool } from './rotate/rotateTool';
 
 let engine: EngineProgram;
 let storage: Map<string, string>;
@@ -67,17 +67,21 @@ describe('a Save of Flip and Rotate', () => {
       converter = () => ({ code: 1, stderr: 'not a picture\n' });
       await tool.handleFiles([input], false, preset);
       tool.setOptions({ outputFolder: 'Desktop' });
-      await tool.save();
+      await tool.run();
 
       expect(logged()).toContain(line);
       const state = tool.state.get();
-      expect([state.file, state.processing, state.processComplete]).toEqual([input, false, false]);
+      expect([state.files[0]?.path, state.processing, state.processComplete]).toEqual([
+        input,
+        false,
+        false,
+      ]);
       expect(storage.has(`${tool.spec.id}-config`)).toBe(stored);
       expect(readFileSync(input, 'utf8')).toBe('pixels');
 
       // A successful Save stores the options in either tool.
       converter = () => ({ code: 0 });
-      await tool.save();
+      await tool.run();
       expect(JSON.parse(storage.get(`${tool.spec.id}-config`) ?? '{}')).toMatchObject({
         outputFolder: 'Desktop',
       });
@@ -90,15 +94,15 @@ describe('a Save of Flip and Rotate', () => {
     const input = picture();
     await rotateTool.handleFiles([input], false, 'image-rotate-180');
     rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
-    await rotateTool.save();
+    await rotateTool.run();
     expect(logged()).toContain(`Failed to remove original file ${input}: permission denied`);
     const state = rotateTool.state.get();
     expect(state).toMatchObject({
       processComplete: true,
       note: 'photo.png could not be removed: permission denied',
-      file: input,
     });
-    expect(readFileSync(state.outputFile as string, 'utf8')).toBe('turned');
+    expect(state.files[0]?.path).toBe(input);
+    expect(readFileSync(state.outputFiles[0] as string, 'utf8')).toBe('turned');
     expect(existsSync(input)).toBe(true);
   });
 
@@ -108,7 +112,7 @@ describe('a Save of Flip and Rotate', () => {
     const input = picture();
     await rotateTool.handleFiles([input], false, 'image-rotate-180');
     rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
-    await rotateTool.save();
+    await rotateTool.run();
     expect(logged()).toEqual(
       expect.arrayContaining([
         'Failed to move temporary file to output location: permission denied',
@@ -154,15 +158,15 @@ describe('what Flip and Rotate show of the files they are given', () => {
       await flipTool.handleFiles([path, shown], true, 'image-flip-horizontal');
 
       const state = flipTool.state.get();
-      expect(state.notice).toEqual({ text, unsupported });
-      expect([state.file, state.edit, state.processing]).toEqual([
+      expect(state.notices).toEqual([unsupported === undefined ? { text } : { text, unsupported }]);
+      expect([state.files[0]?.path, state.edit, state.processing]).toEqual([
         shown,
         { flipX: false, flipY: false },
         false,
       ]);
       // The next picture taken clears the notice.
       await flipTool.handleFiles([shown], false);
-      expect(flipTool.state.get().notice).toBeUndefined();
+      expect(flipTool.state.get().notices).toEqual([]);
     },
   );
 });

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { Icon } from '../../../common/icons';
+import { Icon } from '../../common/icons';
 import { fitScale } from './fit';
-import type { AreaSize } from './SingleImagePanel';
+import type { AreaSize } from './SinglePicturePanel';
 
 export interface Natural {
   readonly width: number;

@@ -1,6 +1,6 @@
-import { folders } from '../../../engine/output';
-import { OutputFolderSelect } from '../../kit/OutputFolderSelect';
-import { PreferenceRow } from '../../kit/Preferences';
+import { folders } from '../../engine/output';
+import { OutputFolderSelect } from './OutputFolderSelect';
+import { PreferenceRow } from './Preferences';
 
 export function FolderRow({
   value,

@@ -1,6 +1,6 @@
-import { SAME_FOLDER } from '../../../common/paths';
-import type { CommonOptions } from '../../../common/batchTool';
-import { PreferenceSuffix, RemoveOriginalToggle } from '../../kit/Preferences';
+import { SAME_FOLDER } from '../../common/paths';
+import type { CommonOptions } from './jobs';
+import { PreferenceSuffix, RemoveOriginalToggle } from './Preferences';
 
 /**
  * The removal switch in its replace form and the suffix, which is hidden while the output

@@ -1,7 +1,7 @@
-import { Select } from '../../../common/controls';
-import { RESIZE_METHODS } from '../../../engine/image';
-import { NumberInput } from '../../kit/NumberInput';
-import { PreferenceRow } from '../../kit/Preferences';
+import { Select } from '../../common/controls';
+import { RESIZE_METHODS } from '../../engine/image';
+import { NumberInput } from './NumberInput';
+import { PreferenceRow } from './Preferences';
 import { METHOD_LABELS, type ResizeMethod } from './resizePrefill';
 
 export interface ResizeConfigProps {

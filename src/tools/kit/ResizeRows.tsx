@@ -1,7 +1,7 @@
-import { Toggle } from '../../../common/controls';
-import type { BatchTool } from '../../../common/batchTool';
-import { PreferenceRow } from '../../kit/Preferences';
-import { prefillResize, type ResizeOptions } from './imageBatch';
+import { Toggle } from '../../common/controls';
+import { prefillResize, type ResizeOptions } from './pictures';
+import { PreferenceRow } from './Preferences';
+import type { JobRunner } from './runner';
 import { ResizeConfig } from './ResizeConfig';
 
 /**
@@ -14,7 +14,7 @@ export function ResizeRows<O extends ResizeOptions>({
   toggle = true,
   applies,
 }: {
-  tool: BatchTool<O>;
+  tool: JobRunner<O>;
   options: O;
   /** Shows the switch (Resize Image always resizes and has none). */
   toggle?: boolean;

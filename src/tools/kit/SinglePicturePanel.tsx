@@ -1,17 +1,16 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { Feature } from '../../../common/Feature';
-import type { CommonOptions } from '../../../common/batchTool';
-import { useToolState } from '../../../common/toolState';
-import { CompletionActions, ProcessButton } from '../../kit/Buttons';
-import { openFiles } from '../../kit/BatchPanel';
-import { Dropzone } from '../../kit/Dropzone';
-import { MessageTab, Notice } from '../../kit/Pills';
-import { PreferencePane } from '../../kit/Preferences';
-import type { ToolPanelProps } from '../../panel';
+import { Feature } from '../../common/Feature';
+import { SUPPORTED_IMAGE_FORMATS } from '../../engine/formats';
+import type { ToolPanelProps } from '../panel';
+import { openFiles } from './BatchPanel';
+import { CompletionActions, ProcessButton } from './Buttons';
+import { Dropzone } from './Dropzone';
 import { FolderRow } from './FolderRow';
-import { IMAGE_EXTENSIONS } from './imageBatch';
+import { MessageTab, Notice } from './Pills';
+import { PreferencePane } from './Preferences';
 import { ReplaceAndSuffix } from './ReplaceAndSuffix';
-import type { SingleImageTool } from './singleImage';
+import type { SinglePictureTool } from './singlePicture';
+import { useToolState } from './toolState';
 
 export interface AreaSize {
   readonly width: number;
@@ -51,46 +50,48 @@ export function useAreaSize(): [(element: HTMLDivElement | null) => void, AreaSi
   return [setElement, size, resizing];
 }
 
-export interface SingleImagePanelProps<O extends CommonOptions, E> extends ToolPanelProps {
-  single: SingleImageTool<O, E>;
+export interface SinglePicturePanelProps<E> extends ToolPanelProps {
+  single: SinglePictureTool<E>;
   /** The preview, drawn into the measured area. */
   preview: (area: AreaSize, resizing: boolean) => ReactNode;
   /** The buttons under the preview. */
   controls: ReactNode;
-  /** Routed files may save at once with the stored options. */
-  autoStart: boolean;
 }
 
 /** The frame of a one-picture tool: preview and controls at the left, the form at the right. */
-export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImagePanelProps<O, E>) {
+export function SinglePicturePanel<E>(props: SinglePicturePanelProps<E>) {
   const { single: tool } = props;
   const state = useToolState(tool.state);
   const [areaRef, area, resizing] = useAreaSize();
   // Routed files name the preset they came under.
   const take = (paths: string[], autoStart?: boolean, intake?: string) =>
-    void tool.handleFiles(paths, props.autoStart && autoStart === true, intake);
-  const name = state.file?.slice(state.file.lastIndexOf('/') + 1);
-  const notice = state.notice === undefined ? undefined : <Notice {...state.notice} />;
+    void tool.handleFiles(paths, autoStart === true, intake);
+  const file = state.files[0];
+  const [shown] = state.notices;
+  const notice = shown === undefined ? undefined : <Notice {...shown} />;
 
   return (
     <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
       <div className="view-pane p-3 pt-1" data-panel={tool.spec.id}>
-        {state.file === undefined ? (
+        {file === undefined ? (
           <Dropzone
             notices={notice}
-            onclick={() => void openFiles(take, 'Images', IMAGE_EXTENSIONS)}
+            onclick={() => void openFiles(take, 'Images', SUPPORTED_IMAGE_FORMATS)}
           />
         ) : (
           <div className="flex min-w-0 flex-1 flex-col gap-2">
             <div className="flex items-center justify-between gap-2 text-sm">
-              <span className="truncate" title={state.file} data-file={state.file}>
-                {name}
+              <span className="truncate" title={file.path} data-file={file.path}>
+                {file.name}
               </span>
               <button
                 type="button"
                 className="extra-action px-3! py-1! text-xs!"
                 disabled={state.processing}
-                onClick={() => tool.remove()}
+                onClick={() => {
+                  tool.reset(false);
+                  tool.removeItem(file.path);
+                }}
               >
                 Remove
               </button>
@@ -114,7 +115,7 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
                 )}
                 <CompletionActions
                   folder={state.options.outputFolder}
-                  files={state.outputFile === undefined ? [] : [state.outputFile]}
+                  files={state.outputFiles}
                   onreset={() => tool.reset()}
                 />
               </>
@@ -124,8 +125,8 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
                   verb="Save"
                   busy="Saving..."
                   processing={state.processing}
-                  disabled={!tool.canSave(state)}
-                  onclick={() => void tool.save()}
+                  disabled={!tool.canRun(state)}
+                  onclick={() => void tool.run()}
                 />
                 {state.failure === undefined ? null : (
                   <MessageTab message={state.failure} class="text-red-300" />
@@ -136,12 +137,12 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
         >
           <FolderRow
             value={state.options.outputFolder}
-            onchange={(outputFolder) => tool.setOptions({ outputFolder } as Partial<O>)}
+            onchange={(outputFolder) => tool.setOptions({ outputFolder })}
           />
           <ReplaceAndSuffix
             options={state.options}
             plural={false}
-            set={(change) => tool.setOptions(change as Partial<O>)}
+            set={(change) => tool.setOptions(change)}
           />
         </PreferencePane>
       </div>

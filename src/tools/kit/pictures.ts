@@ -1,8 +1,17 @@
-// What an image tool reads of a file at intake: its preview address and the picture's size.
-import { convertFileSrc } from '../../../framework';
-import { getImageDimensions, RAW_IMAGE_FORMATS } from '../../../engine/image';
-import type { ListedFile } from '../../../common/batchTool';
-import { extensionOf } from '../../../common/paths';
+// What the picture tools share: the files they take, what they read of a picture at intake,
+// the resize options and the engine options of one file.
+import { convertFileSrc } from '../../framework';
+import { extensionOf, SAME_FOLDER } from '../../common/paths';
+import {
+  getImageDimensions,
+  RAW_IMAGE_FORMATS,
+  SUPPORTED_IMAGE_FORMATS,
+  type ResizableImageTransformOptions,
+} from '../../engine/image';
+import type { FileExtras, ListedFile } from './files';
+import type { CommonOptions } from './jobs';
+import { prefillValue } from './resizePrefill';
+import type { FilesSpec, JobRunner } from './runner';
 
 /** The page gives up decoding a picture after this long (a huge or broken file). */
 const DECODE_LIMIT_MS = 15_000;
@@ -17,21 +26,71 @@ function withinLimit<T>(work: Promise<T>): Promise<T> {
 }
 
 /**
- * The preview and natural size of the picture at `path`. A picture the page cannot decode
- * (raw camera files, HEIC) keeps 0 by 0: it is still listed and converted by the tools.
+ * The preview and size of the picture at `path`. A picture whose size cannot be read (raw
+ * camera files, HEIC) has none: it is still listed and converted by the tools.
  */
-export async function describePicture(
-  path: string,
-): Promise<Pick<ListedFile, 'preview' | 'width' | 'height'>> {
+export async function describePicture(path: string): Promise<FileExtras> {
   const preview = convertFileSrc(path);
   try {
-    const { width, height } = await withinLimit(getImageDimensions(preview));
-    return { preview, width, height };
+    const dimensions = await withinLimit(getImageDimensions(preview));
+    return dimensions.width > 0 && dimensions.height > 0 ? { preview, dimensions } : { preview };
   } catch {
-    return { preview, width: 0, height: 0 };
+    return { preview };
   }
 }
+
+/** The files every picture tool takes, with their previews and sizes. */
+export const PICTURE_FILES: FilesSpec = {
+  extensions: SUPPORTED_IMAGE_FORMATS,
+  describe: describePicture,
+};
 
 /** Raw camera files show an icon: the page cannot draw them. */
 export const isRawPicture = (file: Pick<ListedFile, 'name'>): boolean =>
   RAW_IMAGE_FORMATS.includes(extensionOf(file.name));
+
+export interface ResizeOptions extends CommonOptions {
+  readonly resize: boolean;
+  readonly resizeMethod: string;
+  readonly resizeMax: number;
+}
+
+/** Sets the resize value from the listed pictures when resizing applies and they are measured. */
+export function prefillResize<O extends ResizeOptions>(
+  runner: JobRunner<O>,
+  applies: (options: O) => boolean,
+): void {
+  const { files, options } = runner.state.get();
+  if (!applies(options)) return;
+  const value = prefillValue(options.resizeMethod, files);
+  if (value !== undefined && value !== options.resizeMax) {
+    runner.state.set({ options: { ...options, resizeMax: value } });
+  }
+}
+
+/** The engine options of one file. */
+export function transformOptions(
+  file: ListedFile,
+  options: ResizeOptions,
+  resize: boolean,
+  signal: AbortSignal,
+): ResizableImageTransformOptions {
+  return {
+    suffix: options.suffix,
+    outputFolder: options.outputFolder,
+    removeOriginal: options.removeOriginal,
+    resize,
+    resizeMethod: options.resizeMethod,
+    resizeMax: options.resizeMax,
+    ...(file.dimensions === undefined ? {} : { originalSize: file.dimensions }),
+    signal,
+  };
+}
+
+/** The originals went to another folder: nothing is left to list, the result stays shown. */
+export function emptyAfterRemoval<O extends CommonOptions, E>(runner: JobRunner<O, E>): void {
+  const { options } = runner.state.get();
+  if (options.removeOriginal && options.outputFolder !== SAME_FOLDER) {
+    runner.state.set({ files: [], options: runner.spec.defaults });
+  }
+}

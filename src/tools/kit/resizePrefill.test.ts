@@ -2,9 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { prefillValue } from './resizePrefill';
 
 const pictures = [
-  { width: 4000, height: 3000 },
-  { width: 1000, height: 2000 },
-  { width: 0, height: 0 },
+  { dimensions: { width: 4000, height: 3000 } },
+  { dimensions: { width: 1000, height: 2000 } },
+  {},
 ];
 
 describe('the resize prefill', () => {
@@ -20,6 +20,6 @@ describe('the resize prefill', () => {
   });
 
   it('proposes nothing before a picture was measured', () => {
-    expect(prefillValue('max-width', [{ width: 0, height: 0 }])).toBeUndefined();
+    expect(prefillValue('max-width', [{}])).toBeUndefined();
   });
 });

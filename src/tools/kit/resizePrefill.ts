@@ -1,5 +1,6 @@
 // The resize value the form proposes from the listed pictures.
-import type { ListedFile } from '../../../common/batchTool';
+import type { ImageSize } from '../../engine/image';
+import type { ListedFile } from './files';
 
 export type ResizeMethod =
   | 'max-width'
@@ -25,23 +26,24 @@ export const METHOD_LABELS: Readonly<Record<ResizeMethod, string>> = {
  */
 export function prefillValue(
   method: string,
-  files: readonly Pick<ListedFile, 'width' | 'height'>[],
+  files: readonly Pick<ListedFile, 'dimensions'>[],
 ): number | undefined {
-  const measured = files.filter((file) => file.width > 0 && file.height > 0);
+  const measured = files.flatMap((file) =>
+    file.dimensions === undefined ? [] : [file.dimensions],
+  );
   if (measured.length === 0) return undefined;
-  const largest = (side: (file: Pick<ListedFile, 'width' | 'height'>) => number) =>
-    Math.max(...measured.map(side));
+  const largest = (side: (size: ImageSize) => number) => Math.max(...measured.map(side));
   switch (method) {
     case 'max-width':
     case 'min-width':
-      return largest((file) => file.width);
+      return largest((size) => size.width);
     case 'max-height':
     case 'min-height':
-      return largest((file) => file.height);
+      return largest((size) => size.height);
     case 'max-long-side':
-      return largest((file) => Math.max(file.width, file.height));
+      return largest((size) => Math.max(size.width, size.height));
     case 'max-short-side':
-      return largest((file) => Math.min(file.width, file.height));
+      return largest((size) => Math.min(size.width, size.height));
     default:
       return undefined;
   }

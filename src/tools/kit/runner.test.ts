@@ -1,8 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { BatchTool, reductionOf, type CommonOptions, type ListedFile } from './runner';
 import { DEFAULT_SETTINGS } from '../../common/settings';
 import { store } from '../../common/store';
 import { installFakeProgram, settle, type FakeProgram } from '../../common/testServices';
+import { reductionOf, type ListedFile } from './files';
+import type { CommonOptions, JobContext } from './jobs';
+import { JobRunner } from './runner';
 
 interface Options extends CommonOptions {
   readonly quality: number;
@@ -21,22 +23,25 @@ let fake: FakeProgram;
 let storage: Map<string, string>;
 
 function tool(
-  runFile = vi.fn(async (file: ListedFile, _options: Options) => ({
+  runFile = vi.fn(async (file: ListedFile, _options: Options, _job?: JobContext) => ({
     path: `${file.path}.out`,
     size: file.size / 2,
   })),
 ) {
-  const install = vi.fn(async () => undefined);
-  const batch = new BatchTool<Options>({
-    id: 'image-test',
+  const batch = new JobRunner<Options>({
+    id: 'image-optimize',
     defaults: DEFAULTS,
-    extensions: ['png', 'jpg'],
-    install,
-    runFile,
-    signal: (_options, fileCount) => ({ actionType: 'IMAGE_TEST', fileCount }),
+    files: { extensions: ['png', 'jpg'] },
+    programs: () => ['magick'],
+    job: { kind: 'per-file', run: runFile },
   });
-  return { batch, runFile, install };
+  return { batch, runFile, install: () => installs };
 }
+
+/** The archives the runs asked to install. */
+let installs: string[];
+/** An archive whose install fails, with the text. */
+let failingInstall: string | undefined;
 
 beforeEach(async () => {
   disk = new Map([
@@ -57,11 +62,24 @@ beforeEach(async () => {
     if (disk.has(`${key}/`)) return { isFile: false, isDirectory: true, size: 0 };
     throw 'No such file or directory (os error 2)';
   });
-  fake.fw.handle('plugin:fs|exists', ({ path }) => disk.has(String(path)));
+  installs = [];
+  failingInstall = undefined;
+  fake.fw.handle('plugin:fs|exists', ({ path }) => {
+    const key = String(path);
+    // The tool library: every archive is present, unless its install is to fail.
+    const archive = /\/lib\/([^/]+)$/.exec(key)?.[1];
+    if (archive !== undefined) {
+      installs.push(archive);
+      if (failingInstall !== undefined) throw failingInstall;
+      return true;
+    }
+    return disk.has(key);
+  });
+  fake.fw.handle('plugin:path|resolve_directory', () => '/data');
   await store.loadStore();
 });
 
-describe('BatchTool', () => {
+describe('a per-file run', () => {
   it('lists each path once, leaves folders and vanished paths out with a notice', async () => {
     const { batch } = tool();
     await batch.handleFiles(['/p/a.png', '/p/notes.txt', '/p/folder', '/p/gone.png', '/p/a.png']);
@@ -80,8 +98,8 @@ describe('BatchTool', () => {
     const { batch } = tool();
     await batch.handleFiles(['/p/folder', '/p/gone.png', '/p/a.png']);
     expect(batch.state.get().notices).toEqual([
-      'folder is a folder: add the files inside it.',
-      'gone.png could not be read.',
+      { text: 'folder is a folder: add the files inside it.' },
+      { text: 'gone.png could not be read.' },
     ]);
     await batch.run();
     expect(batch.state.get().notices).toEqual([]);
@@ -99,7 +117,7 @@ describe('BatchTool', () => {
     await settle();
 
     const state = batch.state.get();
-    expect(install).toHaveBeenCalledOnce();
+    expect(install()).toEqual(['magick']);
     expect(runFile.mock.calls.map(([file]) => file.name)).toEqual(['a.png', 'b.jpg']);
     expect(
       state.files.map((file) => [file.name, file.completed, file.convertedSize, file.error]),
@@ -113,7 +131,7 @@ describe('BatchTool', () => {
     expect(state.sizeReduction).toBe(750);
     expect(state.percentageReduction).toBe(75);
     expect([state.processing, state.processComplete]).toEqual([false, true]);
-    expect(JSON.parse(storage.get('image-test-config') ?? '')).toMatchObject({ quality: 40 });
+    expect(JSON.parse(storage.get('image-optimize-config') ?? '')).toMatchObject({ quality: 40 });
   });
 
   it('fails a file that vanished since it was listed, alone', async () => {
@@ -127,8 +145,8 @@ describe('BatchTool', () => {
   });
 
   it('ends the run with every file failed when its programs cannot be installed', async () => {
-    const { batch, runFile, install } = tool();
-    install.mockRejectedValueOnce(new Error('Error decompressing magick'));
+    const { batch, runFile } = tool();
+    failingInstall = 'Error decompressing magick';
     await batch.handleFiles(['/p/a.png']);
     await batch.run();
     expect(runFile).not.toHaveBeenCalled();
@@ -138,7 +156,7 @@ describe('BatchTool', () => {
   });
 
   it('starts by itself only for routed files, with the stored options over the defaults', async () => {
-    storage.set('image-test-config', JSON.stringify({ quality: 30, suffix: 'wrong type' }));
+    storage.set('image-optimize-config', JSON.stringify({ quality: 30, suffix: 'wrong type' }));
     const { batch, runFile } = tool();
     await batch.handleFiles(['/p/a.png']);
     expect(runFile).not.toHaveBeenCalled();
@@ -148,7 +166,7 @@ describe('BatchTool', () => {
   });
 
   it('keeps the files but does not start by itself when the stored options are no JSON', async () => {
-    storage.set('image-test-config', '{broken');
+    storage.set('image-optimize-config', '{broken');
     const { batch, runFile } = tool();
     await batch.handleFiles(['/p/a.png'], true);
     expect(runFile).not.toHaveBeenCalled();

@@ -319,8 +319,10 @@ export class JobRunner<O extends object, E = undefined> {
    * Always ends: a failing job keeps its failure on its row and the others go on.
    */
   async run(stored?: unknown): Promise<void> {
-    if (stored !== undefined) this.state.set({ options: withDefaults(this.spec.defaults, stored) });
-    this.replan();
+    if (stored !== undefined) {
+      this.state.set({ options: withDefaults(this.spec.defaults, stored) });
+      this.replan();
+    }
     const before = this.state.get();
     if (!this.canRun(before)) return;
     const { options } = before;
@@ -394,7 +396,9 @@ export class JobRunner<O extends object, E = undefined> {
         return files.map((file) => ({
           key: file.path,
           rows: [file.path],
-          start: async (context) => [await this.guarded(file, () => job.run(file, options, context))],
+          start: async (context) => [
+            await this.guarded(file, () => job.run(file, options, context)),
+          ],
         }));
       case 'single':
         return files.slice(0, 1).map((file) => ({
@@ -534,7 +538,8 @@ export class JobRunner<O extends object, E = undefined> {
     // A Save or a merge that failed leaves the tool ready to try again, not complete.
     const whole = kind === 'single' || kind === 'many-to-one';
     const complete = !(whole && failure !== undefined && outputs.length === 0);
-    const shown = failure !== undefined && failure.kind !== 'cancelled' ? failure.message : undefined;
+    const shown =
+      failure !== undefined && failure.kind !== 'cancelled' ? failure.message : undefined;
     this.state.set({
       ...reductionOf(totals.from, totals.made),
       processing: false,

@@ -1,10 +1,12 @@
 // A tool's options kept in the page's local storage under its id + "-config", so an automatic
 // start uses the options of the tool's last run.
+import type { ToolId } from '../panel';
 
 /** The local-storage key of the tool `toolId`'s options. */
-export const configKey = (toolId: string): string => `${toolId}-config`;
+export const configKey = (toolId: ToolId): string => `${toolId}-config`;
 
-export function storeOptions(toolId: string, options: object): void {
+/** Stores `options` (what the tool lets out of them) for the tool's next automatic start. */
+export function storeOptions(toolId: ToolId, options: object): void {
   try {
     localStorage.setItem(configKey(toolId), JSON.stringify(options));
   } catch {

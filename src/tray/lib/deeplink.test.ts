@@ -138,8 +138,6 @@ describe('handleMenuDeepLink', () => {
   it.each([
     ['image-convert', '/app.html?media=image&action=image-convert', 'transform-media'],
     ['image-rotate-90-cw', '/app.html?media=image&action=image-rotate-90-cw', 'transform-media'],
-    ['image-no-such-tool', '/app.html?media=image&action=image-no-such-tool', 'transform-media'],
-    ['image-', '/app.html?media=image&action=image-', 'transform-media'],
     ['video-trim', '/app.html?media=video&action=video-trim', 'transform-media'],
     ['audio-optimize', '/app.html?media=audio&action=audio-optimize', 'transform-media'],
     ['pdf-split', '/app.html?media=pdf', 'transform-pdf'],
@@ -164,6 +162,22 @@ describe('handleMenuDeepLink', () => {
       { event, payload: { action, files: ['/home/ann/a.png', '/home/ann/b.png'] } },
     ]);
   });
+
+  it.each(['image-no-such-tool', 'image-', 'pdf-convert\u0000'])(
+    'reports %j, which is no tool, and opens its tab on its default tool with no files',
+    async (action) => {
+      const p = await page();
+      await p.handleDeepLink(link(action));
+      await settleAll();
+      expect(p.created()).toEqual([
+        expect.objectContaining({ url: `/app.html?media=${action.slice(0, action.indexOf('-'))}` }),
+      ]);
+      expect(await p.delivered()).toEqual([]);
+      expect(p.reported()).toEqual([
+        ['UnknownToolError', `Unknown tool requested: ${JSON.stringify(action)}`],
+      ]);
+    },
+  );
 
   it.each(['svg-convert', 'font-convert', 'youtube-download', 'batch-renamer', 'pdf'])(
     'reads the list but routes nothing for %s',

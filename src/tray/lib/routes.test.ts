@@ -26,7 +26,7 @@ describe('the routes of the file manager’s requests', () => {
     expect(new Set(hostIds('kRoutedIds'))).toEqual(new Set(routedEvents));
     // Its menu offers a tool with presets only through them.
     const routed: readonly CatalogueEntry[] = TOOLS.filter((tool) => tool.routed);
-    const offered = routed.flatMap((tool) =>
+    const offered = routed.flatMap((tool): readonly string[] =>
       tool.presets === undefined ? [tool.id] : tool.presets,
     );
     expect(new Set(hostIds('kMenu'))).toEqual(new Set(offered));

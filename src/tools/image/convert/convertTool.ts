@@ -1,10 +1,10 @@
 // The Convert Image tool's data and run, kept for the life of the tool window.
-import { convertImageTo, convertToWebP } from '../../../engine/image';
-import { BatchTool, extensionOf } from '../../../common/batchTool';
 import { getErrorMessage } from '../../../common/errors';
 import { info } from '../../../common/log';
-import { downloadLib, downloadWebp } from '../../../engine/library/toolLibrary';
-import { imageSpec, prefillResize, transformOptions } from '../shared/imageBatch';
+import { extensionOf } from '../../../common/paths';
+import { convertImageTo, convertToWebP } from '../../../engine/image';
+import { PICTURE_FILES, prefillResize, transformOptions } from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 import {
   CONVERT_DEFAULTS,
   resizes,
@@ -13,26 +13,28 @@ import {
   type ConvertOptions,
 } from './options';
 
-export const convertTool = new BatchTool<ConvertOptions>({
+export const convertTool = new JobRunner<ConvertOptions>({
   id: 'image-convert',
   defaults: CONVERT_DEFAULTS,
-  ...imageSpec<ConvertOptions>(),
-  install: () => Promise.all([downloadLib('magick'), downloadWebp()]),
-  canRun: (options) =>
+  files: PICTURE_FILES,
+  programs: () => ['magick', 'cwebp'],
+  canRun: ({ options }) =>
     options.selectedFormat !== '' && !(resizes(options) && options.resizeMax === 0),
-  async runFile(file, options) {
-    const engine = transformOptions(file, options, resizes(options));
-    const target = options.selectedFormat;
-    const result = usesWebpEncoder(target, extensionOf(file.name))
-      ? await convertToWebP(file.path, engine).catch((failure: unknown) => {
-          // The WebP encoder reads no CMYK or odd JPEGs: ImageMagick writes those.
-          info(`${file.name}: ${getErrorMessage(failure)}; converting with ImageMagick`);
-          return convertImageTo(file.path, { ...engine, format: target });
-        })
-      : await convertImageTo(file.path, { ...engine, format: target });
-    return { path: result.newPath, size: result.newSize, note: result.note };
+  job: {
+    kind: 'per-file',
+    async run(file, options, job) {
+      const engine = transformOptions(file, options, resizes(options), job.signal);
+      const target = options.selectedFormat;
+      const result = usesWebpEncoder(target, extensionOf(file.name))
+        ? await convertToWebP(file.path, engine).catch((failure: unknown) => {
+            // The WebP encoder reads no CMYK or odd JPEGs: ImageMagick writes those.
+            info(`${file.name}: ${getErrorMessage(failure)}; converting with ImageMagick`);
+            return convertImageTo(file.path, { ...engine, format: target });
+          })
+        : await convertImageTo(file.path, { ...engine, format: target });
+      return { path: result.newPath, size: result.newSize, note: result.note };
+    },
   },
-  signal: (_options, fileCount) => ({ actionType: 'IMAGE_CONVERT', fileCount }),
   onListed(tool) {
     const { seenExtensions, options } = tool.state.get();
     tool.state.set({ options: { ...options, selectedFormat: targetAfterIntake(seenExtensions) } });

@@ -1,9 +1,7 @@
 import { getErrorMessage } from '../../../common/errors';
 import { runProgram } from '../../../engine/run';
 import { literalPercent } from '../../../engine/toolArgs';
-import { downloadLib } from '../../../engine/library/toolLibrary';
-import { SINGLE_DEFAULTS } from '../shared/converter';
-import { SingleImageTool } from '../shared/singleImage';
+import { singlePicture } from '../../kit/singlePicture';
 import { cropArgs, cropGeometry, START_BOX, type Box, type Edges } from './geometry';
 
 export interface CropEdit {
@@ -13,18 +11,19 @@ export interface CropEdit {
   readonly natural?: { readonly width: number; readonly height: number };
 }
 
-export const cropTool = new SingleImageTool<typeof SINGLE_DEFAULTS, CropEdit>({
+export const cropTool = singlePicture<CropEdit>({
   id: 'image-crop',
-  defaults: { ...SINGLE_DEFAULTS, suffix: { enabled: true, value: '-cropped' } },
-  noEdit: { box: START_BOX },
+  suffix: '-cropped',
+  edit: {
+    none: { box: START_BOX },
+    hasWork: (edit) => edit.edges !== undefined && edit.natural !== undefined,
+  },
   autoStart: false,
-  actionType: 'IMAGE_CROP',
-  hasWork: (edit) => edit.edges !== undefined && edit.natural !== undefined,
-  async produce(input, temp, edit) {
+  programs: ['magick'],
+  async produce(input, temp, edit, signal) {
     if (edit.edges === undefined || edit.natural === undefined) throw new Error('No crop box');
     const geometry = cropGeometry(edit.box, edit.edges, edit.natural);
-    await downloadLib('magick');
-    await runProgram('magick', cropArgs(geometry, input, literalPercent(temp)));
+    await runProgram('magick', cropArgs(geometry, input, literalPercent(temp)), { signal });
   },
   failureText: (failure) => `Error cropping image: ${getErrorMessage(failure)}`,
 });
