@@ -8,7 +8,7 @@
 // the installation ships.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -434,6 +434,107 @@ describe('image tools', () => {
       );
     } finally {
       await fileManager.stop();
+    }
+  });
+
+  const rowNames = () =>
+    app.execute(
+      'app',
+      'return [...document.querySelectorAll("[data-file]")].map((row) => row.dataset.file)',
+    );
+  const busy = () =>
+    app.execute(
+      'app',
+      'return document.querySelector("[data-process]")?.textContent === "Conversion in progress..."',
+    );
+
+  test('files routed while a run goes are kept and run after it', async () => {
+    const folder = join(profile.home, 'queued');
+    mkdirSync(folder, { recursive: true });
+    // Pictures big enough that the first run is still going when the second request comes.
+    const first = Array.from({ length: 6 }, (_, index) => {
+      const path = join(folder, `noise ${index}.png`);
+      magick('-size', '2400x2400', 'xc:', '+noise', 'Random', path);
+      return path;
+    });
+    const later = join(folder, 'later.png');
+    magick('-size', '16x16', 'xc:green', later);
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-convert-config', JSON.stringify({ selectedFormat: 'jpg' }))`,
+    );
+    try {
+      await request('image-convert', first);
+      await waitFor(busy, { what: 'the first run to be going' });
+      await request('image-convert', [later]);
+      const logged = () => (profile.readLog().match(/transform-media image-convert/g) ?? []).length;
+      const before = logged();
+      await waitFor(() => logged() > before || busy().then((going) => !going), {
+        what: 'the second request to reach the tool',
+      });
+      // Taken while the run went on: not listed in it, not run as part of it.
+      if (await busy()) assert.ok(!(await rowNames()).includes(later), 'listed into the run');
+      const outputs = [...first, later].map((input) => renamed(input, '-converted.jpg'));
+      await waitForFiles(outputs, 'both runs');
+      await waitFor(async () => (await rowNames()).includes(later), {
+        what: 'the second run listed',
+      });
+      assert.equal(asShown(outputs.at(-1)).format, 'JPEG');
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('an output whose original cannot be removed counts as made and is revealed', async (t) => {
+    const folder = join(profile.home, 'kept');
+    const out = join(profile.home, 'kept out');
+    mkdirSync(folder, { recursive: true });
+    mkdirSync(out, { recursive: true });
+    const input = join(folder, 'stuck.jpg');
+    orientedPhoto(input, 1, 20, 20);
+    // An immutable file: not even the owner of everything can remove it.
+    if (spawnSync('chattr', ['+i', input]).status !== 0) {
+      t.skip('this file system keeps no immutable flag');
+      return;
+    }
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-convert-config', JSON.stringify({
+         selectedFormat: 'png', removeOriginal: true, outputFolder: ${JSON.stringify(out)} }))`,
+    );
+    const shown = join(profile.root, 'kept-shown.txt');
+    const fileManager = await startFakeFileManager(['--record', shown], {
+      ...profile.env(),
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+    });
+    try {
+      await request('image-convert', [input]);
+      const output = join(out, 'stuck-converted.png');
+      await waitForFiles([output], 'the converted picture');
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the run',
+      });
+      assert.ok(existsSync(input), 'the original is still there');
+      const row = await app.execute(
+        'app',
+        `const row = document.querySelector('[data-file]');
+         return { note: row?.querySelector('[data-note]')?.textContent ?? null,
+                  failed: row?.querySelector('[data-failed]') !== null,
+                  made: row?.querySelector('[data-new-size]') !== null };`,
+      );
+      assert.match(row.note, /^stuck\.jpg could not be removed: /);
+      assert.deepEqual([row.failed, row.made], [false, true]);
+      assert.match(profile.readLog(), /Failed to remove original file .*stuck\.jpg: /);
+      await shot(app, 'image-convert-kept-original');
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
+        what: 'the file manager to be asked to show the output',
+      });
+      assert.equal(call, `ShowItems ${pathToFileURL(output).href}`);
+    } finally {
+      spawnSync('chattr', ['-i', input]);
+      await fileManager.stop();
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
     }
   });
 });

@@ -41,8 +41,10 @@ export const convertTool = new JobRunner<ConvertOptions>({
     prefillResize(tool, resizes);
   },
   afterRun(tool) {
-    // The listed originals are gone: start empty, ready for new files.
-    const { options, outputFiles } = tool.state.get();
-    if (options.removeOriginal && outputFiles.length > 0) tool.reset();
+    // The listed originals are gone: start empty, ready for new files. An original that could
+    // not be removed keeps the list, with its note.
+    const { options, outputFiles, files } = tool.state.get();
+    const kept = files.some((file) => file.note !== undefined);
+    if (options.removeOriginal && outputFiles.length > 0 && !kept) tool.reset();
   },
 });
