@@ -522,7 +522,7 @@ describe('image tools', () => {
                   failed: row?.querySelector('[data-failed]') !== null,
                   made: row?.querySelector('[data-new-size]') !== null };`,
       );
-      assert.match(row.note, /^stuck\.jpg could not be removed: /);
+      assert.match(row.note, /^The original could not be removed: /);
       assert.deepEqual([row.failed, row.made], [false, true]);
       assert.match(profile.readLog(), /Failed to remove original file .*stuck\.jpg: /);
       await shot(app, 'image-convert-kept-original');

@@ -120,7 +120,9 @@ export async function finishOutput(request: FinishRequest): Promise<Finished> {
         request.lines?.removed?.(original);
       } catch (failure) {
         error(`Failed to remove original file ${original}: ${causeText(failure)}`);
-        notes.push(`${nameOf(original)} could not be removed: ${causeText(failure)}`);
+        // A row names its one original already; a merge names which of its originals stayed.
+        const which = request.originals.length === 1 ? 'The original' : nameOf(original);
+        notes.push(`${which} could not be removed: ${causeText(failure)}`);
       }
     }
   }

@@ -99,7 +99,7 @@ describe('a Save of Flip and Rotate', () => {
     const state = rotateTool.state.get();
     expect(state).toMatchObject({
       processComplete: true,
-      note: 'photo.png could not be removed: permission denied',
+      note: 'The original could not be removed: permission denied',
     });
     expect(state.files[0]?.path).toBe(input);
     expect(readFileSync(state.outputFiles[0] as string, 'utf8')).toBe('turned');
