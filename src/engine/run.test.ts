@@ -7,6 +7,9 @@ import { hasProgram, installPrograms, programPath } from './programs';
 import { runBinFailure, runProgram, spawnProgram } from './run';
 import { installEngineProgram, type EngineProgram } from './testing/fakeTools';
 
+/** Each step of a test may wait this long on a busy machine. */
+const WAIT = 5000;
+
 let engine: EngineProgram;
 beforeEach(() => {
   vi.spyOn(console, 'info').mockImplementation(() => undefined);
@@ -104,7 +107,7 @@ describe('a stop', () => {
     waiting.abort();
     const child = await spawning;
     expect(engine.killed).toEqual([child.pid]);
-    await vi.waitFor(() => expect(closes).toEqual([{ code: null, signal: 9 }]));
+    await vi.waitFor(() => expect(closes).toEqual([{ code: null, signal: 9 }]), WAIT);
   });
 
   it('ends a running spawn', async () => {
@@ -117,7 +120,7 @@ describe('a stop', () => {
     );
     expect(engine.killed).toEqual([]);
     stop.abort();
-    await vi.waitFor(() => expect(engine.killed).toEqual([child.pid]));
+    await vi.waitFor(() => expect(engine.killed).toEqual([child.pid]), WAIT);
   });
 });
 

@@ -2,7 +2,8 @@
 import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
-import { finishOutput, holdOutput, releaseHeld } from '../output/finish';
+import { finishOutput } from '../output/finish';
+import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { hasProgram, programPath } from '../programs';

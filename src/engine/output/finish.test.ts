@@ -4,7 +4,8 @@ import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DiskFsOptions } from '../../framework/testing/diskFs';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
-import { finishOutput, holdOutput, type Destination } from './finish';
+import { finishOutput, type Destination } from './finish';
+import { holdOutput } from './uniqueName';
 
 let engine: EngineProgram;
 let out: string;

@@ -9,7 +9,7 @@ import { moveFile } from '../../common/tempFiles';
 import { causeText } from '../failure';
 import { throwIfStopped } from '../run';
 import { joinOutput } from './folders';
-import { fillSlot, releaseReservation, reserveUniqueName } from './uniqueName';
+import { fillSlot, holdOutput, releaseHeld } from './uniqueName';
 
 /** Where a result goes: the first free name of a template, or a name held since before. */
 export type Destination =
@@ -48,21 +48,6 @@ export interface Finished {
   readonly replacedInput: boolean;
   /** Why an original the user wanted gone is still there. */
   readonly note?: string;
-}
-
-/** Gives up a held name: removes it while it is still empty. Never fails. */
-export const releaseHeld = releaseReservation;
-
-/**
- * Holds the first free name of `template` in `directory` for a job that names its output
- * before the work (an empty file, or an empty folder with `folder`); the full path.
- */
-export async function holdOutput(
-  directory: string,
-  template: string,
-  { folder = false } = {},
-): Promise<string> {
-  return joinOutput(directory, await reserveUniqueName(template, directory, { folder }));
 }
 
 async function place(request: FinishRequest): Promise<{ path: string; replacedInput: boolean }> {

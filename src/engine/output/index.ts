@@ -3,10 +3,11 @@ export { folders, getOutputDir, joinOutput } from './folders';
 export {
   fillSlot,
   generateUniqueName,
-  releaseReservation,
+  holdOutput,
+  releaseHeld,
   reserveUniqueName,
   SLOT,
 } from './uniqueName';
-export { finishOutput, holdOutput, releaseHeld } from './finish';
+export { finishOutput } from './finish';
 export type { Destination, FinishLines, FinishRequest, Finished } from './finish';
 export { jobTempFile, newJobId, removeJobFiles } from './jobFiles';

@@ -60,7 +60,7 @@ export async function reserveUniqueName(
  * Gives up a reservation whose job failed: removes the empty file (or empty folder) again.
  * Something written there meanwhile is left alone. Never fails.
  */
-export async function releaseReservation(target: string): Promise<void> {
+export async function releaseHeld(target: string): Promise<void> {
   try {
     const info = await fs.stat(target);
     if (info.isDirectory) await fs.remove(target);
@@ -68,4 +68,16 @@ export async function releaseReservation(target: string): Promise<void> {
   } catch {
     // Nothing there, or not ours to remove: either way nothing is left to do.
   }
+}
+
+/**
+ * Holds the first free name of `template` in `directory` for a job that names its output
+ * before the work (an empty file, or an empty folder with `folder`); the full path.
+ */
+export async function holdOutput(
+  directory: string,
+  template: string,
+  { folder = false } = {},
+): Promise<string> {
+  return joinOutput(directory, await reserveUniqueName(template, directory, { folder }));
 }

@@ -4,10 +4,11 @@ import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
-import { finishOutput, holdOutput, releaseHeld } from '../output/finish';
+import { finishOutput } from '../output/finish';
+import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir, joinOutput } from '../output/folders';
 import { runProgram } from '../run';
-import type { PdfOutput } from './types';
+import { pdfOutput, type PdfOutput } from './types';
 
 export interface PdfConvertOptions {
   outputFolder: string;
@@ -61,7 +62,7 @@ export async function convertPdfTo(file: string, options: PdfConvertOptions): Pr
       lines: { removing: (input) => info(`Removing original file: ${input}`) },
     });
     info(`Successfully converted PDF to ${format}: ${name}`);
-    return { path: finished.path, ...(finished.note === undefined ? {} : { note: finished.note }) };
+    return pdfOutput(finished);
   } catch (failure) {
     error(`Error converting PDF ${file}: ${causeText(failure)}`);
     await releaseHeld(target);

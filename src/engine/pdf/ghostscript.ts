@@ -7,7 +7,7 @@ import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { runProgram } from '../run';
 import { literalPercent } from '../toolArgs';
-import type { PdfOutput } from './types';
+import { pdfOutput, type PdfOutput } from './types';
 
 interface GsJob {
   readonly inputFile: string;
@@ -53,7 +53,7 @@ async function runGhostscript(job: GsJob): Promise<PdfOutput> {
         removed: () => info('Original file removed successfully'),
       },
     });
-    return { path: finished.path, ...(finished.note === undefined ? {} : { note: finished.note }) };
+    return pdfOutput(finished);
   } finally {
     await removeJobFiles(jobId);
   }

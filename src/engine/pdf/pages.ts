@@ -5,19 +5,15 @@ import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
-import { finishOutput, holdOutput, releaseHeld, type Finished } from '../output/finish';
+import { finishOutput } from '../output/finish';
+import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir, joinOutput } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
-import type { PdfOutput } from './types';
+import { pdfOutput, type PdfOutput } from './types';
 
 /** Loads a document; an encrypted one is refused. */
 const loadPdf = async (path: string): Promise<PDFDocument> =>
   PDFDocument.load(await fs.readFile(path));
-
-const outputOf = (finished: Finished): PdfOutput => ({
-  path: finished.path,
-  ...(finished.note === undefined ? {} : { note: finished.note }),
-});
 
 /**
  * A new folder named after the stem with one file per page (page-1.pdf, ...). The pages are
@@ -47,7 +43,7 @@ export async function splitPdf(
       if (page !== undefined) single.addPage(page);
       await fs.writeFile(joinOutput(staging, `page-${index + 1}.pdf`), await single.save());
     }
-    return outputOf(
+    return pdfOutput(
       await finishOutput({
         result: staging,
         destination: { held: target },
@@ -118,7 +114,7 @@ export async function mergePdf(
         removed: (path) => info(`Removed original file: ${path}`),
       },
     });
-    return outputOf(finished);
+    return pdfOutput(finished);
   } catch (failure) {
     if (output !== undefined) await releaseHeld(output);
     error(`PDF merge failed: ${causeText(failure)}`);

@@ -1,4 +1,5 @@
 // What a PDF operation answers.
+import type { Finished } from '../output/finish';
 
 export interface PdfOutput {
   /** The file or folder written. */
@@ -6,3 +7,9 @@ export interface PdfOutput {
   /** Why an original the user wanted gone is still there. */
   readonly note?: string;
 }
+
+/** A finished PDF job as the engine answers it. */
+export const pdfOutput = (finished: Finished): PdfOutput => ({
+  path: finished.path,
+  ...(finished.note === undefined ? {} : { note: finished.note }),
+});

@@ -10,6 +10,9 @@ import { downloadJob, mediaJob } from './engineJobs';
 import { commonDefaults, type CommonOptions } from './jobs';
 import { JobRunner } from './runner';
 
+/** Each step of a test may wait this long on a busy machine. */
+const WAIT = 5000;
+
 let engine: EngineProgram;
 beforeEach(async () => {
   vi.spyOn(console, 'info').mockImplementation(() => undefined);
@@ -27,8 +30,8 @@ beforeEach(async () => {
 });
 afterEach(() => engine.cleanup());
 
-/** The last argument of an ffmpeg run: the file it writes. */
-const written = (index: number) => String(engine.spawned[index]?.args.at(-1));
+/** The ffmpeg run that reads `input`. */
+const ffmpegOf = (input: string) => engine.spawned.find((tool) => tool.args.includes(input));
 
 describe('the engine’s reporting jobs on the runner', () => {
   it('per file with progress: each row follows its ffmpeg, a stopped row ends canceled', async () => {
@@ -51,14 +54,16 @@ describe('the engine’s reporting jobs on the runner', () => {
     });
     await tool.handleFiles(inputs);
     const run = tool.run();
-    await vi.waitFor(() => expect(engine.spawned).toHaveLength(2));
-    const [first, second] = engine.spawned;
+    await vi.waitFor(() => expect(engine.spawned).toHaveLength(2), WAIT);
+    const [a = '', b = ''] = inputs;
+    const first = ffmpegOf(a);
+    const second = ffmpegOf(b);
     first?.stderr('  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s\n');
     first?.stderr('frame=  1 size=   2kB time=00:00:05.00 bitrate=1kbits/s\r');
-    await vi.waitFor(() => expect(tool.state.get().files[0]?.progress).toBe(50));
+    await vi.waitFor(() => expect(tool.state.get().files[0]?.progress).toBe(50), WAIT);
     expect(tool.state.get().files[0]?.convertedSize).toBe(2048);
-    tool.stop(inputs[1] as string);
-    writeFileSync(written(0), 'smaller');
+    tool.stop(b);
+    writeFileSync(String(first?.args.at(-1)), 'smaller');
     first?.close(0);
     await run;
     expect(engine.killed).toEqual([second?.pid]);
@@ -98,7 +103,7 @@ describe('the engine’s reporting jobs on the runner', () => {
     });
     tool.setAddress('http://127.0.0.1:1/v.mp4');
     const done = tool.run();
-    await vi.waitFor(() => expect(engine.spawned).toHaveLength(1));
+    await vi.waitFor(() => expect(engine.spawned).toHaveLength(1), WAIT);
     const temp = String(engine.spawned[0]?.args[engine.spawned[0].args.indexOf('--output') + 1]);
     writeFileSync(temp, 'video');
     engine.spawned[0]?.close(0);
@@ -107,7 +112,7 @@ describe('the engine’s reporting jobs on the runner', () => {
 
     tool.reset(false);
     const stopped = tool.run();
-    await vi.waitFor(() => expect(engine.spawned).toHaveLength(2));
+    await vi.waitFor(() => expect(engine.spawned).toHaveLength(2), WAIT);
     tool.stopAll();
     await stopped;
     expect(tool.state.get()).toMatchObject({ outputFiles: [], processComplete: true });

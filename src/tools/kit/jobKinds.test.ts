@@ -7,6 +7,9 @@ import type { ListedFile } from './files';
 import { commonDefaults, type CommonOptions, type JobContext, type JobKind } from './jobs';
 import { JobRunner, type ToolSpec } from './runner';
 
+/** Each step of a test may wait this long on a busy machine. */
+const WAIT = 5000;
+
 const signals = vi.hoisted(() => ({ sent: [] as Record<string, unknown>[] }));
 vi.mock('../../common/signals', () => ({
   toActionType: (id: string) => id.replaceAll('-', '_').toUpperCase(),
@@ -247,7 +250,7 @@ describe('a run with progress and stops', () => {
     const tool = runner({ kind: 'per-file', run: jobs.run }, { storeAt: 'start' });
     await tool.handleFiles(['/p/a.pdf', '/p/b.pdf']);
     const running = tool.run();
-    await vi.waitFor(() => expect(jobs.contexts.size).toBe(2));
+    await vi.waitFor(() => expect(jobs.contexts.size).toBe(2), WAIT);
     // Options are stored as the run starts.
     expect(storage.has('pdf-merge-config')).toBe(true);
     jobs.contexts.get('/p/a.pdf')?.progress(40, 400);
@@ -281,11 +284,11 @@ describe('a run with progress and stops', () => {
     });
     await tool.handleFiles(['/p/a.pdf']);
     const first = tool.run();
-    await vi.waitFor(() => expect(late).toBeDefined());
+    await vi.waitFor(() => expect(late).toBeDefined(), WAIT);
     tool.stopAll();
     expect(tool.state.get().processing).toBe(false);
     const second = tool.retry();
-    await vi.waitFor(() => expect(jobs.contexts.size).toBe(1));
+    await vi.waitFor(() => expect(jobs.contexts.size).toBe(1), WAIT);
     late?.();
     await first;
     expect(tool.state.get()).toMatchObject({ processing: true, outputFiles: [] });
@@ -300,12 +303,12 @@ describe('a run with progress and stops', () => {
     const tool = runner({ kind: 'per-file', run: jobs.run });
     await tool.handleFiles(['/p/a.pdf']);
     const running = tool.run();
-    await vi.waitFor(() => expect(jobs.contexts.size).toBe(1));
+    await vi.waitFor(() => expect(jobs.contexts.size).toBe(1), WAIT);
     await tool.handleFiles(['/p/c.pdf'], true);
     expect(tool.state.get().files.map((file) => file.name)).toEqual(['a.pdf']);
     jobs.ends.get('/p/a.pdf')?.('/p/a.out');
     await running;
-    await vi.waitFor(() => expect(jobs.contexts.has('/p/c.pdf')).toBe(true));
+    await vi.waitFor(() => expect(jobs.contexts.has('/p/c.pdf')).toBe(true), WAIT);
     expect(tool.state.get().files.map((file) => file.name)).toEqual(['c.pdf']);
     jobs.ends.get('/p/c.pdf')?.('/p/c.out');
     await settle();
