@@ -1,8 +1,14 @@
 // HEIF's container (HEIC, HEIF, AVIF): the meta box names the primary picture and the
-// properties associated with it: its stored size (ispe), a crop (clap) and its turns (irot,
-// imir), applied in the order they are associated. Nothing else is read: libheif reads whole
-// image items even to answer a size, and stops the process when a read fails.
+// properties associated with it: its size (ispe), a crop (clap) and its turns (irot, imir).
+// Nothing else is read: libheif reads whole image items even to answer a size, and stops the
+// process when a read fails.
+//
+// The size is worked out as libheif 1.15 works it out, which is what every program here
+// decodes HEIF with (ImageMagick's picture takes that size): going through the properties in
+// the order they are associated, ispe sets the size, and a crop or a quarter turn after it
+// changes it. (libheif 1.15 itself writes turns before ispe, with ispe already turned.)
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pictures/header_readers.h"
@@ -133,36 +139,43 @@ HeaderResult read_heif(ByteSource& source, Format format) {
   }
   if (!primary) return damaged(format);
 
-  Header header{format};
   Turn turn;
   bool sized = false;
+  std::uint64_t width = 0;  // as seen, so far
+  std::uint64_t height = 0;
   for (const std::uint32_t number : associated_with(*primary, ipmas)) {
     if (number == 0 || number > properties.size()) continue;
     const Box& property = properties[number - 1];
     const std::string_view value = property.payload;
-    if (property.type == "ispe" && value.size() >= 12 && !sized) {  // a full box
-      header.width = u32(value, 4);
-      header.height = u32(value, 8);
+    if (property.type == "ispe" && value.size() >= 12) {  // a full box
+      width = u32(value, 4);
+      height = u32(value, 8);
       sized = true;
-    } else if (property.type == "clap" && value.size() >= 32 && sized) {
-      // The crop counts in the picture as turned so far; the header keeps stored sides.
-      auto width = fraction(value, 0);
-      auto height = fraction(value, 8);
-      if (!width || !height || *width == 0 || *height == 0) return damaged(format);
-      if (swaps_sides(turn.orientation())) std::swap(width, height);
-      header.width = std::min(header.width, *width);
-      header.height = std::min(header.height, *height);
+    } else if (property.type == "clap" && value.size() >= 32) {
+      const auto crop_width = fraction(value, 0);
+      const auto crop_height = fraction(value, 8);
+      if (!crop_width || !crop_height) return damaged(format);
+      if (sized) {
+        width = *crop_width;
+        height = *crop_height;
+      }
     } else if (property.type == "irot" && !value.empty()) {
-      turn = turn.then(Turn::anticlockwise(static_cast<unsigned char>(value[0]) & 3));
+      const int quarters = static_cast<unsigned char>(value[0]) & 3;
+      turn = turn.then(Turn::anticlockwise(quarters));
+      if (sized && quarters % 2 == 1) std::swap(width, height);
     } else if (property.type == "imir" && !value.empty()) {
-      // Axis 1 mirrors left-right, 0 top-bottom, as libheif reads it, which is what every
-      // program here decodes HEIF with.
+      // Axis 1 mirrors left-right, 0 top-bottom, as libheif reads it.
       turn = turn.then((static_cast<unsigned char>(value[0]) & 1) ? Turn::mirror_left_right()
                                                                   : Turn::mirror_top_bottom());
     }
   }
-  if (!sized || header.width == 0 || header.height == 0) return damaged(format);
+  if (!sized || width == 0 || height == 0) return damaged(format);
+  Header header{format};
   header.orientation = turn.orientation();
+  // The header holds the size as stored: before the orientation.
+  const bool sideways = swaps_sides(header.orientation);
+  header.width = sideways ? height : width;
+  header.height = sideways ? width : height;
   return header;
 }
 

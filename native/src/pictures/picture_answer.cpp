@@ -1,6 +1,6 @@
 #include "pictures/picture_answer.h"
 
-#include <array>
+#include <cstdint>
 
 namespace vantorel::pictures {
 
@@ -20,8 +20,13 @@ nlohmann::json to_answer(const InfoResult& read) {
 std::optional<nlohmann::json> checked_answer(const nlohmann::json& answer) {
   if (!answer.is_object() || !answer.contains("ok") || !answer["ok"].is_boolean()) return {};
   if (answer["ok"].get<bool>()) {
-    for (const char* key : {"width", "height", "orientation"}) {
-      if (!answer.contains(key) || !answer[key].is_number_unsigned()) return {};
+    const auto whole = [&](const char* key, std::int64_t least, std::int64_t most) {
+      return answer.contains(key) && answer[key].is_number_integer() &&
+             answer[key].get<std::int64_t>() >= least && answer[key].get<std::int64_t>() <= most;
+    };
+    if (!whole("width", 1, UINT32_MAX) || !whole("height", 1, UINT32_MAX) ||
+        !whole("orientation", 1, 8)) {
+      return {};
     }
     if (!answer.contains("format") || !answer["format"].is_string()) return {};
     return nlohmann::json{{"ok", true},

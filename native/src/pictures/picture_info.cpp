@@ -121,8 +121,8 @@ HeaderResult read_tiff_family(ByteSource& source, const std::filesystem::path& p
                           head.compare(8, 2, "CR") == 0;
   if (marked_raw) return raw(source);
   if (tiff_raw_extension(path)) {
-    auto camera = raw(source);
-    if (camera || camera.error().kind != Failure::Unsupported) return camera;
+    // The name alone proves nothing: what LibRaw cannot read is tried as a TIFF.
+    if (auto camera = raw(source)) return camera;
   }
   bool dng = false;
   auto tiff = read_tiff(source, dng);

@@ -110,10 +110,6 @@ TEST_F(PictureInfo, SizesAreAsSeenWithTheOrientationOfEachFormat) {
        "b.tiff",
        fixture::tiff(5000, 300, 7, true),
        {300, 5000, 7, Format::Tiff}},
-      {"a TIFF named as a camera's file is read as TIFF",
-       "c.nef",
-       fixture::tiff(50, 30),
-       {50, 30, 1, Format::Tiff}},
       {"icon: its largest picture",
        "a.ico",
        fixture::ico({{16, 16}, {256, 256}, {48, 48}}),
@@ -167,7 +163,8 @@ TEST_F(PictureInfo, BrokenUnknownAndUnreadableFilesGetTheirKind) {
       {"a PNG of height 0", fixture::png(10, 0), Failure::Damaged},
       {"a GIF of width 0", fixture::gif(0, 5), Failure::Damaged},
       {"a WebP of an unknown first chunk",
-       "RIFF\x20\0\0\0WEBPABCD\x04\0\0\0abcd" + std::string(20, '\0'), Failure::Damaged},
+       std::string("RIFF\x20\0\0\0WEBPABCD\x04\0\0\0abcd", 24) + std::string(20, '\0'),
+       Failure::Damaged},
       {"a BMP with a foreign header size", fixture::bmp(5, 5, 7), Failure::Damaged},
       {"a TIFF without a width", fixture::tiff(0, 10), Failure::Damaged},
       {"a netpbm file without sizes", "P6\n# only a comment\n", Failure::Damaged},
@@ -208,7 +205,9 @@ TEST_F(PictureInfo, PicturesPastTwoHundredMegapixelsAreRefusedWithTheirSize) {
     const auto read = pictures::read_picture_info_here(file("big", c.bytes));
     ASSERT_TRUE(read.has_value()) << c.what;
     EXPECT_EQ(read->has_value(), c.fits) << c.what;
-    if (!c.fits && !*read) EXPECT_EQ(read->error().kind, Failure::TooLarge) << c.what;
+    if (!c.fits && !*read) {
+      EXPECT_EQ(read->error().kind, Failure::TooLarge) << c.what;
+    }
   }
   const auto huge = *pictures::read_picture_info_here(file("huge.png", fixture::png(30000, 30000)));
   EXPECT_EQ(huge.error().message,
@@ -292,6 +291,12 @@ TEST_F(PictureInfo, HeifTurnsAreReadFromTheContainerAndCameraRawFilesByTheHelper
   EXPECT_EQ(cut.error().kind, Failure::Damaged);
   const auto not_raw = file("junk.cr2", std::string("II*\0\x08\0\0\0", 8) + "CR" + "junk");
   EXPECT_EQ(helper_answer(not_raw)["ok"], false);
+  // A plain TIFF under a camera's name: LibRaw does not know it, the TIFF reading does.
+  const auto tiff = file("plain.nef", fixture::tiff(50, 30));
+  EXPECT_FALSE(pictures::read_picture_info_here(tiff).has_value());
+  EXPECT_EQ(
+      helper_answer(tiff),
+      (json{{"ok", true}, {"width", 50}, {"height", 30}, {"orientation", 1}, {"format", "tiff"}}));
 }
 
 // ---------------------------------------------------------------- the command
@@ -310,11 +315,16 @@ class ReadPictureInfoCommand : public PictureInfo {
                           {.window = window});
   }
 
+  static fw::Folders folders(const fs::path& scratch) {
+    fw::Folders folders;
+    folders.home = scratch / "home";
+    folders.temp = scratch;
+    folders.resource = fs::path(VANTOREL_STAND_IN_DIR).parent_path();
+    return folders;
+  }
+
   fw::testing::CallRecorder recorder_;
-  fw::Folders folders_{.home = scratch_ / "home",
-                       .temp = scratch_.path(),
-                       .resource = fs::path(VANTOREL_STAND_IN_DIR).parent_path()};
-  fw::testing::TestServices services_{recorder_.workers(), {}, folders_};
+  fw::testing::TestServices services_{recorder_.workers(), {}, folders(scratch_.path())};
 };
 
 TEST_F(ReadPictureInfoCommand, AnswersForFilesTheWindowMayReadAndRefusesOthers) {
