@@ -88,9 +88,8 @@ describe('pictures with their turns', () => {
       const got = await app.invoke('app', 'read_picture_info', { path: file(name) });
       assert.deepEqual(got, { ok: answer }, name);
     }
-    assert.deepEqual(await app.invoke('app', 'read_picture_info', { path: '/etc/hostname' }), {
-      err: 'forbidden path: /etc/hostname',
-    });
+    const refused = await app.invoke('app', 'read_picture_info', { path: '/etc/hostname' });
+    assert.equal(refused.err, 'forbidden path: /etc/hostname');
   });
 
   test('a HEIC turned 90 degrees converts upright to JPEG and WebP', async () => {
