@@ -21,6 +21,8 @@ const WEBP = 'webp';
 
 export const PROGRAMS = {
   cwebp: { archive: WEBP, file: 'bin/cwebp', road: 'run_bin' },
+  /** Turns a JPEG without a new encoding. */
+  jpegtran: { archive: WEBP, file: 'bin/jpegtran', road: 'run_bin' },
   pngquant: { archive: 'pngquant', file: 'pngquant', road: 'run_bin' },
   jpegoptim: { archive: 'jpegoptim', file: 'jpegoptim', road: 'run_bin' },
   magick: { archive: 'magick', file: 'Magick.app/Contents/MacOS/magick', road: 'exec-magick' },

@@ -20,7 +20,7 @@ import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, startWithArguments } from './lib/launch.mjs';
 import { startBus } from './lib/private_session.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
-import { IDENTIFIER, Profile } from './lib/program.mjs';
+import { IDENTIFIER, Profile, testFixture } from './lib/program.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const IDENTIFY = '/usr/bin/identify-im6.q16';
@@ -535,6 +535,78 @@ describe('image tools', () => {
       spawnSync('chattr', ['-i', input]);
       await fileManager.stop();
       await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('a HEIC and a JPEG turned a quarter convert upright to JPEG and WebP', async () => {
+    const folder = join(profile.home, 'turned');
+    mkdirSync(folder, { recursive: true });
+    // Stored 64x48, red with a blue top-left quarter, orientation 6: seen 48x64 with the blue
+    // quarter at the top right.
+    const heic = join(folder, 'phone.heic');
+    execFileSync(testFixture('picture_fixture'), ['heic', heic, '64', '48', '6']);
+    // A JPEG whose size jpegtran turns whole (no WebP run goes through a page decode).
+    const jpeg = join(folder, 'camera.jpg');
+    orientedPhoto(jpeg, 6, 48, 64);
+    try {
+      for (const format of ['jpg', 'webp']) {
+        await app.execute(
+          'app',
+          `localStorage.setItem('image-convert-config', JSON.stringify({ selectedFormat: '${format}' }))`,
+        );
+        const inputs = format === 'jpg' ? [heic] : [heic, jpeg];
+        const outputs = inputs.map((input) => renamed(input, `-converted.${format}`));
+        await request('image-convert', inputs);
+        await waitForFiles(outputs, `the ${format} outputs`);
+        await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+          what: 'the end of the run',
+        });
+        assert.deepEqual(asShown(outputs[0]), {
+          format: format === 'jpg' ? 'JPEG' : 'WEBP',
+          size: '48x64',
+          quarters: ['red', 'blue', 'red', 'red'],
+        });
+        if (format === 'webp') {
+          assert.deepEqual(asShown(outputs[1]), {
+            format: 'WEBP',
+            size: '48x64',
+            quarters: UPRIGHT,
+          });
+        }
+      }
+      assert.match(profile.readLog(), /Turned the picture upright without a new encoding/);
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('Resize Image does not run on a picture whose size cannot be read', async () => {
+    const folder = join(profile.home, 'unreadable');
+    mkdirSync(folder, { recursive: true });
+    const broken = join(folder, 'broken.heic');
+    writeFileSync(broken, 'no picture in here');
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-resize-config', JSON.stringify({ resizeMethod: 'max-width' }))`,
+    );
+    try {
+      await request('image-resize', [broken]);
+      await waitFor(async () => (await rowNames()).includes(broken), { what: 'the file listed' });
+      const disabled = await app.execute(
+        'app',
+        `return document.querySelector('[data-process]')?.disabled ?? null`,
+      );
+      await shot(app, 'image-resize-unreadable');
+      assert.equal(disabled, true);
+      await sleep(1500);
+      assert.ok(!existsSync(join(folder, 'broken-resized.heic')), 'a run started');
+      const text = await app.execute(
+        'app',
+        'return document.querySelector(".file-list").textContent',
+      );
+      assert.match(text, /The size of broken\.heic cannot be read: /);
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-resize-config')`);
     }
   });
 });

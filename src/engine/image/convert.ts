@@ -11,13 +11,9 @@ import { runProgram } from '../run';
 import { commandLine, literalPercent } from '../toolArgs';
 import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
-import { bakeRotation } from './rotation';
 import type { ImageConvertOptions, ImageTransformResult } from './types';
 
 const ICON_SIZES = 'icon:auto-resize=256,128,64,48,32,16';
-
-/** Inputs read as they are: the page's decoder would lose their frames or sizes. */
-const keepsOrientation = (ext: string): boolean => /webp|ico/i.test(ext);
 
 interface Attempt {
   readonly file: string;
@@ -58,17 +54,24 @@ async function attempt(run: Attempt): Promise<ImageTransformResult> {
   if (folder === '') throw RunFailure.step('Failed to determine output directory');
   info(`Output directory: ${folder}`);
 
-  const [stem, ext, name] = getPathComponents(file);
-  const source = keepsOrientation(ext) ? run.readFrom : await bakeRotation(run.readFrom, jobId);
-  info('Rotation baking completed');
-
+  const [stem, , name] = getPathComponents(file);
+  const source = run.readFrom;
   const conversion = await jobTempFile(jobId, `${name}.${format}`);
   const shaping = format.includes('ico')
     ? ['-define', ICON_SIZES]
     : wantsResize(options)
       ? getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize)
       : [];
-  const args = ['convert', source, '-colorspace', 'sRGB', ...shaping, literalPercent(conversion)];
+  // The picture as it is seen: turned by its orientation, then scaled.
+  const args = [
+    'convert',
+    source,
+    '-auto-orient',
+    '-colorspace',
+    'sRGB',
+    ...shaping,
+    literalPercent(conversion),
+  ];
   const hidden = new Map([
     [source, '<input>'],
     [literalPercent(conversion), '<output>'],

@@ -164,3 +164,98 @@ describe('conversion', () => {
     expect(readFileSync(input, 'utf8')).toBe('pixels');
   });
 });
+
+describe('pictures as they are seen', () => {
+  /** The WebP encoder in the tool library, writing what it read. */
+  function encoder(read: string[]) {
+    const bin = join(engine.root, 'appdata', 'lib', 'webp-x86_64', 'bin');
+    mkdirSync(bin, { recursive: true });
+    writeFileSync(join(bin, 'cwebp'), '');
+    engine.runBins.set('cwebp', (args) => {
+      read.push(String(args[0]));
+      writeFileSync(String(args[3]), 'webp');
+      return ['', ''];
+    });
+  }
+
+  const seen = (format: 'jpeg' | 'heic', orientation: 1 | 6 | 8) =>
+    ({ ok: true, width: 30, height: 40, orientation, format }) as const;
+
+  it.each([
+    ['an upright JPEG is encoded as it is', 'a.jpg', seen('jpeg', 1), true, 'the input', []],
+    [
+      'a turned JPEG is turned without a new encoding first',
+      'b.jpg',
+      seen('jpeg', 6),
+      true,
+      'jpegtran',
+      [['-copy', 'none', '-perfect', '-rotate', '90']],
+    ],
+    [
+      'a JPEG jpegtran cannot turn whole is turned by ImageMagick',
+      'c.jpg',
+      seen('jpeg', 8),
+      false,
+      'magick',
+      [['-copy', 'none', '-perfect', '-rotate', '270']],
+    ],
+    ['a turned HEIC is turned by ImageMagick', 'd.heic', seen('heic', 6), true, 'magick', []],
+  ])('%s', async (_, name, header, perfect, reader, turns) => {
+    const input = picture(name);
+    engine.pictures.set(input, header);
+    const read: string[] = [];
+    encoder(read);
+    const jpegtran: string[][] = [];
+    engine.runBins.set('jpegtran', (args) => {
+      jpegtran.push(args.slice(0, 5));
+      if (!perfect)
+        throw 'Command failed with status: exit status: 1\nStderr: transformation is not perfect';
+      writeFileSync(String(args[args.indexOf('-outfile') + 1]), 'turned');
+      return ['', ''];
+    });
+    const magick: string[][] = [];
+    engine.executes.set('exec-magick', (args) => {
+      magick.push(args);
+      writeFileSync(String(args.at(-1)), 'upright');
+      return { code: 0 };
+    });
+    await convertToWebP(input, base);
+    expect(jpegtran).toEqual(turns);
+    const [source = ''] = read;
+    if (reader === 'the input') expect(source).toBe(input);
+    if (reader === 'jpegtran') expect(source).toMatch(/-b\.jpg\.upright\.jpg$/);
+    if (reader === 'magick') {
+      expect(magick[0]?.slice(0, 2)).toEqual([input, '-auto-orient']);
+      expect(source).toBe(magick[0]?.at(-1));
+    }
+    expect(readdirSync(engine.temp)).toEqual([]);
+  });
+
+  it('turns before it scales, by the size as seen', async () => {
+    const input = picture('tall.heic');
+    const ran: string[][] = [];
+    engine.executes.set('exec-magick', (args) => {
+      ran.push(args);
+      writeFileSync(String(args.at(-1)), 'converted');
+      return { code: 0 };
+    });
+    await convertImageTo(input, {
+      ...base,
+      format: 'jpg',
+      resize: true,
+      resizeMethod: 'max-long-side',
+      resizeMax: 2000,
+      // Stored 4000x3000 and turned a quarter: seen taller than wide.
+      originalSize: { width: 3000, height: 4000 },
+    });
+    expect(ran[0]?.slice(0, 7)).toEqual([
+      'convert',
+      input,
+      '-auto-orient',
+      '-colorspace',
+      'sRGB',
+      '-resize',
+      'x2000>',
+    ]);
+  });
+});

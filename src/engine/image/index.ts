@@ -3,7 +3,6 @@ export { convertToWebP } from './webp';
 export { convertImageTo } from './convert';
 export { optimizeImage } from './optimize';
 export { getResizeArgs, RESIZE_METHODS } from './resize';
-export { bakeRotation } from './rotation';
-export { canvasToBlob, getFileSize, getImageDimensions, loadImage, loadPicture } from './pictures';
+export { canvasToBlob, getFileSize, loadImage, loadPicture } from './pictures';
 export { RAW_IMAGE_FORMATS, SUPPORTED_FONT_FORMATS, SUPPORTED_IMAGE_FORMATS } from '../formats';
 export type * from './types';

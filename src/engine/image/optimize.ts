@@ -27,7 +27,8 @@ export async function handleResize(
   const resize = getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize);
   info(`Resizing with args: ${resize.join(' ')}`);
   try {
-    await runProgram('magick', [file, ...resize, literalPercent(resized)], {
+    // Scaled as it is seen: the sizes of the resize methods are the seen ones.
+    await runProgram('magick', [file, '-auto-orient', ...resize, literalPercent(resized)], {
       signal: options.signal,
     });
   } catch (failure) {

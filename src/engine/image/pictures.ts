@@ -1,6 +1,5 @@
-// Images loaded into the page: by path through the asset protocol, or by page address.
+// Drawings loaded into the page (the SVG tools render them there), and file sizes.
 import { convertFileSrc, fs } from '../../framework';
-import type { ImageSize } from './types';
 
 /**
  * Loads `src` into an image element, in anonymous cross-origin mode so a canvas it is drawn on
@@ -19,12 +18,6 @@ export function loadPicture(src: string): Promise<HTMLImageElement> {
 /** Loads the file at `path` into the page as an image. */
 export const loadImage = (path: string): Promise<HTMLImageElement> =>
   loadPicture(convertFileSrc(path));
-
-/** Width and height of the picture at `src` as the page decodes it, orientation applied. */
-export async function getImageDimensions(src: string): Promise<ImageSize> {
-  const image = await loadPicture(src);
-  return { width: image.naturalWidth, height: image.naturalHeight };
-}
 
 /** The file's size in bytes, from its metadata. */
 export async function getFileSize(path: string): Promise<number> {

@@ -9,24 +9,25 @@ import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { hasProgram, programPath } from '../programs';
 import { runProgram } from '../run';
 import { literalPercent } from '../toolArgs';
+import { turnJpegLosslessly, turnOf } from './orientation';
 import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
-import { bakeRotation } from './rotation';
 import type { ImageTransformResult, ResizableImageTransformOptions } from './types';
 
+/** ImageMagick scales `file` as it is seen into a WebP intermediate, which cwebp reads. */
 async function resizeToWebp(
-  baked: string,
   file: string,
+  name: string,
   options: ResizableImageTransformOptions,
   jobId: string,
 ): Promise<string> {
   info(
     `Resizing image to ${options.resizeMax}x${options.resizeMax} using method: ${options.resizeMethod}`,
   );
-  const intermediate = await jobTempFile(jobId, `${file}.webp`);
+  const intermediate = await jobTempFile(jobId, `${name}.webp`);
   try {
     const resize = getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize);
-    await runProgram('magick', [baked, ...resize, literalPercent(intermediate)], {
+    await runProgram('magick', [file, '-auto-orient', ...resize, literalPercent(intermediate)], {
       signal: options.signal,
     });
   } catch (failure) {
@@ -35,6 +36,33 @@ async function resizeToWebp(
   }
   info('Resize completed successfully');
   return intermediate;
+}
+
+/**
+ * What cwebp reads: the picture as it is seen. cwebp ignores the orientation tag, so a turned
+ * JPEG is turned losslessly first, and any other turned picture is turned by ImageMagick into
+ * a lossless intermediate of the job.
+ */
+async function uprightSource(
+  file: string,
+  name: string,
+  jobId: string,
+  signal?: AbortSignal,
+): Promise<string> {
+  const { orientation, format } = await turnOf(file);
+  info(`Picture orientation: ${orientation}`);
+  if (orientation === 1) return file;
+  if (format === 'jpeg') {
+    const turned = await turnJpegLosslessly(file, orientation, jobId, name, signal);
+    if (turned !== undefined) return turned;
+  }
+  const upright = await jobTempFile(jobId, `${name}.upright.png`);
+  await runProgram(
+    'magick',
+    [file, '-auto-orient', '-define', 'png:compression-level=1', literalPercent(upright)],
+    { signal },
+  );
+  return upright;
 }
 
 /**
@@ -62,8 +90,9 @@ export async function convertToWebP(
     held = await holdOutput(folder, `${stem}${suffix}{}.webp`);
     info(`Output file path: ${held}`);
 
-    const baked = await bakeRotation(file, jobId);
-    const source = wantsResize(options) ? await resizeToWebp(baked, name, options, jobId) : baked;
+    const source = wantsResize(options)
+      ? await resizeToWebp(file, name, options, jobId)
+      : await uprightSource(file, name, jobId, options.signal);
     // cwebp writes a private file; the finished picture takes the held name in one step.
     const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
     await runProgram('cwebp', [source, '-short', '-o', encoded], { signal: options.signal });

@@ -4,7 +4,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { childEventName } from '../../framework';
+import { childEventName, type commands } from '../../framework';
 import { installDiskFs, type DiskFsOptions } from '../../framework/testing/diskFs';
 import { installFakeProgram, type FakeProgram } from '../../common/testServices';
 
@@ -32,6 +32,8 @@ export interface EngineProgram extends FakeProgram {
   >;
   /** Answers for run_bin, by the program's file name. */
   runBins: Map<string, (args: string[]) => [string, string]>;
+  /** What the picture header reader says of a path; a file it does not know is no picture. */
+  pictures: Map<string, commands.PictureInfoAnswer>;
   readonly cleanup: () => void;
 }
 
@@ -83,6 +85,7 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     killed,
     executes: new Map(),
     runBins: new Map(),
+    pictures: new Map(),
     cleanup: () => rmSync(root, { recursive: true, force: true }),
   };
   program.fw.handle('plugin:shell|execute', ({ program: name, args }) => {
@@ -91,6 +94,15 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     const { code, stdout = '', stderr = '' } = answer(args as string[]);
     return { code, signal: null, stdout, stderr };
   });
+  program.fw.handle(
+    'read_picture_info',
+    ({ path }) =>
+      engine.pictures.get(String(path)) ?? {
+        ok: false,
+        kind: 'unsupported',
+        message: 'The file is not a picture in a format that can be read.',
+      },
+  );
   program.fw.handle('run_bin', ({ bin, args }) => {
     const name = String(bin).slice(String(bin).lastIndexOf('/') + 1);
     const answer = engine.runBins.get(name);

@@ -37,6 +37,8 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   showExtension?: boolean;
   /** Further reasons to keep the process button disabled. */
   blocked?: boolean;
+  /** What keeps the listed files from a run, shown under the list. */
+  warnings?: readonly string[];
 }
 
 /** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
@@ -73,7 +75,10 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
     <MessageTab message={texts.failure} class="text-red-300" />
   );
 
-  const notices = state.notices.map((notice) => <Notice key={notice.text} {...notice} />);
+  const notices = [
+    ...state.notices.map((notice) => <Notice key={notice.text} {...notice} />),
+    ...(props.warnings ?? []).map((text) => <Notice key={text} text={text} />),
+  ];
 
   return (
     <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>

@@ -100,7 +100,15 @@ function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
   return (
     <div className="thumbnail image-grid bg-white/5">
       {icon === undefined ? (
-        <img src={src} alt="" className="size-full object-cover" onError={() => setBroken(src)} />
+        // Decoded off the page's thread, and only once the row is on screen.
+        <img
+          src={src}
+          alt=""
+          loading="lazy"
+          decoding="async"
+          className="size-full object-cover"
+          onError={() => setBroken(src)}
+        />
       ) : (
         <Icon name={icon} size={24} class={raw ? undefined : 'opacity-40'} />
       )}

@@ -14,6 +14,8 @@ export interface ListedFile {
   readonly preview?: string;
   /** The picture's size, orientation applied, when it could be read. */
   readonly dimensions?: ImageSize;
+  /** Why the picture's size could not be read. */
+  readonly unmeasured?: string;
   /** Its job has ended, in whatever way. */
   readonly completed: boolean;
   /** The size of what its job made: so far while it runs, then of the output. */
@@ -31,7 +33,7 @@ export interface ListedFile {
 }
 
 /** What a tool reads of a file beyond its name and size. */
-export type FileExtras = Pick<ListedFile, 'preview' | 'dimensions'>;
+export type FileExtras = Pick<ListedFile, 'preview' | 'dimensions' | 'unmeasured'>;
 
 /** Why a path taken in is not listed (or not shown). */
 export interface IntakeNotice {

@@ -1,9 +1,8 @@
 // What the picture tools share: the files they take, what they read of a picture at intake,
 // the resize options and the engine options of one file.
-import { convertFileSrc } from '../../framework';
+import { commands, convertFileSrc } from '../../framework';
 import { extensionOf, SAME_FOLDER } from '../../common/paths';
 import {
-  getImageDimensions,
   RAW_IMAGE_FORMATS,
   SUPPORTED_IMAGE_FORMATS,
   type ResizableImageTransformOptions,
@@ -13,31 +12,29 @@ import type { CommonOptions } from './jobs';
 import { prefillValue } from './resizePrefill';
 import type { FilesSpec, JobRunner } from './runner';
 
-/** The page gives up decoding a picture after this long (a huge or broken file). */
-const DECODE_LIMIT_MS = 15_000;
-
-function withinLimit<T>(work: Promise<T>): Promise<T> {
-  return Promise.race([
-    work,
-    new Promise<T>((_, reject) =>
-      setTimeout(() => reject(new Error('timed out')), DECODE_LIMIT_MS),
-    ),
-  ]);
-}
-
 /**
- * The preview and size of the picture at `path`. A picture whose size cannot be read (raw
- * camera files, HEIC) has none: it is still listed and converted by the tools.
+ * The preview and the size as seen (its orientation applied) of the picture at `path`, the
+ * size read natively from the header. A picture whose size cannot be read has none, and says
+ * why: it is still listed, and converted by the tools that need no size.
  */
 export async function describePicture(path: string): Promise<FileExtras> {
   const preview = convertFileSrc(path);
-  try {
-    const dimensions = await withinLimit(getImageDimensions(preview));
-    return dimensions.width > 0 && dimensions.height > 0 ? { preview, dimensions } : { preview };
-  } catch {
-    return { preview };
-  }
+  const read = await commands.readPictureInfo(path);
+  return read.ok
+    ? { preview, dimensions: { width: read.width, height: read.height } }
+    : { preview, unmeasured: read.message };
 }
+
+/** The listed pictures whose size could not be read (files of other kinds left aside). */
+export const unmeasured = (files: readonly ListedFile[]): ListedFile[] =>
+  files.filter(
+    (file) =>
+      file.unmeasured !== undefined && SUPPORTED_IMAGE_FORMATS.includes(extensionOf(file.name)),
+  );
+
+/** Why the sizes of listed pictures cannot be read, one line per picture. */
+export const unmeasuredNotices = (files: readonly ListedFile[]): string[] =>
+  unmeasured(files).map((file) => `The size of ${file.name} cannot be read: ${file.unmeasured}`);
 
 /** The files every picture tool takes, with their previews and sizes. */
 export const PICTURE_FILES: FilesSpec = {

@@ -3,7 +3,7 @@ import { BatchPanel } from '../../kit/BatchPanel';
 import type { ToolPanelProps } from '../../panel';
 import { ResizeRows } from '../../kit/ResizeRows';
 import { FolderRow } from '../../kit/FolderRow';
-import { isRawPicture } from '../../kit/pictures';
+import { isRawPicture, unmeasuredNotices } from '../../kit/pictures';
 import { ReplaceAndSuffix } from '../../kit/ReplaceAndSuffix';
 import { resizeTool } from './resizeTool';
 
@@ -23,6 +23,7 @@ export default function ResizePanel(props: ToolPanelProps) {
         filterName: 'Images',
       }}
       rawPicture={isRawPicture}
+      warnings={unmeasuredNotices(files)}
       options={
         <>
           <FolderRow

@@ -6,6 +6,7 @@ import {
   PICTURE_FILES,
   prefillResize,
   transformOptions,
+  unmeasured,
   type ResizeOptions,
 } from '../../kit/pictures';
 import { JobRunner } from '../../kit/runner';
@@ -22,7 +23,10 @@ export const resizeTool = new JobRunner<ResizeOptions>({
   defaults: RESIZE_DEFAULTS,
   files: PICTURE_FILES,
   programs: () => ['magick'],
-  canRun: ({ options }) => options.resizeMethod !== '' && options.resizeMax > 0,
+  // A picture of unknown size has no value to propose: the run waits until it is taken off
+  // the list rather than scale it to a value no picture gave.
+  canRun: ({ options, files }) =>
+    options.resizeMethod !== '' && options.resizeMax > 0 && unmeasured(files).length === 0,
   job: {
     kind: 'per-file',
     async run(file, options, job) {
