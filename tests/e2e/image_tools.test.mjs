@@ -604,7 +604,7 @@ describe('image tools', () => {
         'app',
         'return document.querySelector(".file-list").textContent',
       );
-      assert.match(text, /The size of broken\.heic cannot be read: /);
+      assert.match(text, /broken\.heic cannot be resized: its size cannot be read\. /);
     } finally {
       await app.execute('app', `localStorage.removeItem('image-resize-config')`);
     }

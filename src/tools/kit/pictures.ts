@@ -32,9 +32,11 @@ export const unmeasured = (files: readonly ListedFile[]): ListedFile[] =>
       file.unmeasured !== undefined && SUPPORTED_IMAGE_FORMATS.includes(extensionOf(file.name)),
   );
 
-/** Why the sizes of listed pictures cannot be read, one line per picture. */
+/** Which listed pictures cannot be resized for want of a size, and why, one line each. */
 export const unmeasuredNotices = (files: readonly ListedFile[]): string[] =>
-  unmeasured(files).map((file) => `The size of ${file.name} cannot be read: ${file.unmeasured}`);
+  unmeasured(files).map(
+    (file) => `${file.name} cannot be resized: its size cannot be read. ${file.unmeasured}`,
+  );
 
 /** The files every picture tool takes, with their previews and sizes. */
 export const PICTURE_FILES: FilesSpec = {

@@ -46,7 +46,7 @@ describe('Resize Image and the sizes it reads', () => {
     expect(state.options.resizeMax).toBe(1);
     expect(resizeTool.canRun()).toBe(false);
     expect(unmeasuredNotices(state.files)).toEqual([
-      'The size of phone.heic cannot be read: The file is not a picture in a format that can be read.',
+      'phone.heic cannot be resized: its size cannot be read. The file is not a picture in a format that can be read.',
     ]);
     resizeTool.removeItem(join(engine.home, 'phone.heic'));
     await resizeTool.handleFiles([picture('known.jpg', 640, 480)]);
