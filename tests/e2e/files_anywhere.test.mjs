@@ -94,6 +94,11 @@ describe('files from anywhere', () => {
     magick('-size', '10x10', 'xc:blue', tmpPictures[2]);
     ({ profile, app } = await startEngine('files-anywhere'));
     removable = removableFolder(profile.root);
+    console.log(
+      removable.mounted
+        ? `the removable folder is a file system mounted at ${removable.path}`
+        : `no file system could be mounted: the removable folder is ${removable.path}`,
+    );
     mkdirSync(join(removable.path, 'DCIM'));
     mkdirSync(join(removable.path, 'converted'));
     removablePictures = ['IMG_0001.png', 'IMG_0002.png'].map((name) =>
@@ -168,15 +173,14 @@ describe('files from anywhere', () => {
     assert.deepEqual(photo, { ok: [removablePictures[0]] });
 
     const outputFolder = join(removable.path, 'converted');
+    // The chooser opens in the folder, as it does on the user's last place; choosing it is
+    // confirming the dialog.
     await startCall(app, 'pick-folder', 'plugin:dialog|open', {
       title: 'Pick a folder',
       directory: true,
+      defaultPath: outputFolder,
     });
-    await inDialog('Pick a folder', [
-      { key: 'ctrl+l' },
-      { type: `${outputFolder}/` },
-      { key: 'Return' },
-    ]);
+    await inDialog('Pick a folder', [{ key: 'Return' }]);
     assert.deepEqual(await answerOf(app, 'pick-folder'), { ok: outputFolder });
 
     const converted = await call(

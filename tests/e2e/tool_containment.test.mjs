@@ -263,7 +263,7 @@ describe('no way out through the tool programs', () => {
     {
       what: 'ffmpeg writing a video over its ffprobe',
       program: 'exec-ffmpeg',
-      args: ['-y', '-i', home('v.mp4'), '-c', 'copy', '-f', 'mp4', join(lib, 'ffmpeg', 'ffprobe')],
+      args: ['-y', '-i', home('v.mp4'), '-c', 'copy', join(lib, 'ffmpeg', 'ffprobe')],
     },
     {
       what: 'ffmpeg concat protocol with the key',

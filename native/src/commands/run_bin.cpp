@@ -40,8 +40,9 @@ RunBinRules rules_for(const fw::Services& services, const std::string& label) {
 const Registered kRunBin("run_bin", [](fw::Services& services, fw::Call& call) -> fw::Status {
   const auto in = FW_TRY(fw::Args(call).read(fw::field("bin", &RunBinArgs::bin),
                                              fw::field("args", &RunBinArgs::args)));
-  run_bin(services.processes, in.bin, in.args, tool_library(services.folders),
-          rules_for(services, call.window_label()), stdout,
+  // Taken before the call moves into the answer.
+  const auto rules = rules_for(services, call.window_label());
+  run_bin(services.processes, in.bin, in.args, tool_library(services.folders), rules, stdout,
           [answer = std::make_shared<fw::Call>(std::move(call))](
               fw::Result<nlohmann::json> result) { answer->settle(std::move(result)); });
   return {};
