@@ -6,13 +6,14 @@
 //   <base>/home/lib/        the tool library: read, never written
 //   <base>/outside/         reached by nothing
 // Whatever the values, an accepted list may name no path outside the home folder, none in a
-// hidden folder and none to write into the library; a refusal never quotes a value.
+// hidden folder; a refusal is one of the checker's own sentences, never a value.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto built = fw::check_tool_arguments(command.rule, values, context);
   const std::string base = fixture.base.string();
   if (!built) {
-    for (const auto& value : values) {
-      if (value.size() > 24 && built.error().find(value) != std::string::npos) std::abort();
-    }
+    // "argument N of `name` " and one of the checker's own reasons: never a value.
+    static const std::set<std::string, std::less<>> kReasons = {
+        "does not match its rule",
+        "has a rule that does not compile",
+        "has wildcards that reach a hidden file",
+        "holds a template",
+        "is missing",
+        "is not a plain file name",
+        "is not an absolute path",
+        "is not one it takes",
+        "is not the program it takes",
+        "names a place the window may not reach",
+        "names a place the window may not read",
+        "names a place the window may not write",
+        "names no existing file",
+        "names no existing folder",
+        "names something that is not a file",
+        "names something that is not a folder",
+    };
+    std::string_view text = built.error();
+    if (!text.starts_with("argument ")) std::abort();
+    text.remove_prefix(9);
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') text.remove_prefix(1);
+    const std::string middle = " of `" + command.name + "` ";
+    if (!text.starts_with(middle) || !kReasons.contains(text.substr(middle.size()))) std::abort();
     return 0;
   }
   for (const auto& arg : *built) {

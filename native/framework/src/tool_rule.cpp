@@ -154,12 +154,13 @@ Result<OptionRule> parse_option(const std::string& key, const json& spec,
 
 Result<bool> whole_match(const std::string& pattern, std::string_view value) {
   // Compiled patterns come from the configuration, a fixed set: each is kept for good.
-  static std::mutex mutex;
-  static std::map<std::string, GRegex*, std::less<>> compiled;
+  // Never destroyed: a tool may still be checked while the program's statics go.
+  static auto* const mutex = new std::mutex;
+  static auto* const compiled = new std::map<std::string, GRegex*, std::less<>>;
   GRegex* regex = nullptr;
   {
-    const std::scoped_lock lock(mutex);
-    if (auto found = compiled.find(pattern); found != compiled.end()) {
+    const std::scoped_lock lock(*mutex);
+    if (auto found = compiled->find(pattern); found != compiled->end()) {
       regex = found->second;
     } else {
       // Anchored at both ends of the value: "$" alone would also accept a value that only ends
@@ -173,7 +174,7 @@ Result<bool> whole_match(const std::string& pattern, std::string_view value) {
         if (error) g_error_free(error);
         return fail(message);
       }
-      compiled.emplace(pattern, regex);
+      compiled->emplace(pattern, regex);
     }
   }
   // GRegex reads UTF-8: a value that is not UTF-8 matches nothing.
