@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "fw/gobject.h"
 #include "fw/path_scope.h"
 #include "fw/plugins/shell_plugin.h"
 #include "fw/tool_rule.h"
