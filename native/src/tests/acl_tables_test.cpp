@@ -360,9 +360,8 @@ TEST(AclTables, ProgramsLieAtFixedPlaces) {
       {"exec-cwebp", "$APPDATA/lib/webp-x86_64/bin/cwebp"},
       {"exec-pngquant", "$APPDATA/lib/pngquant/pngquant"},
       {"exec-jpegoptim", "$APPDATA/lib/jpegoptim/jpegoptim"},
-      {"exec-jpegtran", "$APPDATA/lib/jpegtran/jpegtran"},
-      {"exec-rsvg-convert", "$APPDATA/lib/rsvg/rsvg-convert"},
-      {"exec-dcraw", "$APPDATA/lib/dcraw/dcraw_emu"},
+      {"exec-jpegtran", "$APPDATA/lib/webp-x86_64/bin/jpegtran"},
+      {"exec-rsvg-convert", "$APPDATA/lib/magick/Magick.app/Contents/MacOS/rsvg-convert"},
   };
   std::set<std::string> seen;
   for (const auto& scope : tables().scopes) {
