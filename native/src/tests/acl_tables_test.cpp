@@ -278,10 +278,10 @@ TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
       {"temp-tree", paths({"$TEMP/**"})},
   };
   const std::vector<std::string> tools = {
-      "exec-magick",   "exec-sips",         "exec-ffmpeg",   "exec-ffprobe",  "exec-yt-dlp",
-      "exec-kill-all", "exec-gs",           "exec-pdftopng", "exec-pdftoppm", "exec-pdftohtml",
-      "exec-woff2",    "exec-fontforge",    "exec-cwebp",    "exec-pngquant", "exec-jpegoptim",
-      "exec-jpegtran", "exec-rsvg-convert", "exec-dcraw"};
+      "exec-magick",   "exec-sips",        "exec-ffmpeg",   "exec-ffprobe",  "exec-yt-dlp",
+      "exec-kill-all", "exec-gs",          "exec-pdftopng", "exec-pdftoppm", "exec-pdftohtml",
+      "exec-woff2",    "exec-fontforge",   "exec-cwebp",    "exec-pngquant", "exec-jpegoptim",
+      "exec-jpegtran", "exec-rsvg-convert"};
   auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
     before.insert(before.end(), tools.begin(), tools.end());
     before.insert(before.end(), after.begin(), after.end());
