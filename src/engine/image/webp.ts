@@ -57,11 +57,7 @@ async function uprightSource(
     if (turned !== undefined) return turned;
   }
   const upright = await jobTempFile(jobId, `${name}.upright.png`);
-  await runProgram(
-    'magick',
-    [file, '-auto-orient', '-define', 'png:compression-level=1', literalPercent(upright)],
-    { signal },
-  );
+  await runProgram('magick', [file, '-auto-orient', literalPercent(upright)], { signal });
   return upright;
 }
 
