@@ -6,7 +6,11 @@
 // global scope, as the command gate hands them over (Call::scope). A call with no allow entry
 // reaches nothing. A refused path fails with "forbidden path: " and the path.
 //
-// Bytes cross the bridge as base64 text in an object {"base64": "..."}; text as JSON strings.
+// Bytes travel raw on the binary path of the bridge: write_file and write take the call's body,
+// read_file and read answer raw bytes (a whole file is sent from the open file as the page takes
+// it, up to 1 GiB). Whole-file writes replace the file in one step, never leaving it half
+// written. On the JSON bridge bytes are base64 text in an object {"base64": "..."}; text is a
+// JSON string either way.
 // Open files and watches are resources of the window that made them, named by number, and
 // end when that window goes. Disk work runs on worker threads; watch events are emitted as
 // "fs://watch/<id>" on the main thread.
