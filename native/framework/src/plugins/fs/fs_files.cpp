@@ -70,6 +70,7 @@ Result<json> write_file(State& state, const Call& call, const Args& args,
   }
   const auto more = FW_TRY(args.get_or<bool>("more", false));
   if (args.present("rid")) {
+    const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
     const auto write = FW_TRY(resource<PendingWrite>(state, call, args));
     Status added;
     {
@@ -78,8 +79,7 @@ Result<json> write_file(State& state, const Call& call, const Args& args,
       if (added && !more) added = finish_write(*write);
     }
     // Finished or failed, the write is over.
-    if (!added || !more)
-      state.remove(call.window_label(), FW_TRY(args.get<ResourceId>("rid")).value);
+    if (!added || !more) state.remove(call.window_label(), rid);
     FW_TRY(std::move(added));
     return json();
   }
@@ -197,8 +197,8 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
   commands.add_later("write_file", [shared](Call& call) -> Status {
     if (shared->tie) shared->tie(call.window_label());
     auto owner = shared->owner(call.window_label());
-    on_worker(shared, std::move(call), [owner](State& state, const Call& call) -> Result<Reply> {
-      return write_file(state, call, Args(call), owner);
+    on_worker(shared, std::move(call), [owner](State& state, const Call& owned) -> Result<Reply> {
+      return write_file(state, owned, Args(owned), owner);
     });
     return {};
   });
