@@ -15,6 +15,7 @@ namespace fw {
 struct SchemeRequest {
   std::string path;  // everything after "<scheme>://<host>", query and fragment included
   std::optional<std::string> range;
+  std::string window_label;  // the window whose view asked; empty when unknown
 };
 
 struct SchemeHandler {
@@ -28,6 +29,8 @@ struct SchemeHandler {
   // Looked at first: a request it takes (answering true) is its own to finish, on the main
   // thread, now or later.
   std::function<bool(WebKitURISchemeRequest*, const SchemeRequest&)> take;
+  // The label of the window that holds a view (main thread); unset: requests carry none.
+  std::function<std::string(WebKitWebView*)> label_of;
 };
 
 // The handler must outlive the context.

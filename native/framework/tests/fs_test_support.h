@@ -79,8 +79,9 @@ inline std::vector<json> global_scope() {
 
 class Harness {
  public:
-  explicit Harness(const Tree& tree) {
+  explicit Harness(const Tree& tree, const PathGrants* grants = nullptr) {
     FsHost host;
+    host.grants = grants;
     host.directories = base_directories(tree.folders);
     host.post = [this](std::move_only_function<void()> task) {
       calls.workers().post(std::move(task));
@@ -109,9 +110,10 @@ class Harness {
   std::shared_ptr<testing::Answer> binary(const std::string& command, json args,
                                           std::shared_ptr<CallBody> body = nullptr,
                                           std::vector<json> allow = global_scope(),
-                                          std::vector<json> deny = {}) {
+                                          std::vector<json> deny = {},
+                                          const std::string& label = "main") {
     auto answer = calls.start(*plugin, command, std::move(args),
-                              {.window = "main",
+                              {.window = label,
                                .scope = {std::move(allow), std::move(deny)},
                                .binary = true,
                                .body = std::move(body)});

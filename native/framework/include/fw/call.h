@@ -35,6 +35,9 @@ class CallBody {
 // that is read as it is sent.
 using CallBytes = std::variant<std::string, std::shared_ptr<FileSpan>>;
 
+// The path patterns among scope entries: {"path": pattern} objects and plain pattern texts.
+std::vector<std::string> path_patterns(const std::vector<nlohmann::json>& entries);
+
 class Replier {
  public:
   virtual ~Replier() = default;

@@ -40,6 +40,9 @@ struct Spec {
   std::string name;
   std::optional<std::filesystem::path> cwd;
   Input input = Input::Null;
+  // "NAME=value" entries that replace (or add) those variables of this program's environment;
+  // the child gets the rest unchanged.
+  std::vector<std::string> environment;
 };
 
 // How a child ended, as waitpid(2) reports it.

@@ -3,8 +3,11 @@
 //
 // Every path a page names (joined to a base directory when the page names one) must lie in the
 // call's scope: the path entries of the grants that let the call through plus the plugin's
-// global scope, as the command gate hands them over (Call::scope). A call with no allow entry
-// reaches nothing. A refused path fails with "forbidden path: " and the path.
+// global scope, as the command gate hands them over (Call::scope), plus what the user chose for
+// the calling window (fw/path_grants.h: a chosen file for reading, folders for both). A call
+// with no allow entry and no choice reaches nothing. A refused path fails with
+// "forbidden path: " and the path. No command renames or removes a protected folder or a folder
+// that holds one, and no command writes into one.
 //
 // Bytes travel raw on the binary path of the bridge: write_file and write take the call's body,
 // read_file and read answer raw bytes (a whole file is sent from the open file as the page takes
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "fw/path_grants.h"
 #include "fw/plugin.h"
 #include "fw/plugins/path_plugin.h"
 
@@ -40,6 +44,8 @@ struct FsHost {
   std::function<void(std::move_only_function<void()>)> post;
   // Sends an event to every window; called on the main thread.
   std::function<void(std::string, nlohmann::json)> emit;
+  // The places chosen by the user, and the protected folders; none: no choice, nothing protected.
+  const PathGrants* grants = nullptr;
 };
 
 // The event name of the watch `id`.

@@ -27,9 +27,10 @@ struct Checked {
 // The path argument `name` of the call, placed below its base directory and checked against
 // the scope. `entry`: the command acts on the entry itself, not on where a link leads.
 Result<Checked> checked_path(State& state, const Call& call, const Args& args, bool entry,
-                             const char* name = "path", const char* base = "baseDir") {
+                             PathAccess access, const char* name = "path",
+                             const char* base = "baseDir") {
   auto shown = FW_TRY(path_arg(args, name, base, state.host.directories));
-  const auto scope = call_scope(call.scope(), state.variables);
+  const auto scope = call_scope(state, call, access);
   auto real = FW_TRY(entry ? allowed_entry(scope, shown) : allowed(scope, shown));
   return Checked{std::move(shown), std::move(real)};
 }
@@ -39,14 +40,14 @@ Result<UniqueFd> open_for_reading(const Checked& file) {
 }
 
 Result<std::string> read_whole(State& state, const Call& call, const Args& args) {
-  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
   const auto fd = FW_TRY(open_for_reading(file));
   return read_all(fd.get(), file.shown);
 }
 
 // A whole file as raw bytes, sent from the open file as the page takes them.
 Result<Reply> read_as_bytes(State& state, const Call& call, const Args& args) {
-  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
   auto fd = FW_TRY(open_for_reading(file));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return fail(os_error("read", file.shown));
@@ -83,7 +84,7 @@ Result<json> write_file(State& state, const Call& call, const Args& args,
     FW_TRY(std::move(added));
     return json();
   }
-  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
   const auto write = FW_TRY(begin_write(file.real, file.shown, FW_TRY(write_options(args))));
   FW_TRY(add_to_write(*write, *source));
   if (!more) {
@@ -203,29 +204,29 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return {};
   });
   on_disk("write_text_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
     const auto data = FW_TRY(args.get<std::string>("data"));
     BytesBody text(data);
     FW_TRY(write_whole_file(file.real, file.shown, FW_TRY(write_options(args)), text));
     return json();
   });
   on_disk("exists", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
     struct stat info {};
     if (::stat(file.real.c_str(), &info) == 0) return true;
     if (errno == ENOENT || errno == ENOTDIR) return false;
     return fail(os_error("check", file.shown));
   });
   on_disk("stat", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
     return file_info(AT_FDCWD, file.real.c_str(), true, file.shown);
   });
   on_disk("lstat", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, true));
+    const auto file = FW_TRY(checked_path(state, call, args, true, PathAccess::Read));
     return file_info(AT_FDCWD, file.real.c_str(), false, file.shown);
   });
   on_disk("mkdir", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto folder = FW_TRY(checked_path(state, call, args, false));
+    const auto folder = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
     const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
     const auto mode = FW_TRY(mode_option(args, 0777));
     if (recursive) {
@@ -236,27 +237,34 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return json();
   });
   on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto entry = FW_TRY(checked_path(state, call, args, true));
+    const auto entry = FW_TRY(checked_path(state, call, args, true, PathAccess::Write));
     const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
-    const auto scope = call_scope(call.scope(), state.variables);
-    FW_TRY(remove_entry(scope, entry.real, entry.shown, recursive));
+    FW_TRY(movable(state, entry.real, entry.shown));
+    FW_TRY(remove_entry(call_scope(state, call, PathAccess::Write), entry.real, entry.shown,
+                        recursive));
     return json();
   });
   on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto from = FW_TRY(checked_path(state, call, args, true, "oldPath", "oldPathBaseDir"));
-    const auto to = FW_TRY(checked_path(state, call, args, true, "newPath", "newPathBaseDir"));
+    const auto from = FW_TRY(
+        checked_path(state, call, args, true, PathAccess::Write, "oldPath", "oldPathBaseDir"));
+    const auto to = FW_TRY(
+        checked_path(state, call, args, true, PathAccess::Write, "newPath", "newPathBaseDir"));
+    FW_TRY(movable(state, from.real, from.shown));
+    FW_TRY(movable(state, to.real, to.shown));
     if (::rename(from.real.c_str(), to.real.c_str()) != 0) {
       return fail(os_error("rename", from.shown + " to " + to.shown));
     }
     return json();
   });
   on_disk("copy_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto from = FW_TRY(checked_path(state, call, args, false, "fromPath", "fromPathBaseDir"));
-    const auto to = FW_TRY(checked_path(state, call, args, false, "toPath", "toPathBaseDir"));
+    const auto from = FW_TRY(
+        checked_path(state, call, args, false, PathAccess::Read, "fromPath", "fromPathBaseDir"));
+    const auto to = FW_TRY(
+        checked_path(state, call, args, false, PathAccess::Write, "toPath", "toPathBaseDir"));
     return copy(from, to);
   });
   on_disk("truncate", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
     const auto size = FW_TRY(args.get_or<std::int64_t>("len", 0));
     if (size < 0) return fail(args.invalid("len", "negative"));
     if (::truncate(file.real.c_str(), static_cast<off_t>(size)) != 0) {
@@ -265,7 +273,7 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return json();
   });
   on_disk("read_dir", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    return list_directory(FW_TRY(checked_path(state, call, args, false)));
+    return list_directory(FW_TRY(checked_path(state, call, args, false, PathAccess::Read)));
   });
 }
 
