@@ -100,8 +100,20 @@ export async function compressPdf(
 }
 
 /**
+ * A password as Ghostscript reads a string given with -d: its UTF-8 bytes in hexadecimal
+ * between angle brackets. No character of it is a blank, a quote or a backslash, so it reaches
+ * Ghostscript whole through the argument file that keeps it off the command line, whatever the
+ * password holds.
+ */
+export const passwordArgument = (option: 'OwnerPassword' | 'UserPassword', password: string) =>
+  `-d${option}=<${[...new TextEncoder().encode(password)]
+    .map((byte) => byte.toString(16).padStart(2, '0'))
+    .join('')}>`;
+
+/**
  * The document protected by an owner and a user password, with 128-bit RC4 (revision 3). Each
- * password reaches Ghostscript whole in one argument and is never logged.
+ * password reaches Ghostscript whole and is never logged: the native side hands it over in a
+ * private argument file, so no process list shows it.
  */
 export async function encryptPdf(
   inputFile: string,
@@ -135,8 +147,8 @@ export async function encryptPdf(
         // Ghostscript knows no "Encrypt128Bit": without these it writes 40-bit keys.
         '-dKeyLength=128',
         '-dEncryptionR=3',
-        `-sOwnerPassword=${ownerPassword}`,
-        `-sUserPassword=${userPassword}`,
+        passwordArgument('OwnerPassword', ownerPassword),
+        passwordArgument('UserPassword', userPassword),
         inputFile,
       ],
       failedRun: 'PDF encryption failed during execution',

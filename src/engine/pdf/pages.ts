@@ -11,6 +11,18 @@ import { getOutputDir, joinOutput } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { pdfOutput, type PdfOutput } from './types';
 
+/**
+ * Whether the document at `path` is encrypted, read whole and loaded with the encryption left
+ * alone. Fails for a file the library cannot load as a PDF.
+ */
+export async function isEncryptedPdf(path: string): Promise<boolean> {
+  const doc = await PDFDocument.load(await fs.readFile(path), {
+    ignoreEncryption: true,
+    updateMetadata: false,
+  });
+  return doc.isEncrypted;
+}
+
 /** Loads a document; an encrypted one is refused. */
 const loadPdf = async (path: string): Promise<PDFDocument> =>
   PDFDocument.load(await fs.readFile(path));
@@ -62,6 +74,9 @@ export async function splitPdf(
   }
 }
 
+const isPlainName = (name: string): boolean =>
+  name !== '' && name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\0');
+
 async function appendAll(merged: PDFDocument, path: string): Promise<void> {
   info(`Processing file: ${path}`);
   try {
@@ -91,6 +106,9 @@ export async function mergePdf(
   const jobId = newJobId();
   let output: string | undefined;
   try {
+    // The name is one name in the output folder: never a path into another folder.
+    if (!isPlainName(fileName))
+      throw RunFailure.step(`Invalid file name: ${JSON.stringify(fileName)}`);
     info(`Starting PDF merge process for ${inputFiles.length} files`);
     const folder = await getOutputDir(outputFolder, first);
     output = await holdOutput(folder, `${fileName}{}.pdf`);

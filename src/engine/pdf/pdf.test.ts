@@ -1,10 +1,11 @@
 /// <reference types="node" />
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PDFDocument } from 'pdf-lib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
-import { encryptPdf } from './ghostscript';
+import { convertPdfTo } from './convert';
+import { encryptPdf, passwordArgument } from './ghostscript';
 import { mergePdf, splitPdf } from './pages';
 
 let engine: EngineProgram;
@@ -51,6 +52,16 @@ describe('split and merge', () => {
     );
   });
 
+  it('takes the merge name as one name, never a path into another folder', async () => {
+    const a = await pdf('a.pdf', [101]);
+    for (const name of ['../out', 'sub/out', '..', '']) {
+      await expect(mergePdf([a, a], 'Same folder', name, true)).rejects.toThrow(
+        /^Failed to merge PDF files: Error: Invalid file name/,
+      );
+    }
+    expect(readdirSync(engine.home)).toEqual(['a.pdf']);
+  });
+
   it('splits into page files of a new folder, the second time into "(1)"', async () => {
     const doc = await pdf('doc.pdf', [1, 2, 3]);
     const first = await splitPdf(doc, 'Same folder', false);
@@ -65,10 +76,50 @@ describe('split and merge', () => {
   });
 });
 
+describe('conversion', () => {
+  it('names the pages by absolute path, so a PDF named "-h.pdf" cannot give an option', async () => {
+    const input = await pdf('-h.pdf', [1, 2]);
+    let args: string[] = [];
+    engine.executes.set('exec-pdftopng', (given) => {
+      args = given;
+      for (const page of [1, 2]) writeFileSync(`${given[1]}-${page}.png`, 'png');
+      return { code: 0 };
+    });
+    const output = await convertPdfTo(input, {
+      outputFolder: 'Same folder',
+      removeOriginal: true,
+      format: 'png',
+    });
+    expect(output).toEqual({ path: join(engine.home, '-h') });
+    expect(args[0]).toBe(input);
+    expect(args[1]).toMatch(new RegExp(`^${engine.home}/-h\.[^/]+\.partial/-h$`));
+    expect(readdirSync(output.path).sort()).toEqual(['-h-1.png', '-h-2.png']);
+    expect(existsSync(input)).toBe(false);
+  });
+
+  it('fails a program that ended well but wrote no page, and keeps the original', async () => {
+    const input = await pdf('doc.pdf', [1]);
+    // pdftoppm printing its help: exit code 0 and nothing written.
+    engine.executes.set('exec-pdftoppm', () => ({ code: 0, stderr: 'Usage: pdftoppm ...' }));
+    await expect(
+      convertPdfTo(input, { outputFolder: 'Same folder', removeOriginal: true, format: 'jpg' }),
+    ).rejects.toThrow('The conversion produced no pages');
+    expect(readdirSync(engine.home)).toEqual(['doc.pdf']);
+  });
+});
+
 describe('encryption', () => {
+  it.each([
+    ['plain', 'UserPassword', '<706c61696e>'],
+    ['é €', 'OwnerPassword', '<c3a920e282ac>'],
+    ['"\'\\$;', 'UserPassword', '<22275c243b>'],
+  ] as const)('gives %j to Ghostscript as the hex of its UTF-8 bytes', (password, option, hex) => {
+    expect(passwordArgument(option, password)).toBe(`-d${option}=${hex}`);
+  });
+
   it('passes 128-bit keys and each password whole in one argument, and logs neither', async () => {
     const input = await pdf('doc.pdf', [1]);
-    const password = `a b "c' ;$d`;
+    const password = `a b "c'  ;$d`;
     let args: string[] = [];
     engine.executes.set('exec-gs', (given) => {
       args = given;
@@ -85,8 +136,14 @@ describe('encryption', () => {
     );
     expect(output).toEqual({ path: input });
     expect(readFileSync(input, 'utf8')).toBe('locked');
+    // a b "c' ;$d in UTF-8, whole in one argument that holds no character to quote.
     expect(args).toEqual(
-      expect.arrayContaining(['-dKeyLength=128', '-dEncryptionR=3', `-sUserPassword=${password}`]),
+      expect.arrayContaining([
+        '-dKeyLength=128',
+        '-dEncryptionR=3',
+        '-dOwnerPassword=<6f776e6572>',
+        '-dUserPassword=<6120622022632720203b2464>',
+      ]),
     );
     expect(
       engine.logged.some(([, line]) => line.includes(password) || line.includes('owner')),

@@ -27,6 +27,10 @@ export interface FileRowProps {
   target?: string;
   /** Shows the file's own extension under its name (the SVG tools show only the tag). */
   showExtension?: boolean;
+  /** Shows the size of what the job made after the arrow (the PDF tools make documents). */
+  showNewSize?: boolean;
+  /** Why the tool cannot take this file, in a red badge across the row (an encrypted PDF). */
+  badge?: string;
   running: boolean;
   onremove: () => void;
 }
@@ -38,13 +42,15 @@ export function FileRow({
   rawPicture,
   target,
   showExtension = true,
+  showNewSize = true,
+  badge,
   running,
   onremove,
 }: FileRowProps) {
   const ext = extensionOf(file.name);
   const done = file.completed && file.error === undefined;
   return (
-    <li className="flex items-center gap-3" data-file={file.path}>
+    <li className="relative flex items-center gap-3" data-file={file.path}>
       {file.preview === undefined ? null : (
         <Thumbnail src={file.preview} raw={rawPicture === true} />
       )}
@@ -65,12 +71,14 @@ export function FileRow({
             <>
               <Arrow width={12} height={12} className="shrink-0" />
               {target === undefined ? null : <ExtensionTag ext={target} />}
-              <span
-                className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}
-                data-new-size=""
-              >
-                {convertSize(file.convertedSize)}
-              </span>
+              {showNewSize ? (
+                <span
+                  className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}
+                  data-new-size=""
+                >
+                  {convertSize(file.convertedSize)}
+                </span>
+              ) : null}
             </>
           ) : null}
         </div>
@@ -85,8 +93,21 @@ export function FileRow({
           </span>
         ) : null}
       </div>
+      {badge === undefined ? null : <RowBadge text={badge} />}
       <RowState file={file} running={running} onremove={onremove} />
     </li>
+  );
+}
+
+function RowBadge({ text }: { text: string }) {
+  return (
+    <span
+      className="pointer-events-none absolute left-1/2 top-1/2 flex -translate-x-1/2 -translate-y-1/2 items-center gap-1 whitespace-nowrap rounded-md bg-red-500/90 px-2 py-0.5 text-xxs text-white"
+      data-badge=""
+    >
+      <Icon name="lock" size={12} />
+      {text}
+    </span>
   );
 }
 
