@@ -22,6 +22,10 @@ interface GsJob {
   readonly signal?: AbortSignal;
 }
 
+/** The pages Ghostscript reports on its standard output as it goes: one "Page N" line each. */
+const pagesProcessed = (stdout: string): number =>
+  stdout.split('\n').filter((line) => /^Page \d+$/.test(line.trim())).length;
+
 /** Runs Ghostscript into a private temporary file, then puts the result in place. */
 async function runGhostscript(job: GsJob): Promise<PdfOutput> {
   const [stem, ext, name] = getPathComponents(job.inputFile);
@@ -38,6 +42,12 @@ async function runGhostscript(job: GsJob): Promise<PdfOutput> {
     });
     if (run.stderr !== '') warn(`Ghostscript warnings: ${run.stderr}`);
     if (job.logsOutput && run.stdout !== '') info(`Ghostscript output: ${run.stdout}`);
+    // A document Ghostscript cannot read (damaged, locked by a password) still ends well, with
+    // an empty page written: only pages it reports as processed make a result, which may then
+    // replace the original.
+    if (pagesProcessed(run.stdout) === 0) {
+      throw RunFailure.step('Ghostscript could not read any page of the document');
+    }
     const finished = await finishOutput({
       result: temp,
       destination: {

@@ -11,17 +11,16 @@ import { getOutputDir, joinOutput } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { pdfOutput, type PdfOutput } from './types';
 
+/** Loads a document whatever its encryption: its structure can be read, its contents not. */
+const loadAnyPdf = async (path: string): Promise<PDFDocument> =>
+  PDFDocument.load(await fs.readFile(path), { ignoreEncryption: true, updateMetadata: false });
+
 /**
  * Whether the document at `path` is encrypted, read whole and loaded with the encryption left
  * alone. Fails for a file the library cannot load as a PDF.
  */
-export async function isEncryptedPdf(path: string): Promise<boolean> {
-  const doc = await PDFDocument.load(await fs.readFile(path), {
-    ignoreEncryption: true,
-    updateMetadata: false,
-  });
-  return doc.isEncrypted;
-}
+export const isEncryptedPdf = async (path: string): Promise<boolean> =>
+  (await loadAnyPdf(path)).isEncrypted;
 
 /** Loads a document; an encrypted one is refused. */
 const loadPdf = async (path: string): Promise<PDFDocument> =>

@@ -5,7 +5,7 @@ import { PDFDocument } from 'pdf-lib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
 import { convertPdfTo } from './convert';
-import { encryptPdf, passwordArgument } from './ghostscript';
+import { compressPdf, encryptPdf, passwordArgument } from './ghostscript';
 import { mergePdf, splitPdf } from './pages';
 
 let engine: EngineProgram;
@@ -18,11 +18,14 @@ beforeEach(() => {
 afterEach(() => engine.cleanup());
 
 /** A document whose pages are as wide as the given numbers, so their order can be read back. */
-async function pdf(name: string, widths: number[]): Promise<string> {
+async function pdfBytes(widths: number[]): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
   for (const width of widths) doc.addPage([width, 100]);
+  return doc.save();
+}
+async function pdf(name: string, widths: number[]): Promise<string> {
   const path = join(engine.home, name);
-  writeFileSync(path, await doc.save());
+  writeFileSync(path, await pdfBytes(widths));
   return path;
 }
 const widths = async (path: string) =>
@@ -108,6 +111,34 @@ describe('conversion', () => {
   });
 });
 
+describe('Ghostscript', () => {
+  it('fails a run that ended well but wrote no page, and keeps the original in its place', async () => {
+    // What Ghostscript does with a file it cannot read: it says so, ends with exit code 0 and
+    // writes a blank page.
+    const blank = await pdfBytes([612]);
+    engine.executes.set('exec-gs', (given) => {
+      const output = given.find((arg) => arg.startsWith('-sOutputFile=')) ?? '';
+      writeFileSync(output.slice('-sOutputFile='.length), blank);
+      return {
+        code: 0,
+        stdout:
+          "   **** Error: Couldn't initialise file.\n   No pages will be processed (FirstPage > LastPage).\n",
+      };
+    });
+    const input = join(engine.home, 'doc.pdf');
+    writeFileSync(input, '%PDF-1.4 damaged');
+    const none = { enabled: false, value: '' };
+    await expect(compressPdf(input, 'Same folder', true, none)).rejects.toThrow(
+      'PDF compression failed: Error: Ghostscript could not read any page of the document',
+    );
+    await expect(encryptPdf(input, 'Same folder', true, none, 'o', 'u')).rejects.toThrow(
+      'PDF encryption failed: Error: Ghostscript could not read any page of the document',
+    );
+    expect(readdirSync(engine.home)).toEqual(['doc.pdf']);
+    expect(readFileSync(input, 'utf8')).toBe('%PDF-1.4 damaged');
+  });
+});
+
 describe('encryption', () => {
   it.each([
     ['plain', 'UserPassword', '<706c61696e>'],
@@ -119,12 +150,13 @@ describe('encryption', () => {
 
   it('passes 128-bit keys and each password whole in one argument, and logs neither', async () => {
     const input = await pdf('doc.pdf', [1]);
+    const locked = await pdfBytes([7, 8]);
     const password = `a b "c'  ;$d`;
     let args: string[] = [];
     engine.executes.set('exec-gs', (given) => {
       args = given;
-      writeFileSync(String(given[4]).slice('-sOutputFile='.length), 'locked');
-      return { code: 0 };
+      writeFileSync(String(given[4]).slice('-sOutputFile='.length), locked);
+      return { code: 0, stdout: 'Processing pages 1 through 2.\nPage 1\nPage 2\n' };
     });
     const output = await encryptPdf(
       input,
@@ -135,7 +167,7 @@ describe('encryption', () => {
       password,
     );
     expect(output).toEqual({ path: input });
-    expect(readFileSync(input, 'utf8')).toBe('locked');
+    expect(await widths(input)).toEqual([7, 8]);
     // a b "c' ;$d in UTF-8, whole in one argument that holds no character to quote.
     expect(args).toEqual(
       expect.arrayContaining([

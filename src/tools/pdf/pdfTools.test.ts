@@ -137,15 +137,17 @@ describe('Split PDF and Merge PDF refuse encrypted documents found at intake', (
 });
 
 describe('Encrypt PDF and its passwords', () => {
-  const runGs = () =>
+  const runGs = async () => {
+    const encrypted = readFileSync(await pdf('encrypted.pdf', [5], true));
     engine.executes.set('exec-gs', (args) => {
       const output = args.find((arg) => arg.startsWith('-sOutputFile=')) ?? '';
-      writeFileSync(output.slice('-sOutputFile='.length), 'locked');
-      return { code: 0 };
+      writeFileSync(output.slice('-sOutputFile='.length), encrypted);
+      return { code: 0, stdout: 'Processing pages 1 through 1.\nPage 1\n' };
     });
+  };
 
   it('starts by itself only once both passwords are entered, and stores neither', async () => {
-    runGs();
+    await runGs();
     storage.set(
       'pdf-encrypt-config',
       JSON.stringify({ suffix: { enabled: true, value: '-locked' }, ownerPassword: 'stale' }),
