@@ -11,9 +11,28 @@ import { getOutputDir, joinOutput } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { pdfOutput, type PdfOutput } from './types';
 
+/**
+ * The library takes almost any bytes after a PDF header and fails only later, deep inside,
+ * when it looks for the pages: a document whose page tree cannot be read fails here, at once
+ * and in words.
+ */
+function readable(doc: PDFDocument): PDFDocument {
+  try {
+    doc.getPageCount();
+  } catch {
+    throw new Error('The file is not a PDF that can be read');
+  }
+  return doc;
+}
+
 /** Loads a document whatever its encryption: its structure can be read, its contents not. */
 const loadAnyPdf = async (path: string): Promise<PDFDocument> =>
-  PDFDocument.load(await fs.readFile(path), { ignoreEncryption: true, updateMetadata: false });
+  readable(
+    await PDFDocument.load(await fs.readFile(path), {
+      ignoreEncryption: true,
+      updateMetadata: false,
+    }),
+  );
 
 /**
  * Whether the document at `path` is encrypted, read whole and loaded with the encryption left
@@ -24,7 +43,7 @@ export const isEncryptedPdf = async (path: string): Promise<boolean> =>
 
 /** Loads a document; an encrypted one is refused. */
 const loadPdf = async (path: string): Promise<PDFDocument> =>
-  PDFDocument.load(await fs.readFile(path));
+  readable(await PDFDocument.load(await fs.readFile(path)));
 
 /**
  * A new folder named after the stem with one file per page (page-1.pdf, ...). The pages are

@@ -77,7 +77,11 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
   const foot = !state.processComplete ? (
     <>
       {state.failure === undefined ? null : (
-        <MessageTab message={state.failure} class="text-red-300" />
+        // A failure can run to several lines: a box, not a pill.
+        <MessageTab
+          message={state.failure}
+          class="max-w-full break-words rounded-lg! text-left text-red-300"
+        />
       )}
       <FileCount count={listed} />
     </>

@@ -67,7 +67,7 @@ export function FileRow({
             <UnsupportedTag ext={ext} />
           )}
           <span>{convertSize(file.size)}</span>
-          {done ? (
+          {done && (showNewSize || target !== undefined) ? (
             <>
               <Arrow width={12} height={12} className="shrink-0" />
               {target === undefined ? null : <ExtensionTag ext={target} />}

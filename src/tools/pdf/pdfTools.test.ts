@@ -89,12 +89,14 @@ describe('Split PDF and Merge PDF refuse encrypted documents found at intake', (
     const a = await pdf('a.pdf', [101]);
     const b = await pdf('b.pdf', [201]);
     await mergePdfTool.handleFiles([a, b]);
-    writeFileSync(b, 'damaged since');
+    writeFileSync(b, '%PDF-1.4 damaged since');
     mergePdfTool.setOptions({ fileName: 'out' });
     await mergePdfTool.run();
     const state = mergePdfTool.state.get();
     expect(state).toMatchObject({ processing: false, processComplete: false, outputFiles: [] });
-    expect(state.failure).toMatch(/^Failed to merge PDF files: Error: Error processing /);
+    expect(state.failure).toBe(
+      `Failed to merge PDF files: Error: Error processing ${b}: Error: The file is not a PDF that can be read`,
+    );
     expect(marks(state.files)).toEqual({ 'a.pdf': false, 'b.pdf': false });
     expect(engine.logged.some(([, line]) => line.startsWith('Error merging files : '))).toBe(true);
     expect(mergePdfTool.canRun()).toBe(true);
@@ -128,11 +130,17 @@ describe('Split PDF and Merge PDF refuse encrypted documents found at intake', (
 
   it('lists no file that cannot be loaded as a PDF, and says so', async () => {
     const broken = join(engine.home, 'broken.pdf');
+    const damaged = join(engine.home, 'damaged.pdf');
     writeFileSync(broken, 'not a pdf');
-    await splitPdfTool.handleFiles([broken]);
+    // A header and nothing after it: the library loads it and fails only at its pages.
+    writeFileSync(damaged, '%PDF-1.4 damaged');
+    await splitPdfTool.handleFiles([broken, damaged]);
     const state = splitPdfTool.state.get();
     expect(state.files).toEqual([]);
-    expect(state.notices).toEqual([{ text: 'broken.pdf could not be read.' }]);
+    expect(state.notices).toEqual([
+      { text: 'broken.pdf could not be read.' },
+      { text: 'damaged.pdf could not be read.' },
+    ]);
   });
 });
 
