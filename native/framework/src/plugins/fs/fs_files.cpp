@@ -188,16 +188,26 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     }
     return json();
   });
+  // With `trash`, the entry goes to the user's trash where its file system has one, else it is
+  // removed; the answer says which ("trashed" or "deleted").
   on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto entry = FW_TRY(checked_path(state, call, args, true));
-    const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
+    const auto options = FW_TRY(args.object("options"));
+    const auto recursive = FW_TRY(options.get_or<bool>("recursive", false));
+    const auto trash = FW_TRY(options.get_or<bool>("trash", false));
     const auto scope = call_scope(call.scope(), state.variables);
+    if (trash) return FW_TRY(trash_entry(scope, entry.real, entry.shown, recursive));
     FW_TRY(remove_entry(scope, entry.real, entry.shown, recursive));
     return json();
   });
+  // With `noReplace`, an entry already at the new path (of any kind) is never replaced: the
+  // answer is false then and nothing changed, true once the entry is there; across file systems
+  // a file is copied and its source removed.
   on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto from = FW_TRY(checked_path(state, call, args, true, "oldPath", "oldPathBaseDir"));
     const auto to = FW_TRY(checked_path(state, call, args, true, "newPath", "newPathBaseDir"));
+    const auto no_replace = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("noReplace", false));
+    if (no_replace) return FW_TRY(rename_no_replace(from.real, to.real, from.shown, to.shown));
     if (::rename(from.real.c_str(), to.real.c_str()) != 0) {
       return fail(os_error("rename", from.shown + " to " + to.shown));
     }
