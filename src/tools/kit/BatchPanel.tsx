@@ -112,11 +112,7 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions
-                folder={state.options.outputFolder}
-                files={state.outputFiles}
-                onreset={() => batch.reset()}
-              />
+              <CompletionActions files={state.outputFiles} onreset={() => batch.reset()} />
             ) : (
               <ProcessButton
                 verb={texts.verb}

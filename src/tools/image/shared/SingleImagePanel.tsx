@@ -109,7 +109,6 @@ export function SingleImagePanel<O extends CommonOptions, E>(props: SingleImageP
           actions={
             state.processComplete ? (
               <CompletionActions
-                folder={state.options.outputFolder}
                 files={state.outputFile === undefined ? [] : [state.outputFile]}
                 onreset={() => tool.reset()}
               />
