@@ -20,6 +20,7 @@
 
 #include "fw/event_bus.h"
 #include "fw/plugins/shell_plugin.h"
+#include "fw/process.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
 
@@ -166,7 +167,8 @@ TEST_F(ShellProcess, SpawnHandsEveryValueOverAsOneUnchangedArgument) {
   EXPECT_TRUE((*answer.value).is_number_integer());
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
   EXPECT_EQ(json::parse(child.joined("stdout")), json(kAwkwardValues));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", 0}, {"signal", nullptr}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", 0}, {"signal", nullptr}, {"stopped", nullptr}}));
 }
 
 TEST_F(ShellProcess, PositionalCommandsTakeLiteralsAndValidatedValuesOnly) {
@@ -233,8 +235,11 @@ TEST_F(ShellProcess, ExecuteAnswersCodeAndBothOutputsAlsoForAFailingProgram) {
   auto answer = call("execute", {{"program", "exec-echo"},
                                  {"args", {"--script", "out:hello\\n", "err:warn", "exit:3"}}});
   ASSERT_TRUE(answer.value) << answer.error.value_or("");
-  EXPECT_EQ(*answer.value,
-            (json{{"code", 3}, {"signal", nullptr}, {"stdout", "hello\n"}, {"stderr", "warn"}}));
+  EXPECT_EQ(*answer.value, (json{{"code", 3},
+                                 {"signal", nullptr},
+                                 {"stopped", nullptr},
+                                 {"stdout", "hello\n"},
+                                 {"stderr", "warn"}}));
 }
 
 TEST_F(ShellProcess, ExecuteFailsOnOutputThatIsNotUtf8) {
@@ -275,7 +280,8 @@ TEST_F(ShellProcess, SpawnCutsOutputIntoLinePiecesAndEndsLast) {
   EXPECT_EQ(
       child.pieces("error"),
       (std::vector<std::string>{"invalid utf-8 in the standard output at byte 0 of a piece"}));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", 4}, {"signal", nullptr}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", 4}, {"signal", nullptr}, {"stopped", nullptr}}));
   EXPECT_EQ(
       std::ranges::count_if(child.all, [](const json& e) { return e["kind"] == "terminated"; }), 1);
 }
@@ -292,7 +298,8 @@ TEST_F(ShellProcess, KillEndsASpawnedChildWithSigkill) {
   auto killed = call("kill", {{"cmd", "killChild"}, {"pid", pid}});
   EXPECT_TRUE(killed.value) << killed.error.value_or("");
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", nullptr}, {"signal", SIGKILL}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", nullptr}}));
 
   // A child of ours that has ended: nothing to do, and no error.
   EXPECT_TRUE(call("kill", {{"pid", pid}}).value);
@@ -323,6 +330,67 @@ TEST_F(ShellProcess, KillAndInputRefuseProcessesSpawnDidNotStart) {
     EXPECT_TRUE(call("kill", bad).error->starts_with("invalid args `pid` for command `kill`: "))
         << bad.dump();
   }
+}
+
+// A spawned child is its window's: another window can neither end it nor write to it.
+TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
+  auto& child = listen("owned");
+  auto spawned = call("spawn", {{"program", "exec-echo"},
+                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
+                                {"onEvent", "owned"}});
+  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
+  const int pid = spawned.value->get<int>();
+  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+
+  const auto from_tray = [&](const std::string& command, json args) {
+    return calls.call(*plugin, command, std::move(args), {.window = "tray", .scope = scope});
+  };
+  EXPECT_EQ(testing::error_of(from_tray("kill", {{"pid", pid}})),
+            fmt::format("refused to end process {}: another window started it", pid));
+  EXPECT_EQ(testing::error_of(from_tray("stdin_write", {{"pid", pid}, {"buffer", "x"}})),
+            fmt::format("refused to write to process {}: another window started it", pid));
+  EXPECT_FALSE(child.terminated());
+  EXPECT_TRUE(call("kill", {{"pid", pid}}).value);
+  EXPECT_TRUE(pump_until([&] { return child.terminated(); }));
+}
+
+// The runs a page names can be cancelled by that name, and an end we caused says why.
+TEST_F(ShellProcess, ANamedRunReportsItsCancel) {
+  process::Runner runner;
+  plugin->attach(events, folders, &runner);
+  auto& child = listen("row");
+  auto spawned = call("spawn", {{"program", "exec-echo"},
+                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
+                                {"onEvent", "row"},
+                                {"options", {{"runId", "row-7"}}}});
+  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
+  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+  EXPECT_FALSE(runner.cancel("tray", "row-7"));
+  EXPECT_TRUE(runner.cancel("app", "row-7"));
+  ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", "cancelled"}}));
+
+  // An execute cancelled while it runs answers like any end, with the reason.
+  auto executed = calls.start(*plugin, "execute",
+                              {{"program", "exec-echo"},
+                               {"args", {"--script", "sleep:30000"}},
+                               {"options", {{"runId", "row-8"}}}},
+                              {.window = "app", .scope = scope});
+  ASSERT_TRUE(pump_until([&] { return runner.runs_of("app") == 1; }));
+  runner.cancel_owner("app");
+  const auto answer = testing::CallRecorder::wait(executed);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, (json{{"code", nullptr},
+                           {"signal", SIGKILL},
+                           {"stopped", "cancelled"},
+                           {"stdout", ""},
+                           {"stderr", ""}}));
+  for (const json& bad : {json(""), json(7)}) {
+    EXPECT_EQ(call("execute", {{"program", "exec-echo"}, {"options", {{"runId", bad}}}}).error,
+              "invalid args `options` for command `execute`: the run id must be a text");
+  }
+  plugin.reset();  // before its runner
 }
 
 TEST_F(ShellProcess, StdinWriteReachesASpawnedChild) {
