@@ -1,7 +1,5 @@
 #include "fw/plugins/path_plugin.h"
 
-#include <glib.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -20,18 +18,6 @@ Commands::Body on_path(Function function) {
     const auto path = FW_TRY(args.get<std::string>("path"));
     return FW_TRY(function(path, args));
   };
-}
-
-// The user's folders that outputs go to exist once a page asks for them, as xdg-user-dirs
-// makes them at login: a fresh account, or one that removed its Downloads, still gets its
-// outputs there. A folder that cannot be made is left to the write, which names the cause.
-void ensure_output_folder(std::int64_t directory, const std::filesystem::path& folder) {
-  const auto kind = static_cast<BaseDirectory>(static_cast<int>(directory));
-  if (kind != BaseDirectory::Desktop && kind != BaseDirectory::Document &&
-      kind != BaseDirectory::Download) {
-    return;
-  }
-  (void)g_mkdir_with_parents(folder.c_str(), 0755);
 }
 
 }  // namespace
@@ -72,7 +58,6 @@ PathPlugin::PathPlugin() {
         const Args args(call);
         const auto directory = FW_TRY(args.get<std::int64_t>("directory"));
         const auto folder = FW_TRY(base_directory(table_, directory));
-        ensure_output_folder(directory, folder);
         const auto path = FW_TRY(args.get_or<std::string>("path", {}));
         return path.empty() ? folder.native() : paths::join({folder.native(), path});
       });
