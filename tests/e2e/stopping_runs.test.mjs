@@ -114,44 +114,6 @@ describe('stopping runs', () => {
     assert.ok(!log.includes(profile.home), "the log names none of the user's paths");
   });
 
-  test('a web process that ends brings every window back with its page', async () => {
-    const labels = ['tray', 'app'];
-    for (const label of labels) await app.execute(label, 'window.__before = true; return true');
-    const program = programPid(app);
-    const web = processTree(program).filter((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-      } catch {
-        return false;
-      }
-    });
-    assert.equal(web.length, 1, `one web process for every window: ${web}`);
-    process.kill(web[0], 'SIGKILL');
-    for (const label of labels) {
-      await waitFor(
-        async () =>
-          app.execute(
-            label,
-            'return window.__before === undefined && document.body?.dataset.ready === "1"',
-          ),
-        { timeout: 60_000, what: `window ${label} to show its page again` },
-      );
-    }
-    await waitFor(
-      () =>
-        labels.every((label) =>
-          profile
-            .readLog()
-            .includes(
-              `window \`${label}\`: its web process ended (it crashed); reloading its page`,
-            ),
-        ),
-      { what: 'the reloads in the log' },
-    );
-    // The pages work again: a command answers.
-    assert.ok('ok' in (await app.invoke('tray', 'plugin:app|version')));
-  });
-
   test('a quit at 10 of 120 outputs leaves no converter behind', async () => {
     const third = join(profile.home, 'third-batch');
     await startBatch('app', BATCH, third);
@@ -159,7 +121,8 @@ describe('stopping runs', () => {
     const program = programPid(app);
     await app.execute(
       'tray',
-      "window.__FW__.invoke('plugin:process|exit', { code: 0 }); return true",
+      // After this script has answered: the program ends without a reply to the driver.
+      "setTimeout(() => window.__FW__.invoke('plugin:process|exit', { code: 0 }), 200); return true",
     );
     await waitFor(() => !isAlive(program), { timeout: 10_000, what: 'the program to end' });
     await waitFor(() => processesNaming(third).length === 0, {
@@ -176,22 +139,73 @@ describe('stopping runs', () => {
   test('a start clears what killed launches left in their temporary folders, never a live one', async () => {
     const temporary = join(profile.tmp, `${IDENTIFIER}-${process.getuid()}`);
     const launches = () => readdirSync(temporary).filter((name) => name.startsWith('run-'));
-    app = await Running.start(profile);
     const tempOf = async (running) =>
       (await running.invoke('tray', 'plugin:path|resolve_directory', { directory: 12 })).ok;
-    const killed = await tempOf(app);
-    assert.ok(killed.startsWith(`${temporary}/run-`), killed);
-    const leftover = join(killed, 'V1StGXR8_Z5jdHi6B-myT-photo.png.webp');
-    execFileSync('cp', [input, leftover]);
+    const nameOf = (folder) => folder.slice(temporary.length + 1);
+    app = await Running.start(profile);
+    const first = await tempOf(app);
+    assert.ok(first.startsWith(`${temporary}/run-`), first);
+    const working = join(first, 'V1StGXR8_Z5jdHi6B-myT-photo.png.webp');
+    execFileSync('cp', [input, working]);
+
+    // A second launch beside the first: the first one's files stay while it runs.
+    const second = await Running.start(profile);
+    const secondTemp = await tempOf(second);
+    // Its start has cleared what it found to clear by now.
+    await sleep(2_000);
+    assert.ok(readdirSync(first).includes('V1StGXR8_Z5jdHi6B-myT-photo.png.webp'));
+
+    // Then the first is killed and the second ends: the next start clears both.
     process.kill(programPid(app), 'SIGKILL');
     await app.stop();
-
+    await second.stop();
+    assert.deepEqual(launches().sort(), [nameOf(first), nameOf(secondTemp)].sort());
     app = await Running.start(profile);
     const current = await tempOf(app);
-    await waitFor(() => !launches().includes(killed.slice(temporary.length + 1)), {
-      what: "the killed launch's temporary folder to go",
+    await waitFor(() => launches().length === 1, {
+      what: () => `only the running launch's folder (${launches()})`,
     });
-    assert.deepEqual(launches(), [current.slice(temporary.length + 1)]);
-    assert.match(profile.readLog(), /removed the temporary folders of 1 ended launch\(es\)/);
+    assert.deepEqual(launches(), [nameOf(current)]);
+    assert.match(profile.readLog(), /removed the temporary folders of 2 ended launch\(es\)/);
+  });
+  // Last: the test driver's session ends with the web process it drives, so from here on the
+  // program is watched through its log.
+  test('a web process that ends brings every window back with its page', async () => {
+    const program = programPid(app);
+    const webProcesses = () =>
+      processTree(program).filter((pid) => {
+        try {
+          return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
+        } catch {
+          return false;
+        }
+      });
+    assert.equal(
+      webProcesses().length,
+      1,
+      `one web process for every window: ${webProcesses().map((pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8'))}`,
+    );
+    const logged = profile.readLog().length;
+    const since = () => profile.readLog().slice(logged);
+    process.kill(webProcesses()[0], 'SIGKILL');
+    for (const label of ['tray', 'app']) {
+      await waitFor(
+        () => {
+          const text = since();
+          const ended = text.indexOf(
+            `window \`${label}\`: its web process ended (it crashed); reloading its page`,
+          );
+          return ended >= 0 && text.includes(`window \`${label}\` finished loading`, ended);
+        },
+        { timeout: 60_000, what: `window ${label} to load its page again` },
+      );
+    }
+    // The tray page ran its start again. (WebKit gives each window a web process of its own
+    // after such an end; they share one again from the next start.)
+    await waitFor(() => since().includes('[webview][INFO] Initializing app'), {
+      what: 'the reloaded tray page to start',
+    });
+    assert.ok(webProcesses().length >= 1);
+    assert.ok(isAlive(program));
   });
 });
