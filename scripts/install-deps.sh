@@ -7,13 +7,13 @@ mode="${1:-test}"
 run_pkgs=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libfmt-dev
-  libcurl4-openssl-dev libx11-dev libnotify-dev libarchive-dev zip procps
+  libcurl4-openssl-dev libx11-dev libnotify-dev libarchive-dev libraw-dev zip procps
   nodejs npm
 )
 test_pkgs=(
   libgtest-dev googletest xvfb xauth dbus webkit2gtk-driver python3 xdotool minisign
   clang-16 libclang-rt-16-dev
-  xfwm4 xfce4-panel trayer x11-utils imagemagick
+  xfwm4 xfce4-panel trayer x11-utils imagemagick libheif-dev
 )
 # The programs behind the tool archives, which the build checks and the program runs.
 repo="$(cd "$(dirname "$0")/.." && pwd)"

@@ -28,7 +28,7 @@ if [ ! -f "$source_dir/libraries/digests.json" ] || [ ! -f "$source_dir/installa
   echo "install: $source_dir has no tool archives; build the program first" >&2
   exit 1
 fi
-for stand_in in pluginkit open sips VantorelSync; do
+for stand_in in pluginkit open sips picture-info VantorelSync; do
   if [ ! -x "$source_dir/bin/$stand_in" ]; then
     echo "install: $source_dir/bin/$stand_in is missing; build the program first" >&2
     exit 1

@@ -30,6 +30,7 @@ stage="$work/stage"
 mkdir -p "$stage"
 
 names=()
+data_files=()
 while read -r archive path program; do
   case "$archive" in '' | '#'*) continue ;; esac
   archive="${archive//@ARCH@/$arch}"
@@ -41,12 +42,19 @@ while read -r archive path program; do
       cp "$shim" "$target"
       while read -r used; do check_program "$used"; done < <(grep -o '/usr/bin/[A-Za-z0-9_.+-]\+' "$shim" | sort -u)
       ;;
+    data:*)
+      # A file a program reads, such as a configuration; the programs it names are checked.
+      data="$here/data/${program#data:}"
+      cp "$data" "$target"
+      data_files+=("$target")
+      while read -r used; do check_program "$used"; done < <(grep -o '/usr/bin/[A-Za-z0-9_.+-]\+' "$data" | sort -u)
+      ;;
     /*)
       check_program "$program"
       printf '#!/bin/sh\nexec %s "$@"\n' "$program" >"$target"
       ;;
     *)
-      echo "$table: $archive $path: the program must be an absolute path or shim:NAME" >&2
+      echo "$table: $archive $path: the program must be an absolute path, shim:NAME or data:NAME" >&2
       exit 1
       ;;
   esac
@@ -70,6 +78,9 @@ separator=''
 for name in $(printf '%s\n' "${names[@]}" | sort); do
   find "$stage/$name" -type d -exec chmod 755 {} +
   find "$stage/$name" -type f -exec chmod 755 {} +
+  for data in "${data_files[@]}"; do
+    case "$data" in "$stage/$name/"*) chmod 644 "$data" ;; esac
+  done
   # Entries are relative to the archive's folder, as the unpacker expects them.
   tar --create --format=ustar --sort=name --mtime=@1 --owner=0 --group=0 --numeric-owner \
     --directory="$stage/$name" --file=- . | gzip -9 --no-name >"$work/$name.tar.gz"

@@ -76,3 +76,56 @@ export const highlightFilesInFinder = (filePaths: readonly string[]): Promise<nu
  */
 export const decompress = (source: string, dst: string): Promise<null> =>
   invoke<null>('decompress', { source, dst });
+
+/** The formats `readPictureInfo` reads; "raw" is any camera's raw file (DNG, NEF, CR2, RAF, ...). */
+export type PictureFormat =
+  | 'jpeg'
+  | 'png'
+  | 'gif'
+  | 'webp'
+  | 'bmp'
+  | 'tiff'
+  | 'heic'
+  | 'heif'
+  | 'avif'
+  | 'raw'
+  | 'ico'
+  | 'pnm';
+
+/**
+ * The turn from a picture's stored pixels to the picture as seen, numbered as EXIF numbers it:
+ * 1 upright, 2 mirrored left-right, 3 turned 180°, 4 mirrored top-bottom, 5 transposed, 6 turned
+ * 90° clockwise, 7 transversed, 8 turned 90° anticlockwise.
+ */
+export type PictureOrientation = 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8;
+
+/** A picture's size as it is seen (its orientation applied), its orientation and its format. */
+export interface PictureInfo {
+  readonly width: number;
+  readonly height: number;
+  readonly orientation: PictureOrientation;
+  readonly format: PictureFormat;
+}
+
+/**
+ * Why a picture's header gave no size: the file cannot be read, is no picture of a known format,
+ * has a broken header, or has more pixels (200 million) than anything here decodes.
+ */
+export type PictureInfoFailureKind = 'unreadable' | 'unsupported' | 'damaged' | 'too-large';
+
+export type PictureInfoAnswer =
+  | ({ readonly ok: true } & PictureInfo)
+  | {
+      readonly ok: false;
+      readonly kind: PictureInfoFailureKind;
+      /** A plain sentence for the user, without the file's path. */
+      readonly message: string;
+    };
+
+/**
+ * Reads the picture at `path` from its header alone, without decoding it. What the file holds
+ * (failures included) is the answer; the call itself fails only with "forbidden path: <path>"
+ * for a file the window may not read.
+ */
+export const readPictureInfo = (path: string): Promise<PictureInfoAnswer> =>
+  invoke<PictureInfoAnswer>('read_picture_info', { path });

@@ -32,8 +32,8 @@ const shippedDigests = () => JSON.parse(readFileSync(join(shipped(), 'digests.js
 
 // Every program of every archive, by archive name (the webp archive carries the architecture).
 const PROGRAMS = {
-  'webp-x86_64': ['bin/cwebp'],
-  magick: ['Magick.app/Contents/MacOS/magick'],
+  'webp-x86_64': ['bin/cwebp', 'bin/jpegtran'],
+  magick: ['Magick.app/Contents/MacOS/magick', 'Magick.app/Contents/MacOS/rsvg-convert'],
   pngquant: ['pngquant'],
   jpegoptim: ['jpegoptim'],
   ffmpeg: ['ffmpeg', 'ffprobe'],

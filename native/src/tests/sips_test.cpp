@@ -11,6 +11,7 @@
 #include "file_probes.h"
 #include "fw/gobject.h"
 #include "fw/testing/scratch_folder.h"
+#include "picture_fixtures.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
@@ -277,6 +278,32 @@ TEST_F(Sips, RefusesWithAReasonAndWritesNothing) {
   }
   EXPECT_FALSE(fs::exists(out));
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(Sips, RefusesAPicturePastTheCeilingBeforeDecodingIt) {
+  // A PNG the header reader knows, and an SVG only GdkPixbuf's header reading measures.
+  const fs::path png = scratch_ / "huge.png";
+  ASSERT_TRUE(testing::write_flat_png(png.string(), 30000, 30000));
+  const fs::path svg = scratch_ / "huge.svg";
+  std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"/>)";
+  const struct {
+    fs::path input;
+    const char* says;
+  } cases[] = {
+      {png,
+       "Error: The picture is 30000 \u00d7 30000 pixels (900 megapixels): pictures can have "
+       "at most 200 megapixels.\n"},
+      {svg,
+       "Error: The picture is 20000 \u00d7 20000 pixels (400 megapixels): pictures can have "
+       "at most 200 megapixels.\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = scratch_ / "never.jpg";
+    const Outcome outcome = sips({"-s", "format", "jpeg", c.input.string(), "--out", out.string()});
+    EXPECT_EQ(outcome.exit_code, 1) << c.input;
+    EXPECT_EQ(outcome.err, c.says);
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 }  // namespace

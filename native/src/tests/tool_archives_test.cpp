@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include "commands/archive_unpacker.h"
 #include "file_probes.h"
 #include "fw/testing/scratch_folder.h"
+#include "picture_fixtures.h"
 #include "stand_in_runner.h"
 
 namespace vantorel {
@@ -48,8 +51,8 @@ nlohmann::json manifest(const fs::path& folder) {
 
 // Every program of every archive, at the paths the engine starts them by.
 const std::map<std::string, std::vector<std::string>> kPrograms = {
-    {"webp-x86_64", {"bin/cwebp"}},
-    {"magick", {"Magick.app/Contents/MacOS/magick"}},
+    {"webp-x86_64", {"bin/cwebp", "bin/jpegtran"}},
+    {"magick", {"Magick.app/Contents/MacOS/magick", "Magick.app/Contents/MacOS/rsvg-convert"}},
     {"pngquant", {"pngquant"}},
     {"jpegoptim", {"jpegoptim"}},
     {"ffmpeg", {"ffmpeg", "ffprobe"}},
@@ -147,6 +150,169 @@ TEST_F(ToolArchives, MagickConvertsInBothFormsAndWritesHeifAsHeic) {
   EXPECT_EQ(read_file(heif).substr(4, 8), "ftypheic");
   const Outcome identified = run_program(magick, {"identify", "-format", "%m %wx%h", png.string()});
   EXPECT_EQ(identified.out, "PNG 16x8");
+}
+
+// ---------------------------------------------------------------- pictures with their turns
+
+// The colour at one pixel of a picture, as the archive's ImageMagick reads it: the name of the
+// strongest of red, green and blue, or "white", "grey" or "black" when they are even.
+std::string colour_at(const fs::path& magick, const fs::path& picture, int x, int y) {
+  const Outcome read = run_program(
+      magick, {"convert", picture.string(), "-format",
+               "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                   "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                   "}.g)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]",
+               "info:"});
+  int r = 0, g = 0, b = 0;
+  if (std::sscanf(read.out.c_str(), "%d %d %d", &r, &g, &b) != 3) return "unreadable: " + read.err;
+  if (r > 200 && g > 200 && b > 200) return "white";
+  if (r < 160 && g < 160 && b < 160 && std::abs(r - b) < 30) return r < 60 ? "black" : "grey";
+  if (std::abs(r - b) < 30 && std::abs(r - g) < 30) return "grey";
+  return r > b ? (r > g ? "red" : "green") : (b > g ? "blue" : "green");
+}
+
+std::string size_of(const fs::path& magick, const fs::path& picture) {
+  return run_program(magick, {"identify", "-format", "%wx%h", picture.string()}).out;
+}
+
+// A JPEG of 4:2:0 samples made by ImageMagick, red with a blue top-left quarter, and an EXIF
+// block that says how it is to be turned.
+void write_turned_jpeg(const fs::path& magick, const fs::path& path, int width, int height,
+                       int orientation) {
+  const auto plain = path.string() + ".plain.jpg";
+  const std::string corner = std::to_string(width / 2 - 1) + "," + std::to_string(height / 2 - 1);
+  ASSERT_EQ(run_program(magick, {"-size", std::to_string(width) + "x" + std::to_string(height),
+                                 "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 " + corner,
+                                 "-sampling-factor", "2x2", "-quality", "95", plain})
+                .exit_code,
+            0);
+  std::string bytes = read_file(plain);
+  const std::string exif = testing::exif_block(orientation);
+  const std::string app1 = std::string("\xFF\xE1") + static_cast<char>((exif.size() + 2) >> 8) +
+                           static_cast<char>((exif.size() + 2) & 0xFF) + exif;
+  bytes.insert(2, app1);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// How the engine turns pictures the user sees upright: a HEIC's turns are in its container
+// (libheif applies them as it decodes), a JPEG's in EXIF (ImageMagick's -auto-orient applies
+// it; before cwebp, which ignores it, jpegtran turns the JPEG without decoding it), and a
+// camera raw file's are applied by dcraw_emu, ImageMagick's reader for such files.
+TEST_F(ToolArchives, AHeicTurnedNinetyDegreesConvertsUprightToJpegAndWebp) {
+  const auto magick = program("magick", "Magick.app/Contents/MacOS/magick");
+  const auto heic = work_.path() / "photo.heic";
+  const std::string bytes = testing::heif(64, 48, 6);
+  ASSERT_FALSE(bytes.empty());
+  std::ofstream(heic, std::ios::binary) << bytes;
+  for (const char* extension : {"jpg", "webp", "png"}) {
+    const auto out = work_.path() / (std::string("upright.") + extension);
+    const Outcome converted = run_program(
+        magick, {"convert", heic.string(), "-auto-orient", "-colorspace", "sRGB", out.string()});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    EXPECT_EQ(size_of(magick, out), "48x64") << extension;
+    // The blue corner was top-left as stored; turned clockwise it is top-right.
+    EXPECT_EQ(colour_at(magick, out, 40, 8), "blue") << extension;
+    EXPECT_EQ(colour_at(magick, out, 8, 8), "red") << extension;
+    EXPECT_EQ(colour_at(magick, out, 40, 56), "red") << extension;
+  }
+}
+
+TEST_F(ToolArchives, ATurnedJpegIsTurnedLosslesslyBeforeCwebpOrLeftToImageMagick) {
+  const auto magick = program("magick", "Magick.app/Contents/MacOS/magick");
+  const auto jpegtran = program("webp-x86_64", "bin/jpegtran");
+  const auto cwebp = program("webp-x86_64", "bin/cwebp");
+  // 64x48 fills whole 16x16 blocks: the lossless turn is exact.
+  const auto aligned = work_.path() / "aligned.jpg";
+  write_turned_jpeg(magick, aligned, 64, 48, 6);
+  const auto turned = work_.path() / "turned.jpg";
+  const Outcome rotated = run_program(jpegtran, {"-copy", "none", "-perfect", "-rotate", "90",
+                                                 "-outfile", turned.string(), aligned.string()});
+  ASSERT_EQ(rotated.exit_code, 0) << rotated.err;
+  const auto webp = work_.path() / "aligned.webp";
+  const Outcome encoded = run_program(cwebp, {turned.string(), "-short", "-o", webp.string()});
+  ASSERT_EQ(encoded.exit_code, 0) << encoded.err;
+  EXPECT_EQ(size_of(magick, webp), "48x64");
+  EXPECT_EQ(colour_at(magick, webp, 40, 8), "blue");
+  EXPECT_EQ(colour_at(magick, webp, 8, 8), "red");
+  // The turned copy carries no EXIF block: no viewer turns it a second time.
+  EXPECT_EQ(read_file(turned).find("Exif"), std::string::npos);
+
+  // 70x50 leaves partial blocks at the edges: -perfect refuses rather than crop or garble
+  // them, and ImageMagick turns that file instead.
+  const auto ragged = work_.path() / "ragged.jpg";
+  write_turned_jpeg(magick, ragged, 70, 50, 6);
+  const auto refused_out = work_.path() / "refused.jpg";
+  const Outcome refused =
+      run_program(jpegtran, {"-copy", "none", "-perfect", "-rotate", "90", "-outfile",
+                             refused_out.string(), ragged.string()});
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_NE(refused.err.find("not perfect"), std::string::npos) << refused.err;
+  const auto by_magick = work_.path() / "ragged.webp";
+  const Outcome converted = run_program(magick, {"convert", ragged.string(), "-auto-orient",
+                                                 "-colorspace", "sRGB", by_magick.string()});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  EXPECT_EQ(size_of(magick, by_magick), "50x70");
+  EXPECT_EQ(colour_at(magick, by_magick, 45, 8), "blue");
+}
+
+TEST_F(ToolArchives, MagickDevelopsCameraRawFilesUprightThroughLibRaw) {
+  const auto magick = program("magick", "Magick.app/Contents/MacOS/magick");
+  // A page may write into the home folder: a delegates.xml planted there is never read.
+  const auto home = work_.path() / "home";
+  fs::create_directories(home / ".config" / "ImageMagick");
+  const auto marker = work_.path() / "planted-ran";
+  std::ofstream(home / ".config" / "ImageMagick" / "delegates.xml")
+      << "<delegatemap><delegate decode=\"dng:decode\" command=\"&quot;/usr/bin/touch&quot; "
+      << marker.string() << "\"/></delegatemap>";
+  const std::string raw = testing::dng(64, 48, 6);
+  for (const char* name : {"shot.dng", "shot.NEF", "shot.raf"}) {
+    const auto file = work_.path() / name;
+    std::ofstream(file, std::ios::binary) << raw;
+    const auto out = work_.path() / (std::string(name) + ".jpg");
+    const Outcome converted = run_program(
+        magick, {"convert", file.string(), "-auto-orient", "-colorspace", "sRGB", out.string()},
+        {{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}});
+    ASSERT_EQ(converted.exit_code, 0) << name << ": " << converted.err;
+    EXPECT_EQ(size_of(magick, out), "48x64") << name;
+    // Bright on the stored left half, brightest in its top-left quarter: turned clockwise,
+    // bright on top and brightest top-right.
+    EXPECT_EQ(colour_at(magick, out, 40, 4), "white") << name;
+    EXPECT_EQ(colour_at(magick, out, 24, 56), "grey") << name;
+  }
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(ToolArchives, TheDelegateListIsAFileThatNamesItsProgramByAbsolutePath) {
+  const auto list = program("magick", "Magick.app/Contents/Resources/delegates.xml");
+  EXPECT_EQ(testing::mode_of(list), 0644u);
+  EXPECT_NE(read_file(list).find("&quot;/usr/bin/dcraw_emu&quot;"), std::string::npos);
+  EXPECT_EQ(::access("/usr/bin/dcraw_emu", X_OK), 0);
+}
+
+TEST_F(ToolArchives, RsvgConvertDrawsAnSvgAtTheSizeAsked) {
+  const auto rsvg = program("magick", "Magick.app/Contents/MacOS/rsvg-convert");
+  const auto svg = work_.path() / "icon.svg";
+  std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                     << R"(<rect width="5" height="10" fill="#00f"/></svg>)";
+  const auto png = work_.path() / "icon.png";
+  const Outcome drawn =
+      run_program(rsvg, {"-w", "256", "-h", "256", "-f", "png", "-o", png.string(), svg.string()});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  const auto magick = program("magick", "Magick.app/Contents/MacOS/magick");
+  EXPECT_EQ(size_of(magick, png), "256x256");
+  EXPECT_EQ(colour_at(magick, png, 64, 128), "blue");
+}
+
+TEST_F(ToolArchives, MagickRefusesAPictureFarPastTheCeilingBeforeDecodingIt) {
+  const auto magick = program("magick", "Magick.app/Contents/MacOS/magick");
+  // 30000x30000 in under a megabyte: a PNG of one grey level.
+  const auto huge = work_.path() / "huge.png";
+  ASSERT_TRUE(testing::write_flat_png(huge.string(), 30000, 30000));
+  const auto out = work_.path() / "huge.webp";
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome converted = run_program(magick, {"convert", huge.string(), out.string()});
+  EXPECT_NE(converted.exit_code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // ---------------------------------------------------------------- xpdf

@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "fw/gobject.h"
+#include "pictures/camera_raw_info.h"
 
 namespace standin::sips {
 namespace {
@@ -20,6 +21,22 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Refuses a picture past the program's ceiling before anything decodes it. A file the header
+// reader does not know is measured by GdkPixbuf's own header reading.
+fw::Status within_ceiling(const std::string& path) {
+  namespace pictures = vantorel::pictures;
+  const auto info = pictures::read_picture_info(path);
+  if (info) return {};
+  if (info.error().kind == pictures::Failure::TooLarge) return fw::fail(info.error().message);
+  int width = 0;
+  int height = 0;
+  if (gdk_pixbuf_get_file_info(path.c_str(), &width, &height) != nullptr && width > 0 &&
+      height > 0 && !pictures::within_ceiling(width, height)) {
+    return fw::fail(pictures::too_large_message(width, height));
+  }
+  return {};
 }
 
 fw::Result<Pixbuf> load(const std::string& path) {
@@ -103,6 +120,7 @@ fw::Status run_job(const Job& job) {
   if (::stat(job.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return fw::fail("the output is a folder: " + job.output);
   }
+  if (auto fits = within_ceiling(job.input); !fits) return fw::fail(fits.error());
   auto image = load(job.input);
   if (!image) return fw::fail(image.error());
   std::string format;

@@ -22,6 +22,8 @@ class TestServices {
   TestServices& operator=(const TestServices&) = delete;
 
   Services& operator*() { return services_; }
+  // The compiled configuration the bodies see; empty (no access tables) until a test fills it.
+  Context& context() { return context_; }
   EventBus& events() { return events_; }
   process::Runner& processes() { return processes_; }
 
