@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,19 +34,6 @@ GSourceFunc source_func(Function* function) {
 // on.
 int signal_process_descriptor(int pidfd, int signal_number) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal_number, nullptr, 0));
-}
-
-// The data limit for the child `pid`, never above the one this program runs under (raising a
-// hard limit needs a privilege). posix_spawn returns once the child runs the new program, so
-// it holds from the program's first steps, well before it reads any input.
-int limit_memory(pid_t pid, std::uint64_t bytes) {
-  rlimit own{};
-  if (::getrlimit(RLIMIT_DATA, &own) != 0) return errno;
-  rlimit limit{};
-  limit.rlim_cur = limit.rlim_max =
-      own.rlim_max == RLIM_INFINITY ? bytes : std::min<rlim_t>(bytes, own.rlim_max);
-  if (::prlimit(pid, RLIMIT_DATA, &limit, nullptr) != 0) return errno;
-  return 0;
 }
 
 }  // namespace

@@ -355,6 +355,26 @@ TEST(ProcessLimits, AChildPastItsTimeLimitIsKilledWithItsGroup) {
   EXPECT_TRUE(quick->status.success());
 }
 
+// A program run to its end on the caller's thread keeps the same limits.
+TEST(ProcessLimits, RunHereKeepsTheLimitsToo) {
+  auto greedy = script({"alloc:512"});
+  greedy.limits.memory = 256 * kMiB;
+  auto refused = run_here(greedy);
+  ASSERT_TRUE(refused) << refused.error();
+  EXPECT_EQ(refused->status.code(), 3);
+  EXPECT_EQ(refused->err, "refused");
+
+  auto slow = script({"out:started\\n", "sleep:60000"});
+  slow.limits.time = std::chrono::seconds(1);
+  const auto started = std::chrono::steady_clock::now();
+  auto stopped = run_here(slow);
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_EQ(stopped->status.stopped, Stop::TimeLimit);
+  EXPECT_EQ(stopped->status.signal(), SIGKILL);
+  EXPECT_EQ(stopped->out, "started\n");
+}
+
 // Runs of the stand-in that wait for a release file and note their start and their process
 // group's member, for the tests of stopping runs.
 class StoppingRuns : public ::testing::Test {

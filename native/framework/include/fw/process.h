@@ -89,8 +89,9 @@ struct Finished {
   std::string err;
 };
 
-// Runs the program to its end on this thread, reading both outputs at the same time. A start
-// that fails answers os_error_text of its cause.
+// Runs the program to its end on this thread, reading both outputs at the same time, under the
+// limits of its spec (past its time limit the child alone is killed: it stays in this
+// program's process group). A start that fails answers os_error_text of its cause.
 Result<Finished> run_here(const Spec& spec);
 
 // Starts a program that outlives this one: a session of its own, /dev/null as its standard
