@@ -6,11 +6,11 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { recorded, startFakeFileManager } from './lib/file_manager.mjs';
+import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { Profile, Running } from './lib/program.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -76,17 +76,7 @@ describe('highlight_files_in_finder', () => {
     writeFileSync(plain, 'png');
     writeFileSync(odd, 'jpg');
     // The desktop's handler of folders: a program of the test's that notes what it was given.
-    const handler = join(profile.root, 'open-folder');
-    writeFileSync(handler, `#!/bin/sh\necho "$1" >> '${folderRecord}'\n`, { mode: 0o755 });
-    mkdirSync(join(profile.data, 'applications'), { recursive: true });
-    writeFileSync(
-      join(profile.data, 'applications', 'test-folders.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Folders\nExec=${handler} %u\nMimeType=inode/directory;\n`,
-    );
-    writeFileSync(
-      join(profile.config, 'mimeapps.list'),
-      '[Default Applications]\ninode/directory=test-folders.desktop\n',
-    );
+    installFolderOpener(profile, folderRecord);
     bus = await startBareBus(profile.root);
     app = await Running.start(profile, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   });
@@ -101,7 +91,7 @@ describe('highlight_files_in_finder', () => {
     assert.deepEqual(await reveal([odd, plain]), { ok: null });
     await waitFor(() => existsSync(folderRecord), { what: 'the folder handler to run' });
     // GIO hands a local folder over by its path.
-    assert.deepEqual(readFileSync(folderRecord, 'utf8').trim().split('\n'), [outputs]);
+    assert.deepEqual(recorded(folderRecord), [outputs]);
   });
 
   test('the file manager is asked to show every file, in order, by its address', async () => {
@@ -113,7 +103,7 @@ describe('highlight_files_in_finder', () => {
     ]);
 
     // One request, one window: the folder handler is not asked as well.
-    assert.equal(readFileSync(folderRecord, 'utf8').trim().split('\n').length, 1);
+    assert.equal(recorded(folderRecord).length, 1);
     // Nothing to show asks nothing.
     assert.deepEqual(await reveal([]), { ok: null });
     // A file that is gone is not shown, and nothing else of the list either.
