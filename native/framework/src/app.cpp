@@ -70,7 +70,6 @@ struct App::Internals {
   std::map<const Window*, std::string> tokens;
   SchemeHandler page_scheme;
   SchemeHandler asset_scheme;
-  std::unique_ptr<PathScope> asset_scope;
   PageFolders page_folders;
   bool automation = automation_requested();
   int automation_windows = 0;
@@ -257,18 +256,25 @@ void App::activate() {
   };
   register_scheme(in.web_context.get(), &in.page_scheme);
 
-  in.asset_scope =
-      std::make_unique<PathScope>(context_.asset_scope, std::vector<std::string>{},
-                                  std::map<std::string, std::filesystem::path>{
-                                      {"HOME", folders_.home}, {"TEMP", folders_.temp}});
   in.asset_scheme.scheme = context_.schemes.asset;
   in.asset_scheme.workers = &workers_;
+  in.asset_scheme.label_of = [this](WebKitWebView* view) {
+    for (const auto& [label, window] : windows_) {
+      if (window->web_view() == view) return label;
+    }
+    return std::string();
+  };
   in.asset_scheme.serve = [this](const SchemeRequest& request) {
     std::string path = request.path.substr(0, request.path.find_first_of("?#"));
     // Pages address a file as the origin, "/" and the percent-encoded absolute path: that "/"
     // only separates the two and is no part of the path.
     if (path.starts_with('/')) path.erase(0, 1);
-    auto response = serve_local_file(*internals_->asset_scope, path, request.range);
+    // The configured places, and the files the user chose for the asking window.
+    auto allow = context_.asset_scope;
+    auto chosen = grants_.allow_patterns(request.window_label, PathAccess::Read);
+    allow.insert(allow.end(), chosen.begin(), chosen.end());
+    const PathScope scope(allow, {}, {{"HOME", folders_.home}, {"TEMP", folders_.temp}});
+    auto response = serve_local_file(scope, path, request.range);
     // Only our own pages may read what they load from here (the asset scheme is CORS-enabled).
     response.headers.emplace_back("Access-Control-Allow-Origin",
                                   context_.schemes.page + "://localhost");
@@ -402,6 +408,9 @@ Result<Window*> App::create_window(WindowOptions options) {
   };
   // The runs a page started end with it: nobody is left to take their results.
   hooks.on_page_gone = [this](Window& window) { processes_.cancel_owner(window.label()); };
+  hooks.on_files_dropped = [this](Window& window, const std::vector<std::string>& paths) {
+    grants_.grant_chosen(window.label(), paths);
+  };
   hooks.on_event = [this](Window& window, const WindowEvent& event) {
     if (window_event_) window_event_(*this, window, event);
     // A window configured as not closable stays when the user asks; pages close it explicitly.
@@ -446,6 +455,8 @@ void App::destroy_later(const std::string& label) {
           app->processes_.cancel_owner(closing_label);
           std::erase(app->window_order_, closing_label);
           app->internals_->tokens.erase(closing.get());
+          // A new window of the label starts with only what the user chooses for it then.
+          app->grants_.drop(closing_label);
           if (app->window_event_) app->window_event_(*app, *closing, window_event::Destroyed{});
         }
         return G_SOURCE_REMOVE;

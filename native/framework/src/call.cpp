@@ -4,6 +4,18 @@
 
 namespace fw {
 
+std::vector<std::string> path_patterns(const std::vector<nlohmann::json>& entries) {
+  std::vector<std::string> out;
+  for (const auto& entry : entries) {
+    if (entry.is_string()) {
+      out.push_back(entry.get<std::string>());
+    } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
+      out.push_back(entry["path"].get<std::string>());
+    }
+  }
+  return out;
+}
+
 Call::Call(std::string command, nlohmann::json args, std::string window_label, std::string origin,
            std::shared_ptr<Replier> replier)
     : command_(std::move(command)),

@@ -62,7 +62,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, not_found());
     return;
   }
-  SchemeRequest parsed{uri.substr(origin.size()), std::nullopt};
+  SchemeRequest parsed{uri.substr(origin.size()), std::nullopt, std::string()};
+  if (handler->label_of) {
+    parsed.window_label = handler->label_of(webkit_uri_scheme_request_get_web_view(request));
+  }
   if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) parsed.range = range;
   }

@@ -15,6 +15,7 @@ namespace fw {
 struct SchemeRequest {
   std::string path;  // everything after "<scheme>://<host>", query and fragment included
   std::optional<std::string> range;
+  std::string window_label;  // the window whose view asked; empty when unknown
 };
 
 struct SchemeHandler {
@@ -25,6 +26,8 @@ struct SchemeHandler {
   WorkerPool* workers = nullptr;
   // With workers: which requests go to them (all when unset); the rest are served at once.
   std::function<bool(const SchemeRequest&)> reads_disk;
+  // The label of the window that holds a view (main thread); unset: requests carry none.
+  std::function<std::string(WebKitWebView*)> label_of;
 };
 
 // The handler must outlive the context.

@@ -79,8 +79,9 @@ inline std::vector<json> global_scope() {
 
 class Harness {
  public:
-  explicit Harness(const Tree& tree) {
+  explicit Harness(const Tree& tree, const PathGrants* grants = nullptr) {
     FsHost host;
+    host.grants = grants;
     host.directories = base_directories(tree.folders);
     host.post = [this](std::move_only_function<void()> task) {
       calls.workers().post(std::move(task));

@@ -18,6 +18,9 @@ struct CommandScope {
   std::vector<nlohmann::json> deny;
 };
 
+// The path patterns among scope entries: {"path": pattern} objects and plain pattern texts.
+std::vector<std::string> path_patterns(const std::vector<nlohmann::json>& entries);
+
 class Replier {
  public:
   virtual ~Replier() = default;

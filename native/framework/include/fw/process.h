@@ -56,6 +56,9 @@ struct Spec {
   std::optional<std::filesystem::path> cwd;
   Input input = Input::Null;
   Limits limits;
+  // "NAME=value" entries that replace (or add) those variables of this program's environment;
+  // the child gets the rest unchanged.
+  std::vector<std::string> environment;
 };
 
 // Why a child was ended by us rather than by itself or by a kill its caller asked for.

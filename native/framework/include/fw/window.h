@@ -36,6 +36,8 @@ class Window {
     // The page that was shown is gone (its web process ended, or another document replaced
     // it): nothing it asked for has anyone to answer any more.
     std::function<void(Window&)> on_page_gone;
+    // The user dropped files on the window (before its page hears of them).
+    std::function<void(Window&, const std::vector<std::string>& paths)> on_files_dropped;
   };
 
   // `related` shares its web process with the new view; null for the first window, which then

@@ -27,9 +27,10 @@ struct Checked {
 // The path argument `name` of the call, placed below its base directory and checked against
 // the scope. `entry`: the command acts on the entry itself, not on where a link leads.
 Result<Checked> checked_path(State& state, const Call& call, const Args& args, bool entry,
-                             const char* name = "path", const char* base = "baseDir") {
+                             PathAccess access, const char* name = "path",
+                             const char* base = "baseDir") {
   auto shown = FW_TRY(path_arg(args, name, base, state.host.directories));
-  const auto scope = call_scope(call.scope(), state.variables);
+  const auto scope = call_scope(state, call, access);
   auto real = FW_TRY(entry ? allowed_entry(scope, shown) : allowed(scope, shown));
   return Checked{std::move(shown), std::move(real)};
 }
@@ -39,13 +40,13 @@ Result<UniqueFd> open_for_reading(const Checked& file) {
 }
 
 Result<std::string> read_whole(State& state, const Call& call, const Args& args) {
-  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
   const auto fd = FW_TRY(open_for_reading(file));
   return read_all(fd.get(), file.shown);
 }
 
 Result<json> write_whole(State& state, const Call& call, const Args& args, std::string_view data) {
-  const auto file = FW_TRY(checked_path(state, call, args, false));
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
   const auto options = FW_TRY(args.object("options"));
   const auto append = FW_TRY(options.get_or<bool>("append", false));
   const auto create = FW_TRY(options.get_or<bool>("create", true));
@@ -163,22 +164,22 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return write_whole(state, call, args, FW_TRY(args.get<std::string>("data")));
   });
   on_disk("exists", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
     struct stat info {};
     if (::stat(file.real.c_str(), &info) == 0) return true;
     if (errno == ENOENT || errno == ENOTDIR) return false;
     return fail(os_error("check", file.shown));
   });
   on_disk("stat", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
     return file_info(AT_FDCWD, file.real.c_str(), true, file.shown);
   });
   on_disk("lstat", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, true));
+    const auto file = FW_TRY(checked_path(state, call, args, true, PathAccess::Read));
     return file_info(AT_FDCWD, file.real.c_str(), false, file.shown);
   });
   on_disk("mkdir", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto folder = FW_TRY(checked_path(state, call, args, false));
+    const auto folder = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
     const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
     const auto mode = FW_TRY(mode_option(args, 0777));
     if (recursive) {
@@ -191,11 +192,12 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
   // With `trash`, the entry goes to the user's trash where its file system has one, else it is
   // removed; the answer says which ("trashed" or "deleted").
   on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto entry = FW_TRY(checked_path(state, call, args, true));
+    const auto entry = FW_TRY(checked_path(state, call, args, true, PathAccess::Write));
     const auto options = FW_TRY(args.object("options"));
     const auto recursive = FW_TRY(options.get_or<bool>("recursive", false));
     const auto trash = FW_TRY(options.get_or<bool>("trash", false));
-    const auto scope = call_scope(call.scope(), state.variables);
+    FW_TRY(movable(state, entry.real, entry.shown));
+    const auto scope = call_scope(state, call, PathAccess::Write);
     if (trash) return FW_TRY(trash_entry(scope, entry.real, entry.shown, recursive));
     FW_TRY(remove_entry(scope, entry.real, entry.shown, recursive));
     return json();
@@ -204,8 +206,12 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
   // answer is false then and nothing changed, true once the entry is there; across file systems
   // a file is copied and its source removed.
   on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto from = FW_TRY(checked_path(state, call, args, true, "oldPath", "oldPathBaseDir"));
-    const auto to = FW_TRY(checked_path(state, call, args, true, "newPath", "newPathBaseDir"));
+    const auto from = FW_TRY(
+        checked_path(state, call, args, true, PathAccess::Write, "oldPath", "oldPathBaseDir"));
+    const auto to = FW_TRY(
+        checked_path(state, call, args, true, PathAccess::Write, "newPath", "newPathBaseDir"));
+    FW_TRY(movable(state, from.real, from.shown));
+    FW_TRY(movable(state, to.real, to.shown));
     const auto no_replace = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("noReplace", false));
     if (no_replace) return FW_TRY(rename_no_replace(from.real, to.real, from.shown, to.shown));
     if (::rename(from.real.c_str(), to.real.c_str()) != 0) {
@@ -214,12 +220,14 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return json();
   });
   on_disk("copy_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto from = FW_TRY(checked_path(state, call, args, false, "fromPath", "fromPathBaseDir"));
-    const auto to = FW_TRY(checked_path(state, call, args, false, "toPath", "toPathBaseDir"));
+    const auto from = FW_TRY(
+        checked_path(state, call, args, false, PathAccess::Read, "fromPath", "fromPathBaseDir"));
+    const auto to = FW_TRY(
+        checked_path(state, call, args, false, PathAccess::Write, "toPath", "toPathBaseDir"));
     return copy(from, to);
   });
   on_disk("truncate", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    const auto file = FW_TRY(checked_path(state, call, args, false));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
     const auto size = FW_TRY(args.get_or<std::int64_t>("len", 0));
     if (size < 0) return fail(args.invalid("len", "negative"));
     if (::truncate(file.real.c_str(), static_cast<off_t>(size)) != 0) {
@@ -228,7 +236,7 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     return json();
   });
   on_disk("read_dir", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    return list_directory(FW_TRY(checked_path(state, call, args, false)));
+    return list_directory(FW_TRY(checked_path(state, call, args, false, PathAccess::Read)));
   });
 }
 

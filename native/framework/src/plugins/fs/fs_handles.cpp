@@ -33,10 +33,11 @@ Result<std::shared_ptr<Resource>> resource(State& state, const Call& call, const
   return std::get<std::shared_ptr<Resource>>(*found);
 }
 
-Result<std::string> checked(State& state, const Call& call, const Args& args,
+Result<std::string> checked(State& state, const Call& call, const Args& args, int flags,
                             std::filesystem::path& real) {
   auto shown = FW_TRY(path_arg(args, "path", "baseDir", state.host.directories));
-  real = FW_TRY(allowed(call_scope(call.scope(), state.variables), shown));
+  const auto access = (flags & O_ACCMODE) == O_RDONLY ? PathAccess::Read : PathAccess::Write;
+  real = FW_TRY(allowed(call_scope(state, call, access), shown));
   return shown;
 }
 
@@ -71,7 +72,7 @@ Result<json> open_resource(State& state, const Call& call, const Args& args,
   const auto open_with = FW_TRY(std::move(flags));
   const auto mode = FW_TRY(mode_option(args, 0666));
   std::filesystem::path real;
-  auto shown = FW_TRY(checked(state, call, args, real));
+  auto shown = FW_TRY(checked(state, call, args, open_with, real));
   auto fd = FW_TRY(open_named_file(real, open_with, mode & ~(S_ISUID | S_ISGID), shown));
   auto id = state.add(owner, std::make_shared<Resource>(std::move(fd), std::move(shown)));
   if (!id) return fail("the window that opened the file is gone");

@@ -68,9 +68,14 @@ Result<mode_t> mode_option(const Args& args, mode_t fallback);
 
 // ------------------------------------------------------------------ scope
 
-// The scope of a call: its allow and deny entries (path entries {"path": pattern} or plain
-// pattern texts), with variables mapped to folders.
-PathScope call_scope(const CommandScope& scope, const PathScope::Variables& variables);
+struct State;
+
+// The scope of a call's paths for `access`: its allow and deny entries (path entries
+// {"path": pattern} or plain pattern texts) with variables mapped to folders, what the user chose
+// for the calling window, and for writing never a protected folder.
+PathScope call_scope(const State& state, const Call& call, PathAccess access);
+// Whether an entry may be renamed or removed: never a protected folder, nor one that holds one.
+Status movable(const State& state, const std::filesystem::path& real, const std::string& shown);
 
 // The file the operation acts on, for `shown` (a path as the page gave it); fails with
 // "forbidden path: " and `shown`. Every symbolic link is followed.
