@@ -52,7 +52,7 @@ describe('stopping runs', () => {
        window.__batch = { answered: 0, failed: [] };
        for (let i = 0; i < count; i += 1) {
          window.__FW__
-           .invoke('run_bin', { bin, args: ['-quiet', '-q', '100', '-m', '6', input, '-o', folder + '/' + i + '.webp'] })
+           .invoke('run_bin', { bin, args: ['-short', input, '-o', folder + '/' + i + '.webp'] })
            .then(() => { window.__batch.answered += 1; },
                  (err) => { window.__batch.answered += 1; window.__batch.failed.push(String(err)); });
        }
@@ -63,8 +63,8 @@ describe('stopping runs', () => {
 
   before(async () => {
     mkdirSync(join(profile.home, 'Pictures'), { recursive: true });
-    // Incompressible noise at the slowest settings: about a second of work per picture.
-    execFileSync('convert-im6.q16', ['-size', '1200x800', 'xc:gray', '+noise', 'Random', input]);
+    // Incompressible noise: about a second of work per picture.
+    execFileSync('convert-im6.q16', ['-size', '2400x1600', 'xc:gray', '+noise', 'Random', input]);
     app = await Running.start(profile);
     await app.waitUntilReady('app');
   });
