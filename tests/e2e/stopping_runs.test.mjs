@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
-import { isAlive, processTree } from './lib/processes.mjs';
+import { isAlive, treeWhere } from './lib/processes.mjs';
 import { installToolLibrary } from './lib/tool_library.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
@@ -173,13 +173,7 @@ describe('stopping runs', () => {
   test('a web process that ends brings every window back with its page', async () => {
     const program = programPid(app);
     const webProcesses = () =>
-      processTree(program).filter((pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-        } catch {
-          return false;
-        }
-      });
+      treeWhere(program, 'comm', (name) => name.startsWith('WebKitWebProces'));
     assert.equal(
       webProcesses().length,
       1,

@@ -40,16 +40,6 @@ class OtherDevice {
   stdfs::path path_;
 };
 
-// Names in `folder` other than those listed: what a placement left behind.
-std::vector<std::string> names_in(const stdfs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().native());
-  }
-  std::ranges::sort(names);
-  return names;
-}
-
 class FsPlaceTest : public ::testing::Test {
  protected:
   std::vector<json> scope() const {

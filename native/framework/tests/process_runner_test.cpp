@@ -98,7 +98,11 @@ Result<Finished> run_through(Runner& runner, Spec spec) {
   std::optional<Result<Finished>> result;
   runner.run_to_end(std::move(spec),
                     [&](Result<Finished> finished) { result = std::move(finished); });
-  if (!pump_until([&] { return result.has_value(); })) return fail("no end within the limit");
+  // Generous: a loaded machine makes a child that touches hundreds of megabytes slow, and the
+  // limit only keeps a hung run from holding the suite.
+  if (!pump_until([&] { return result.has_value(); }, 60s)) {
+    return fail("no end within the limit");
+  }
   return std::move(*result);
 }
 
@@ -312,8 +316,8 @@ TEST(ProcessLimits, AChildGetsNoMoreMemoryThanItsLimit) {
     int code;
   } cases[] = {
       {"within its limit", "64", 256 * kMiB, "allocated\n", 0},
-      {"beyond its limit", "512", 256 * kMiB, "", 3},
-      {"no limit", "512", std::nullopt, "allocated\n", 0},
+      {"beyond its limit", "320", 256 * kMiB, "", 3},
+      {"no limit", "320", std::nullopt, "allocated\n", 0},
   };
   for (const auto& c : cases) {
     auto spec = script({std::string("alloc:") + c.megabytes});

@@ -133,6 +133,20 @@ class ShellProcess : public ::testing::Test {
     return events_of;
   }
 
+  // Spawns a child that prints a line and then sleeps, on `channel`, and waits for the line:
+  // its pid, or -1 when it did not start.
+  int spawn_sleeper(const std::string& channel, json options = json::object()) {
+    auto& child = listen(channel);
+    auto spawned = call("spawn", {{"program", "exec-echo"},
+                                  {"args", {"--script", "out:up\\n", "sleep:30000"}},
+                                  {"onEvent", channel},
+                                  {"options", std::move(options)}});
+    EXPECT_TRUE(spawned.value) << spawned.error.value_or("");
+    if (!spawned.value) return -1;
+    EXPECT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+    return spawned.value->get<int>();
+  }
+
   json execute_json(const json& args) {
     auto answer = call("execute", {{"program", "exec-echo"}, {"args", args}});
     EXPECT_TRUE(answer.value) << answer.error.value_or("");
@@ -322,13 +336,9 @@ TEST_F(ShellProcess, SpawnCutsOutputIntoLinePiecesAndEndsLast) {
 }
 
 TEST_F(ShellProcess, KillEndsASpawnedChildWithSigkill) {
-  auto& child = listen("killed");
-  auto spawned = call("spawn", {{"program", "exec-echo"},
-                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
-                                {"onEvent", "killed"}});
-  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
-  const int pid = spawned.value->get<int>();
-  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+  const int pid = spawn_sleeper("killed");
+  ASSERT_GT(pid, 0);
+  const auto& child = channels["killed"];
 
   auto killed = call("kill", {{"cmd", "killChild"}, {"pid", pid}});
   EXPECT_TRUE(killed.value) << killed.error.value_or("");
@@ -369,13 +379,9 @@ TEST_F(ShellProcess, KillAndInputRefuseProcessesSpawnDidNotStart) {
 
 // A spawned child is its window's: another window can neither end it nor write to it.
 TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
-  auto& child = listen("owned");
-  auto spawned = call("spawn", {{"program", "exec-echo"},
-                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
-                                {"onEvent", "owned"}});
-  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
-  const int pid = spawned.value->get<int>();
-  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+  const int pid = spawn_sleeper("owned");
+  ASSERT_GT(pid, 0);
+  const auto& child = channels["owned"];
 
   const auto from_tray = [&](const std::string& command, json args) {
     return calls.call(*plugin, command, std::move(args), {.window = "tray", .scope = scope});
@@ -393,13 +399,8 @@ TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
 TEST_F(ShellProcess, ANamedRunReportsItsCancel) {
   process::Runner runner;
   plugin->attach(events, folders, reach_of, &runner);
-  auto& child = listen("row");
-  auto spawned = call("spawn", {{"program", "exec-echo"},
-                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
-                                {"onEvent", "row"},
-                                {"options", {{"runId", "row-7"}}}});
-  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
-  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+  ASSERT_GT(spawn_sleeper("row", {{"runId", "row-7"}}), 0);
+  const auto& child = channels["row"];
   EXPECT_FALSE(runner.cancel("tray", "row-7"));
   EXPECT_TRUE(runner.cancel("app", "row-7"));
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));

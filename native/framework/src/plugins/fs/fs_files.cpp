@@ -17,8 +17,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
 struct Checked {
   std::string shown;  // as the page named it: what errors and refusals show
   stdfs::path real;   // where the operation acts
@@ -128,20 +126,7 @@ Result<json> copy(const Checked& from, const Checked& to) {
   }
   const auto out = FW_TRY(
       open_named_file(to.real, O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777, to.shown));
-  std::string chunk(kCopyChunk, '\0');
-  for (;;) {
-    const auto got = ::read(in->get(), chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error("read", from.shown));
-    }
-    if (got == 0) break;
-    if (auto written = write_all(
-            out.get(), std::string_view(chunk).substr(0, static_cast<std::size_t>(got)), to.shown);
-        !written) {
-      return fail(std::move(written.error()));
-    }
-  }
+  FW_TRY(copy_bytes(in->get(), out.get(), from.shown, to.shown));
   return json();
 }
 

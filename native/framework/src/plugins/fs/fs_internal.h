@@ -44,6 +44,8 @@ std::string os_error(std::string_view action, std::string_view path, int error);
 inline constexpr std::size_t kMaxWholeRead = std::size_t{256} << 20;
 Status write_all(int fd, std::string_view bytes, std::string_view path);
 Result<std::string> read_all(int fd, std::string_view path);
+// Copies the whole of `from` into `to` (both open), from where each stands.
+Status copy_bytes(int from, int to, std::string_view shown_from, std::string_view shown_to);
 
 // A whole read answered as raw bytes is sent from the open file as the page takes it, so only
 // the page holds it whole: the limit only keeps one page from taking the shared web process down.

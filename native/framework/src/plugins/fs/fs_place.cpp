@@ -7,11 +7,10 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
+#include "../../random_hex.h"
 #include "fs_internal.h"
 #include "fw/log.h"
 
@@ -20,32 +19,10 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
-// Copies the whole of `from` into `to` (both open), from where each stands.
-Status copy_bytes(int from, int to, const std::string& shown_from, const std::string& shown_to) {
-  std::string chunk(kCopyChunk, '\0');
-  for (;;) {
-    const auto got = ::read(from, chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error("read", shown_from));
-    }
-    if (got == 0) return {};
-    FW_TRY(
-        write_all(to, std::string_view(chunk).substr(0, static_cast<std::size_t>(got)), shown_to));
-  }
-}
-
 // A hidden name in the target's folder nobody can guess, never longer than a short final name
-// needs: ".vtl-" and twelve letters or digits.
+// needs: ".vtl-" and twelve hex digits.
 std::string private_name() {
-  static constexpr std::string_view kLetters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device source;
-  std::string name = ".vtl-";
-  for (int i = 0; i < 12; ++i) name += kLetters[source() % kLetters.size()];
-  return name;
+  return ".vtl-" + random_hex(6);
 }
 
 // An entry of any kind (a link whose target is gone too) stands at `path`.
