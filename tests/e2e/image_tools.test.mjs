@@ -413,7 +413,7 @@ describe('image tools', () => {
     await shot(app, 'svg-optimize-done');
   });
 
-  test('"Show in finder" opens the output folder and has the file manager select the outputs', async () => {
+  test('"Show in finder" has the file manager show the outputs selected, in one window', async () => {
     const folder = join(profile.home, 'shown here');
     mkdirSync(folder, { recursive: true });
     const inputs = ['one.png', 'two 2.png'].map((name) => {
@@ -445,14 +445,20 @@ describe('image tools', () => {
       assert.equal(method, 'ShowItems');
       // The outputs in the order they were finished, which the run does not fix.
       assert.deepEqual(uris.sort(), outputs.map((output) => pathToFileURL(output).href).sort());
-      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
-        what: 'the output folder to be opened',
-      });
-      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
+      // The file manager's one window, not the folder opened beside it as well.
+      await sleep(1_000);
+      assert.deepEqual(recorded(opened), []);
       // The button stays for another press.
       assert.ok(
         await app.execute('app', 'return !!document.querySelector("[data-show-in-finder]")'),
       );
+      // With no file manager on the bus the folder opens, without a selection.
+      await fileManager.stop();
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
+        what: 'the output folder to be opened',
+      });
+      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
     } finally {
       await fileManager.stop();
     }
