@@ -29,7 +29,7 @@ export interface FileRowProps {
   showExtension?: boolean;
   /** Shows the size of what the job made after the arrow (the PDF tools make documents). */
   showNewSize?: boolean;
-  /** Why the tool cannot take this file, in a red badge across the row (an encrypted PDF). */
+  /** Why the tool cannot take this file, in a red badge on the row (an encrypted PDF). */
   badge?: string;
   running: boolean;
   onremove: () => void;
@@ -50,7 +50,7 @@ export function FileRow({
   const ext = extensionOf(file.name);
   const done = file.completed && file.error === undefined;
   return (
-    <li className="relative flex items-center gap-3" data-file={file.path}>
+    <li className="flex items-center gap-3" data-file={file.path}>
       {file.preview === undefined ? null : (
         <Thumbnail src={file.preview} raw={rawPicture === true} />
       )}
@@ -67,6 +67,7 @@ export function FileRow({
             <UnsupportedTag ext={ext} />
           )}
           <span>{convertSize(file.size)}</span>
+          {badge === undefined ? null : <RowBadge text={badge} />}
           {done && (showNewSize || target !== undefined) ? (
             <>
               <Arrow width={12} height={12} className="shrink-0" />
@@ -93,7 +94,6 @@ export function FileRow({
           </span>
         ) : null}
       </div>
-      {badge === undefined ? null : <RowBadge text={badge} />}
       <RowState file={file} running={running} onremove={onremove} />
     </li>
   );
@@ -102,7 +102,7 @@ export function FileRow({
 function RowBadge({ text }: { text: string }) {
   return (
     <span
-      className="pointer-events-none absolute left-1/2 top-1/2 flex -translate-x-1/2 -translate-y-1/2 items-center gap-1 whitespace-nowrap rounded-md bg-red-500/90 px-2 py-0.5 text-xxs text-white"
+      className="flex shrink-0 items-center gap-1 whitespace-nowrap rounded-md bg-red-500/90 px-2 py-0.5 text-xxs text-white"
       data-badge=""
     >
       <Icon name="lock" size={12} />
