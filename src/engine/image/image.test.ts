@@ -26,7 +26,10 @@ const base = {
   resizeMax: 800,
 };
 
-function picture(name: string, content = 'pixels'): string {
+/** The smallest whole JPEG: its start and its end. */
+const WHOLE_JPEG = Buffer.from([0xff, 0xd8, 0xff, 0xd9]);
+
+function picture(name: string, content: string | Buffer = 'pixels'): string {
   const path = join(engine.home, name);
   writeFileSync(path, content);
   return path;
@@ -201,7 +204,7 @@ describe('pictures as they are seen', () => {
     ],
     ['a turned HEIC is turned by ImageMagick', 'd.heic', seen('heic', 6), true, 'magick', []],
   ])('%s', async (_, name, header, perfect, reader, turns) => {
-    const input = picture(name);
+    const input = picture(name, header.format === 'jpeg' ? WHOLE_JPEG : 'pixels');
     engine.pictures.set(input, header);
     const read: string[] = [];
     encoder(read);

@@ -145,19 +145,21 @@ describe('finishOutput', () => {
     [
       'the rename and the copy',
       [
-        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link' },
-        { cmd: 'copy_file', prefix: '/', text: 'No space left on device' },
+        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link (os error 18)' },
+        { cmd: 'copy_file', prefix: '/', text: 'No space left on device (os error 28)' },
       ],
       [true, false],
+      'no-space',
     ],
     [
       'the reservation',
-      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system' }],
+      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system (os error 30)' }],
       [false],
+      'folder-denied',
     ],
   ])(
     'leaves the original untouched and no reserved name when %s fails',
-    async (_, failures, removals) => {
+    async (_, failures, removals, problem) => {
       program({ failures });
       const { out, result, input } = files();
       for (const removeOriginal of removals) {
@@ -168,7 +170,7 @@ describe('finishOutput', () => {
             originals: [input],
             removeOriginal,
           }),
-        ).rejects.toBeTypeOf('string');
+        ).rejects.toMatchObject({ problem });
         expect(readFileSync(input, 'utf8')).toBe('original, larger');
         expect(listing(out)).toEqual(['photo.png']);
         expect(readFileSync(result, 'utf8')).toBe('small');

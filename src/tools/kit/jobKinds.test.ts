@@ -211,7 +211,7 @@ describe('failures', () => {
     ],
   ] as const)('%s', async (_, kind, complete, completed, failure) => {
     const fail = async () => {
-      throw RunFailure.step(failure);
+      throw RunFailure.shown(failure);
     };
     const job =
       kind === 'per-file'

@@ -4,6 +4,8 @@ import { getErrorMessage } from '../../common/errors';
 import { error } from '../../common/log';
 import { getPathComponents, getTemplate, SAME_FOLDER } from '../../common/paths';
 import { SUPPORTED_IMAGE_FORMATS } from '../../engine/formats';
+import { checkPicture } from '../../engine/image/check';
+import { plainInput } from '../../engine/image/plainInput';
 import { finishOutput } from '../../engine/output/finish';
 import { getOutputDir } from '../../engine/output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../../engine/output/jobFiles';
@@ -45,9 +47,10 @@ async function save<E>(
 ) {
   const jobId = newJobId();
   try {
+    await checkPicture(file.path);
     const [stem, ext, name] = getPathComponents(file.path);
     const temp = await jobTempFile(jobId, name);
-    await spec.produce(file.path, temp, edit, signal);
+    await spec.produce(await plainInput(file.path, jobId), temp, edit, signal);
     const finished = await finishOutput({
       result: temp,
       destination: {
