@@ -75,7 +75,11 @@ export function FileRow({
           ) : null}
         </div>
         {file.completed && file.error !== undefined ? (
-          <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
+          <span
+            className="truncate text-xs text-red-400"
+            title={file.errorDetail ?? file.error}
+            data-failure=""
+          >
             {file.error}
           </span>
         ) : null}
@@ -123,12 +127,16 @@ function RowState({
 }: Pick<FileRowProps, 'file' | 'running' | 'onremove'>) {
   if (running) return <Spinner />;
   if (file.completed && file.error !== undefined) {
+    // What the program said, on hover; the failed file can be taken off the list.
     return (
-      <Tooltip content={file.error} placement="left">
-        <span className="text-red-400" data-failed={file.error}>
-          <Alert width={18} height={18} />
-        </span>
-      </Tooltip>
+      <div className="flex shrink-0 items-center gap-1">
+        <Tooltip content={file.errorDetail ?? file.error} placement="left">
+          <span className="text-red-400" data-failed={file.error}>
+            <Alert width={18} height={18} />
+          </span>
+        </Tooltip>
+        <RemoveButton onclick={onremove} />
+      </div>
     );
   }
   if (file.completed) return <Icon name="check" size={18} class="text-green-400" />;

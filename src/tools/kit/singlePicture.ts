@@ -82,6 +82,7 @@ export function singlePicture<E>(spec: SinglePictureSpec<E>): SinglePictureTool<
       extensions: SUPPORTED_IMAGE_FORMATS,
       one: true,
       describe: async (path) => ({ preview: convertFileSrc(path) }),
+      subject: 'a picture',
     },
     edit: spec.edit,
     job: {
