@@ -15,14 +15,16 @@ import type { FilesSpec, JobRunner } from './runner';
 /**
  * The preview and the size as seen (its orientation applied) of the picture at `path`, the
  * size read natively from the header. A picture whose size cannot be read has none, and says
- * why: it is still listed, and converted by the tools that need no size.
+ * why: it is still listed, and converted by the tools that need no size. A picture past the
+ * pixel ceiling gets no preview.
  */
 export async function describePicture(path: string): Promise<FileExtras> {
   const preview = convertFileSrc(path);
   const read = await commands.readPictureInfo(path);
-  return read.ok
-    ? { preview, dimensions: { width: read.width, height: read.height } }
-    : { preview, unmeasured: read.message };
+  if (read.ok) return { preview, dimensions: { width: read.width, height: read.height } };
+  // The web view would decode every pixel of it to draw even a small thumbnail.
+  if (read.kind === 'too-large') return { unmeasured: read.message };
+  return { preview, unmeasured: read.message };
 }
 
 /** The listed pictures whose size could not be read (files of other kinds left aside). */

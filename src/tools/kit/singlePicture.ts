@@ -11,10 +11,10 @@ import { getOutputDir } from '../../engine/output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../../engine/output/jobFiles';
 import type { ProgramName } from '../../engine/programs';
 import type { RunFailure } from '../../engine/failure';
-import { convertFileSrc } from '../../framework';
 import type { ToolId } from '../panel';
 import type { ListedFile } from './files';
 import { commonDefaults, type CommonOptions } from './jobs';
+import { describePicture } from './pictures';
 import { JobRunner, type EditSpec, type RunnerState } from './runner';
 
 export interface SinglePictureSpec<E> {
@@ -81,7 +81,7 @@ export function singlePicture<E>(spec: SinglePictureSpec<E>): SinglePictureTool<
     files: {
       extensions: SUPPORTED_IMAGE_FORMATS,
       one: true,
-      describe: async (path) => ({ preview: convertFileSrc(path) }),
+      describe: describePicture,
       subject: 'a picture',
     },
     edit: spec.edit,
