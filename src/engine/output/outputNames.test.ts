@@ -8,6 +8,8 @@ import { installFakeProgram } from '../../common/testServices';
 import { folders, getOutputDir } from './folders';
 import { finishOutput } from './finish';
 import { fillSlot, generateUniqueName, reserveUniqueName } from './uniqueName';
+import { nameTail } from './jobFiles';
+import { partialPath } from '../../common/tempFiles';
 
 let root: string;
 beforeEach(() => {
@@ -177,4 +179,32 @@ describe('finishOutput', () => {
       }
     },
   );
+});
+
+describe('temporary names', () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
+
+  it.each([
+    ['a short name stays whole', 'photo.jpg.png', 'photo.jpg.png'],
+    [
+      'a long name keeps its end',
+      `${'a'.repeat(230)}.jpg.upright.png`,
+      `${'a'.repeat(79)}.jpg.upright.png`,
+    ],
+    [
+      'letters of two bytes are never cut in half',
+      `${'é'.repeat(120)}.png`,
+      `${'é'.repeat(45)}.png`,
+    ],
+  ])('%s', (_, name, tail) => {
+    expect(nameTail(name, 95)).toBe(tail);
+    expect(bytes(nameTail(name, 95))).toBeLessThanOrEqual(95);
+  });
+
+  it('a partial copy beside a target of 250 bytes has a short name of its own', () => {
+    const target = `/out/${'b'.repeat(246)}.png`;
+    const partial = partialPath(target);
+    expect(partial.startsWith('/out/')).toBe(true);
+    expect(bytes(partial.slice(5))).toBeLessThan(30);
+  });
 });
