@@ -380,8 +380,9 @@ describe('image tools', () => {
     await convertTo({ selectedFormat: 'pdf' }, pdf);
     const document = await PDFDocument.load(readFileSync(pdf));
     assert.equal(document.getPageCount(), 1);
+    // Drawn as vectors at the drawing's own size: 100 x 50 pixels are 75 x 37.5 points.
     const { width, height } = document.getPage(0).getSize();
-    assert.deepEqual([width, height], [595.28, 841.89]);
+    assert.deepEqual([width, height], [75, 37.5]);
 
     await show('svg-optimize');
     await hand('svg-optimize');
