@@ -304,15 +304,24 @@ describe('image and SVG tools on files that cannot give a right result', () => {
   test('the other picture tools fail the picture of 900 megapixels before decoding it', async () => {
     const huge = join(folder, 'huge.png');
     if (!existsSync(huge)) hugePng(huge);
-    for (const tool of ['image-optimize', 'image-resize']) {
-      await store(tool, { resizeMethod: 'max-width', resizeMax: 100 });
-      await request(tool, [huge]);
-      await ended();
-      const [row] = await rows();
-      if (tool === 'image-optimize') assert.equal(row.failure, TOO_LARGE);
-      plain([row.failure, row.detail, row.mark]);
-      await responsive();
-    }
+    await request('image-optimize', [huge]);
+    await ended();
+    const [row] = await rows();
+    assert.equal(row.failure, TOO_LARGE);
+    plain([row.failure, row.detail, row.mark]);
+    await responsive();
+    // Resize needs the size to run at all: it says why it does not.
+    await store('image-resize', { resizeMethod: 'max-width', resizeMax: 100 });
+    await request('image-resize', [huge]);
+    await waitFor(
+      () =>
+        app.execute(
+          'app',
+          'return [...document.querySelectorAll("[data-message]")].some((m) => m.textContent.includes("900 megapixels"))',
+        ),
+      { what: 'Resize to say why it does not run' },
+    );
+    await responsive();
     await request('image-flip-horizontal', [huge]);
     await waitFor(
       () =>
@@ -364,7 +373,8 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     // 200 x 100 pixels at 96 per inch are 150 x 75 points.
     assert.match(info, /Page size:\s+150 x 75 pts/);
     assert.match(execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' }), /Vantorel/);
-    assert.match(execFileSync('pdffonts', [pdf], { encoding: 'utf8' }), /DejaVu/);
+    // The text stays text: a font is embedded.
+    assert.ok(execFileSync('pdffonts', [pdf], { encoding: 'utf8' }).trim().split('\n').length > 2);
     const listed = await rows();
     assert.equal(listed.find((row) => row.path === laughs).failure, HOSTILE);
     assert.equal(

@@ -62,8 +62,9 @@ async function fallbackCopy(
     await runProgram('sips', ['-s', 'format', format, file, '--out', copy], { signal });
     return true;
   } catch (failure) {
-    // A refused start (a format the converter does not write) fails the call.
-    if (!ranAndFailed(failure)) throw failure;
+    // A stop ends the call; a refused start (a format the converter does not write) makes no
+    // copy, like a failed run: ImageMagick's own failure then says what went wrong.
+    if (failure instanceof RunFailure && failure.kind === 'cancelled') throw failure;
     return false;
   }
 }

@@ -135,12 +135,13 @@ describe('conversion', () => {
     ]);
   });
 
-  it('answers the refusal of the fallback for a target it cannot write', async () => {
+  it("answers ImageMagick's failure when the fallback cannot write the target", async () => {
     const input = picture('photo.heic');
     engine.executes.set('exec-magick', () => ({ code: 1, stderr: 'no decode delegate' }));
     await expect(convertImageTo(input, { ...base, format: 'webp' })).rejects.toMatchObject({
-      kind: 'start',
-      message: 'Failed to convert image to webp: program sips is not allowed',
+      kind: 'exit',
+      program: 'magick',
+      message: 'Failed to convert image to webp: no decode delegate',
     });
   });
 
