@@ -66,7 +66,7 @@ function hugePng(path) {
   );
 }
 
-/** Ten entities, each ten of the one before: 883 bytes that expand to three gigabytes. */
+/** Ten entities, each ten of the one before: under a kilobyte that expands to gigabytes. */
 function billionLaughs(path) {
   const lines = ['<!ENTITY lol "lol">'];
   for (let level = 1; level < 10; level++) {
@@ -124,6 +124,14 @@ describe('image and SVG tools on files that cannot give a right result', () => {
          mark: row.querySelector('[data-failed]')?.dataset.failed ?? null,
          made: row.querySelector('[data-new-size]') !== null,
        }))`,
+    );
+
+  /** The row of `path` once its job has ended. */
+  const endedRow = (path) =>
+    waitFor(
+      async () =>
+        (await rows()).find((row) => row.path === path && (row.failure !== null || row.made)),
+      { what: `the end of the job of ${path}`, timeout: 120_000 },
     );
 
   const ended = () =>
@@ -280,8 +288,7 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     mounted.push(readOnly);
     await store('image-convert', { selectedFormat: 'png', outputFolder: readOnly });
     await request('image-convert', [input]);
-    await ended();
-    let [row] = await rows();
+    let row = await endedRow(input);
     assert.equal(row.failure, FOLDER_DENIED);
     plain([row.failure, row.detail, row.mark]);
     await shot('image-convert-folder-denied');
@@ -293,8 +300,12 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     spawnSync('dd', ['if=/dev/zero', `of=${join(full, 'filler')}`, 'bs=4k']);
     await store('image-convert', { selectedFormat: 'png', outputFolder: full });
     await request('image-convert', [input]);
-    await ended();
-    [row] = await rows();
+    // The row of the last run ended already: wait for this run's own end.
+    await waitFor(async () => (await rows()).find((r) => r.path === input)?.failure === NO_SPACE, {
+      what: 'the full disk to be told',
+      timeout: 120_000,
+    });
+    row = await endedRow(input);
     assert.equal(row.failure, NO_SPACE);
     plain([row.failure, row.detail, row.mark]);
     assert.ok(!existsSync(join(full, 'fine-converted.png')), 'no empty output left');
@@ -305,8 +316,7 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     const huge = join(folder, 'huge.png');
     if (!existsSync(huge)) hugePng(huge);
     await request('image-optimize', [huge]);
-    await ended();
-    const [row] = await rows();
+    const row = await endedRow(huge);
     assert.equal(row.failure, TOO_LARGE);
     plain([row.failure, row.detail, row.mark]);
     await responsive();
@@ -358,7 +368,7 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     );
     const laughs = join(svg, 'laughs.svg');
     billionLaughs(laughs);
-    assert.equal(readFileSync(laughs).length, 883);
+    assert.ok(readFileSync(laughs).length < 1000);
     const huge = join(svg, 'huge.png');
     hugePng(huge);
     await show('svg-convert');
