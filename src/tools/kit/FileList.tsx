@@ -75,8 +75,9 @@ export function FileRow({
           ) : null}
         </div>
         {file.completed && file.error !== undefined ? (
+          // The whole sentence, on two lines where the list is narrow.
           <span
-            className="truncate text-xs text-red-400"
+            className="line-clamp-2 text-xs text-red-400"
             title={file.errorDetail ?? file.error}
             data-failure=""
           >
@@ -84,7 +85,7 @@ export function FileRow({
           </span>
         ) : null}
         {done && file.note !== undefined ? (
-          <span className="truncate text-xs text-yellow-200" title={file.note} data-note="">
+          <span className="line-clamp-2 text-xs text-yellow-200" title={file.note} data-note="">
             {file.note}
           </span>
         ) : null}
