@@ -481,6 +481,10 @@ describe('image tools', () => {
         what: 'the second run listed',
       });
       assert.equal(asShown(outputs.at(-1)).format, 'JPEG');
+      // The run stores its options as it ends: the next test's options go in after that.
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the second run',
+      });
     } finally {
       await app.execute('app', `localStorage.removeItem('image-convert-config')`);
     }
