@@ -6,20 +6,21 @@ import { isRelease } from './buildMode';
 import { serviceSetting } from './serviceSettings';
 import { store, type StoreManager } from './store';
 
-type Sentry = typeof SentryModule;
+/** The reporter's module, loaded on demand. */
+type SentryApi = typeof SentryModule;
 
 /** The reporter's options for this installation, or undefined when it names no service. */
-export function errorReportingOptions(Sentry: Sentry): SentryModule.BrowserOptions | undefined {
+export function errorReportingOptions(sentry: SentryApi): SentryModule.BrowserOptions | undefined {
   const dsn = serviceSetting('ERROR_REPORTING_DSN');
   if (dsn === undefined) return undefined;
   const website = serviceSetting('PRODUCT_WEBSITE');
   return {
     dsn,
     integrations: [
-      Sentry.browserTracingIntegration(),
+      sentry.browserTracingIntegration(),
       // Replays show names, paths, texts and password fields: every text and input stays
       // masked and media blocked, and no request or answer content is captured.
-      Sentry.replayIntegration({
+      sentry.replayIntegration({
         maskAllText: true,
         maskAllInputs: true,
         blockAllMedia: true,
