@@ -10,9 +10,9 @@
 #include <cstring>
 #include <optional>
 
-#include "commands/lossy_utf8.h"
 #include "commands/registry.h"
 #include "fw/unique_fd.h"
+#include "fw/utf8.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -108,7 +108,7 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
   }
   std::string_view content(bytes);
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  return decode_lossy_utf8(content);
+  return fw::decode_lossy_utf8(content);
 }
 
 namespace {

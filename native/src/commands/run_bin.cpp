@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "commands/lossy_utf8.h"
 #include "commands/registry.h"
 #include "commands/tool_paths.h"
 #include "fw/log.h"
+#include "fw/utf8.h"
 #include "log_target.h"
 
 namespace vantorel {
@@ -56,8 +56,8 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
                                             fw::Result<fw::process::Finished> finished) {
     if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));
     const std::string status = fw::process::exit_status_text(finished->status.wait_status);
-    std::string out = decode_lossy_utf8(finished->out);
-    std::string err = decode_lossy_utf8(finished->err);
+    std::string out = fw::decode_lossy_utf8(finished->out);
+    std::string err = fw::decode_lossy_utf8(finished->err);
     print_block(print_to, "Command executed, status: " + status + "\nstdout: " + out +
                               "\nstderr: " + err + "\n");
     if (finished->status.success()) {
