@@ -9,6 +9,7 @@
 // - Runner: runs to the end or spawns from the main loop; waiting never holds a thread, and tool
 //   runs queue for a limited number of slots so a batch cannot swamp the machine.
 // - start_detached: a program that outlives us (its own session, /dev/null as its streams).
+// - start_unwaited: a program that carries on beside us and after us (our session, our output).
 #include <sys/types.h>
 
 #include <cstddef>
@@ -40,6 +41,11 @@ struct Spec {
   std::string name;
   std::optional<std::filesystem::path> cwd;
   Input input = Input::Null;
+  // The child's whole environment ("NAME=value" each); none: this program's own.
+  std::optional<std::vector<std::string>> environment;
+  // A descriptor of ours above 2 that the child finds as its descriptor 3 (a channel between
+  // the two); -1: none.
+  int channel = -1;
 };
 
 // How a child ended, as waitpid(2) reports it.
@@ -70,6 +76,12 @@ Result<Finished> run_here(const Spec& spec);
 // input, output and error, and nothing else of ours. Nobody waits for it; where a main loop
 // runs, it reaps the child when it ends.
 Result<pid_t> start_detached(const Spec& spec);
+
+// Starts a program that carries on when this one ends or turns into another program (exec):
+// it stays in this program's session and process group, writes to its standard output and
+// error and reads /dev/null. Nobody here waits for it: whatever runs in this process later
+// collects it by its id.
+Result<pid_t> start_unwaited(const Spec& spec);
 
 enum class Stream { Stdout, Stderr };
 
