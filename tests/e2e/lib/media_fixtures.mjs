@@ -81,7 +81,7 @@ export function tone(path, seconds) {
 }
 
 /** Puts an EXIF segment holding only `orientation` right after the JPEG's start marker. */
-function tagOrientation(path, orientation) {
+export function tagOrientation(path, orientation) {
   const jpeg = readFileSync(path);
   // A big-endian TIFF header with IFD0 at 8, one entry (Orientation, SHORT, 1) and no next IFD.
   const tiff = Buffer.from([
