@@ -245,12 +245,17 @@ try {
     const launch = await launchAgain(profile, [menuLink('image-convert', list)], { env });
     if (launch.code !== 0) throw new Error(`the hand-over failed: ${launch.output}`);
     const written = () => outputs.filter((path) => statSync(path, { throwIfNoEntry: false })?.size);
+    // Watched apart from the page, whose calls wait while it is frozen.
+    let doneAt;
+    const watcher = setInterval(() => {
+      if (doneAt === undefined && written().length === outputs.length) doneAt = performance.now();
+    }, 100);
     // A run whose failed rows leave outputs missing has ended once its reset button shows
     // again, after the hand-over took away the one of the run before.
     let running = false;
     let ended = false;
     while (performance.now() - started < batchLimitMs) {
-      if (written().length === outputs.length) break;
+      if (doneAt !== undefined) break;
       const reset = await app
         .execute('app', 'return !!document.querySelector("[data-reset]")')
         .catch(() => undefined);
@@ -261,7 +266,8 @@ try {
       }
       await sleep(250);
     }
-    const ms = performance.now() - started;
+    clearInterval(watcher);
+    const ms = (doneAt ?? performance.now()) - started;
     const peak = await stopSampling();
     const worstFrameMs = await app.execute(
       'app',
