@@ -27,10 +27,12 @@ declare -A max_len=(
   [fuzz_archive_unpacker]=65536
   [fuzz_store_file]=16384
   [fuzz_asset_path]=4096
+  [fuzz_tool_arguments]=4096
   [fuzz_picture_info]=65536
 )
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_archive_unpacker fuzz_store_file fuzz_asset_path fuzz_picture_info)
+[[ ${#targets[@]} -eq 0 ]] &&
+  targets=(fuzz_archive_unpacker fuzz_store_file fuzz_asset_path fuzz_tool_arguments fuzz_picture_info)
 
 mkdir -p "$build/artifacts"
 # Every archive input is unpacked into a fresh folder: a memory-backed one is ten times faster.

@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "commands/hand_over_list.h"
 #include "commands/hotkey.h"
+#include "commands/tool_paths.h"
+#include "fw/app.h"
 #include "fw/log.h"
 #include "fw/process.h"
 #include "fw/store.h"
@@ -64,6 +67,13 @@ void register_startup_hotkey(fw::App& app, fw::Store& store) {
 
 fw::Status setup_app(fw::App& app) {
   fw::log::info(kLogTarget, "Setting up Vantorel");
+  // Only the program installs tools: no page command moves, replaces or writes into the tool
+  // library, nor moves the folders above it.
+  app.grants().protect(tool_library(app.folders()));
+  // The same for our own programs that named commands start, and for the hand-over folder: a
+  // list there opens the files it names to the tool window.
+  app.grants().protect(app.folders().resource / "bin");
+  app.grants().protect(hand_over_folder(app.folders()));
 
   auto session_id = new_session_id();
   if (!session_id) return fw::fail(session_id.error());

@@ -1,10 +1,11 @@
 // Files dragged from another program onto a window: the page under the pointer, and only that
-// page, hears the drag with the files' real paths, and a drop is never followed by a leave.
-// The program runs on an X display of its own, where the test moves the pointer.
+// page, hears the drag with the files' real paths, and a drop is never followed by a leave. A
+// dropped file outside the home folder becomes readable for that window alone, and only once
+// dropped. The program runs on an X display of its own, where the test moves the pointer.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
@@ -84,7 +85,9 @@ describe('dragging files onto a window', () => {
     target = { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
     assert.ok(target.x > SOURCE.x + SOURCE.width, `the windows overlap: ${geometry}`);
 
-    paths = [join(profile.home, 'photo one.png'), join(profile.home, 'caf\u00e9.mp4')];
+    // The second file lies outside every folder the pages reach.
+    mkdirSync(join(profile.root, 'elsewhere'));
+    paths = [join(profile.home, 'photo one.png'), join(profile.root, 'elsewhere', 'caf\u00e9.mp4')];
     for (const path of paths) writeFileSync(path, 'x');
     const uris = [
       pathToFileURL(paths[0]).href,
@@ -107,7 +110,14 @@ describe('dragging files onto a window', () => {
     profile.remove();
   });
 
+  const read = (label, path) => app.invoke(label, 'plugin:fs|read_file', { path });
+
   test('a drop gives the real paths at the drop point, and no leave after it', async () => {
+    // Before the drop no page may read the file outside.
+    assert.deepEqual(await read('report', paths[1]), {
+      err: `forbidden path: ${paths[1]}`,
+      type: 'string',
+    });
     const point = { x: target.x + 150, y: target.y + 100 };
     await dragTo(point, { release: true });
     await waitFor(async () => (await heard('report')).some((e) => e.name === 'fw://drag-drop'), {
@@ -139,6 +149,13 @@ describe('dragging files onto a window', () => {
 
     assert.deepEqual(await heard('tray'), [], 'another window heard of the drag');
     await source.waitForLine(/^ended$/, 'the drag to end');
+
+    // What the user dropped is the window's to read; another window gains nothing.
+    assert.deepEqual(await read('report', paths[1]), { ok: { base64: 'eA==' } });
+    assert.deepEqual(await read('tray', paths[1]), {
+      err: `forbidden path: ${paths[1]}`,
+      type: 'string',
+    });
   });
 
   test('a drag that passes over the window and goes back ends with a leave', async () => {

@@ -1,38 +1,58 @@
 // The two engine commands through the page bridge: decompress installs a tool archive below
 // the tool library, run_bin starts programs from there through the process runner (the windows
-// keep answering while a tool runs), and neither accepts paths outside its folders.
+// keep answering while a tool runs) with the arguments their rules allow, and neither accepts
+// paths outside its folders.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { accessSync, constants, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import {
+  accessSync,
+  constants,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { IDENTIFIER, Profile, programPath, Running } from './lib/program.mjs';
 
-// $1: text echoed back; $2: exit code; $3: a file to wait for before answering.
+// Stands at the place of jpegoptim, so it takes jpegoptim's arguments: "--max=N" (N is its exit
+// code) and a file whose text it echoes back; while a file of that name and ".hold" exists, it
+// waits.
 const TOOL = `#!/bin/sh
-if [ -n "$3" ]; then while [ ! -e "$3" ]; do sleep 0.05; done; fi
-echo "out:$1"
-echo "err:$1" >&2
-exit "\${2:-0}"
+code=\${1#--max=}
+while [ -e "$2.hold" ]; do sleep 0.05; done
+text=$(cat "$2")
+echo "out:$text"
+echo "err:$text" >&2
+exit "$code"
 `;
 
 describe('engine commands', () => {
   const profile = new Profile('engine');
   const library = join(profile.data, IDENTIFIER, 'lib');
-  const archive = join(profile.tmp, 'tool.tar.gz');
-  const program = join(library, 'tool', 'bin', 'tool');
+  const archive = join(profile.tmp, 'jpegoptim.tar.gz');
+  const program = join(library, 'jpegoptim', 'jpegoptim');
   let app;
+
+  /** A file of the home folder holding `text`, which the tool echoes. */
+  const textFile = (name, text) => {
+    const path = join(profile.home, name);
+    writeFileSync(path, text);
+    return path;
+  };
 
   before(async () => {
     const staging = join(profile.root, 'archive-src');
-    mkdirSync(join(staging, 'bin'), { recursive: true });
-    writeFileSync(join(staging, 'bin', 'tool'), TOOL, { mode: 0o755 });
+    mkdirSync(staging, { recursive: true });
+    writeFileSync(join(staging, 'jpegoptim'), TOOL, { mode: 0o755 });
     execFileSync('tar', ['-czf', archive, '-C', staging, '.']);
     // decompress unpacks only archives the installation lists for their folder.
     const digest = createHash('sha256').update(readFileSync(archive)).digest('hex');
-    profile.writeInstallation({ libraries: { digests: { tool: digest } } });
+    profile.writeInstallation({ libraries: { digests: { jpegoptim: digest } } });
     app = await Running.start(profile);
   });
   after(async () => {
@@ -41,7 +61,7 @@ describe('engine commands', () => {
   });
 
   test('decompress installs the archive below lib/ with its programs executable', async () => {
-    const dst = join(library, 'tool');
+    const dst = join(library, 'jpegoptim');
     assert.deepEqual(await app.invoke('tray', 'decompress', { source: archive, dst }), {
       ok: null,
     });
@@ -64,11 +84,19 @@ describe('engine commands', () => {
   });
 
   test('run_bin answers both outputs, or the exact failure text', async () => {
-    assert.deepEqual(await app.invoke('tray', 'run_bin', { bin: program, args: ['a b', '0'] }), {
+    const ab = textFile('a b.txt', 'a b');
+    assert.deepEqual(await app.invoke('tray', 'run_bin', { bin: program, args: ['--max=0', ab] }), {
       ok: ['out:a b\n', 'err:a b\n'],
     });
-    assert.deepEqual(await app.invoke('tray', 'run_bin', { bin: program, args: ['x', '99'] }), {
+    const x = textFile('x.txt', 'x');
+    assert.deepEqual(await app.invoke('tray', 'run_bin', { bin: program, args: ['--max=99', x] }), {
       err: 'Command failed with status: exit status: 99\nStderr: err:x\n',
+      type: 'string',
+    });
+    // Only the arguments its rule lets through: the program never starts with others.
+    const other = await app.invoke('tray', 'run_bin', { bin: program, args: ['--max=0', x, x] });
+    assert.deepEqual(other, {
+      err: 'Failed to execute process: argument 2 of `exec-jpegoptim` is not one it takes',
       type: 'string',
     });
     const refused = await app.invoke('tray', 'run_bin', { bin: '/bin/echo', args: ['hi'] });
@@ -97,18 +125,19 @@ describe('engine commands', () => {
   });
 
   test('windows keep answering while a tool runs, and its arguments stay out of the log', async () => {
-    const release = join(profile.tmp, 'release-the-tool');
     const secret = 'private-argument-7f3a';
+    const file = textFile(`${secret}.txt`, secret);
+    writeFileSync(`${file}.hold`, '');
     await app.execute(
       'tray',
       `window.__engineRun = window.__FW__.invoke('run_bin', arguments[0])
          .then((ok) => ({ ok }), (err) => ({ err }));
        return true;`,
-      [{ bin: program, args: [secret, '0', release] }],
+      [{ bin: program, args: ['--max=0', file] }],
     );
-    // The tool is waiting for the release file: the bridge still answers other calls.
+    // The tool is waiting for the hold to go: the bridge still answers other calls.
     assert.deepEqual(await app.invoke('tray', 'get_system_architecture'), { ok: 'x86_64' });
-    writeFileSync(release, '');
+    rmSync(`${file}.hold`);
     const answer = await app.executeAsync(
       'tray',
       'window.__engineRun.then(arguments[arguments.length - 1])',

@@ -3,14 +3,13 @@
 // received, and leaves a marker line every time it starts.
 
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { CountingServer } from './lib/fake_server.mjs';
 import { IDENTIFIER, Profile, Running, testFixture } from './lib/program.mjs';
 
-// Built beside the program's build folder by the native test build.
-
+// Names a shell would read as syntax: each reaches the program as one unchanged argument.
 const AWKWARD = [
   'with space',
   '"double" and \'single\'',
@@ -19,7 +18,6 @@ const AWKWARD = [
   '`id`',
   '$(id)',
   'line\nnext',
-  '',
   '--option',
   'ünïcödé',
 ];
@@ -27,6 +25,18 @@ const AWKWARD = [
 describe('shell and http from the pages', () => {
   const profile = new Profile('shell');
   const marker = join(profile.root, 'started');
+  const folder = join(profile.home, 'awkward');
+  const inputs = AWKWARD.map((name) => join(folder, `${name}.mp4`));
+  const output = join(folder, 'out $(id).mkv');
+  // What ffmpeg is asked for: every input read as a plain file, and one output.
+  const values = [...inputs.flatMap((input) => ['-i', input]), '-vf', 'scale=-2:720', '-y', output];
+  const expected = [
+    ...inputs.flatMap((input) => ['-protocol_whitelist', 'file', '-i', input]),
+    '-vf',
+    'scale=-2:720',
+    '-y',
+    output,
+  ];
   let server;
   let app;
 
@@ -34,6 +44,8 @@ describe('shell and http from the pages', () => {
     const tool = join(profile.data, IDENTIFIER, 'lib', 'ffmpeg', 'ffmpeg');
     mkdirSync(dirname(tool), { recursive: true });
     copyFileSync(testFixture('argv_echo'), tool);
+    mkdirSync(folder, { recursive: true });
+    for (const input of inputs) writeFileSync(input, 'not really a video');
     server = await CountingServer.start();
     profile.writeInstallation({ endpoints: { event_collector: server.origin } });
     app = await Running.start(profile, { env: { ARGV_ECHO_MARKER: marker } });
@@ -51,13 +63,13 @@ describe('shell and http from the pages', () => {
   test('execute hands every value to the program as one unchanged argument', async () => {
     const got = await app.invoke('tray', 'plugin:shell|execute', {
       program: 'exec-ffmpeg',
-      args: AWKWARD,
+      args: values,
       options: {},
     });
     assert.ok(got.ok, JSON.stringify(got));
     assert.equal(got.ok.code, 0);
     assert.equal(got.ok.signal, null);
-    assert.deepEqual(JSON.parse(got.ok.stdout), AWKWARD);
+    assert.deepEqual(JSON.parse(got.ok.stdout), expected);
   });
 
   test('spawn streams the output to the page and ends with the exit status', async () => {
@@ -74,11 +86,11 @@ describe('shell and http from the pages', () => {
          .invoke('plugin:shell|spawn', { program: 'exec-ffmpeg', args: values, onEvent: channel })
          .then((pid) => events.push({ kind: 'pid', data: typeof pid }),
                (err) => { off(); done({ err }); });`,
-      [AWKWARD],
+      [values],
     );
     assert.ok(got.events, JSON.stringify(got));
     const stdout = got.events.filter((e) => e.kind === 'stdout').map((e) => e.data);
-    assert.deepEqual(JSON.parse(stdout.join('')), AWKWARD);
+    assert.deepEqual(JSON.parse(stdout.join('')), expected);
     assert.deepEqual(got.events.at(-1).data, { code: 0, signal: null });
   });
 
@@ -97,6 +109,13 @@ describe('shell and http from the pages', () => {
         command: 'plugin:shell|execute',
         args: { program: 'exec-zsh', args: ['-c', 'touch /tmp/x'] },
         err: 'program not allowed on the configured scope: exec-zsh',
+      },
+      {
+        what: 'a value the rule of the command does not take',
+        label: 'tray',
+        command: 'plugin:shell|execute',
+        args: { program: 'exec-ffmpeg', args: ['-f', 'data', '-i', inputs[0], output] },
+        err: 'argument 0 of `exec-ffmpeg` is not one it takes',
       },
       {
         what: 'spawn of a name the window may only execute',
@@ -124,7 +143,7 @@ describe('shell and http from the pages', () => {
   test('no argument value reaches the log', async () => {
     const log = profile.readLog();
     assert.match(log, /exec-ffmpeg/);
-    for (const value of ['with space', 'ünïcödé', '$(id)', 'a;b']) {
+    for (const value of ['with space', 'ünïcödé', '$(id)', 'a;b', folder]) {
       assert.equal(log.includes(value), false, value);
     }
   });

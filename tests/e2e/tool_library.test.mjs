@@ -22,6 +22,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { installTree } from './lib/install_tree.mjs';
+import { solidPng } from './lib/png.mjs';
 import { IDENTIFIER, Profile, programPath, Running } from './lib/program.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -153,8 +154,15 @@ describe('tool library from the archives the installation ships', () => {
     assert.deepEqual(await library.temporaryDownloads(), []);
     // The wrappers run Debian's programs.
     const cwebp = join(library.folder('webp-x86_64'), 'bin', 'cwebp');
-    const answer = await app.invoke('tray', 'run_bin', { bin: cwebp, args: ['-version'] });
-    assert.match(answer.ok?.[0] ?? JSON.stringify(answer), /^\d+\.\d+\.\d+/);
+    const picture = join(profile.home, 'dot.png');
+    writeFileSync(picture, solidPng(4, 4, [200, 40, 40]));
+    const webp = join(profile.home, 'dot.webp');
+    const answer = await app.invoke('tray', 'run_bin', {
+      bin: cwebp,
+      args: [picture, '-short', '-o', webp],
+    });
+    assert.ok(answer.ok, JSON.stringify(answer));
+    assert.equal(readFileSync(webp).subarray(8, 12).toString(), 'WEBP');
   });
 
   test('an installed archive gives three log lines and no request', async () => {

@@ -4,30 +4,10 @@
 #include <algorithm>
 
 #include "acl_checks.h"
+#include "fw/tool_rule.h"
 
 namespace ctxgen::acl {
-namespace {
-
-// One argument position of a named command: a literal text or {validator, raw}.
-Result<Json> parse_argument(const Json& position, const std::string& file, const std::string& key) {
-  if (position.is_string()) return position;
-  if (!position.is_object()) return fault(file, key, "neither a literal text nor a validator");
-  if (auto only = only_members(position, {"validator", "raw"}, file, key); !only) {
-    return std::unexpected(only.error());
-  }
-  auto validator = text_member(position, "validator", true, file, key);
-  if (!validator) return std::unexpected(validator.error());
-  if (auto problem = regex_problem(*validator)) {
-    return fault(file, key + ".validator", in_quotes(*validator) + " " + *problem);
-  }
-  const auto raw = position.find("raw");
-  if (raw != position.end() && !raw->is_boolean()) {
-    return fault(file, key + ".raw", "not true or false");
-  }
-  return Json{{"validator", *validator}, {"raw", raw != position.end() && raw->get<bool>()}};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::unexpected<std::string> fault(const std::string& file, const std::string& key,
                                    const std::string& problem) {
@@ -114,18 +94,13 @@ Result<Json> parse_named_command(const std::string& name, const Json& body, cons
   }
   Json entry{{"name", name}, {"cmd", *cmd}};
   const auto args = body.find("args");
-  if (args == body.end() || args->is_boolean()) {
-    entry["args"] = args != body.end() && args->get<bool>();
+  if (args == body.end() || *args == Json(false)) {
+    entry["args"] = false;
     return entry;
   }
-  if (!args->is_array()) return fault(file, key + ".args", "neither true, false nor a list");
-  Json positions = Json::array();
-  for (std::size_t i = 0; i < args->size(); ++i) {
-    auto position = parse_argument((*args)[i], file, key + ".args[" + std::to_string(i) + "]");
-    if (!position) return std::unexpected(position.error());
-    positions.push_back(std::move(*position));
-  }
-  entry["args"] = std::move(positions);
+  // Checked by the very reader the program uses; kept as written.
+  if (auto rule = fw::parse_tool_rule(*args); !rule) return fault(file, key, rule.error());
+  entry["args"] = *args;
   return entry;
 }
 

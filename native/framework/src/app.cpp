@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 #include <glib-unix.h>
-#include <openssl/rand.h>
+#include <libsoup/soup.h>
 
 #include <csignal>
 #include <thread>
 
+#include "binary_call.h"
 #include "bridge_script.h"
 #include "fw/asset_protocol.h"
 #include "fw/gate.h"
@@ -17,6 +18,8 @@
 #include "fw/path_scope.h"
 #include "fw/single_instance.h"
 #include "navigation_policy.h"
+#include "random_hex.h"
+#include "scheme_call.h"
 #include "uri_scheme.h"
 #include "webkit_replier.h"
 #include "window_icons.h"
@@ -25,16 +28,6 @@ namespace fw {
 namespace {
 
 constexpr const char* kTarget = "fw::app";
-
-std::string random_token() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    for (auto& byte : bytes) byte = static_cast<unsigned char>(g_random_int());
-  }
-  std::string hex;
-  for (auto byte : bytes) hex += fmt::format("{:02x}", byte);
-  return hex;
-}
 
 bool automation_requested() {
 #ifdef FW_AUTOMATION
@@ -70,7 +63,6 @@ struct App::Internals {
   std::map<const Window*, std::string> tokens;
   SchemeHandler page_scheme;
   SchemeHandler asset_scheme;
-  std::unique_ptr<PathScope> asset_scope;
   PageFolders page_folders;
   bool automation = automation_requested();
   int automation_windows = 0;
@@ -249,24 +241,36 @@ void App::activate() {
   in.page_scheme.reads_disk = [this](const SchemeRequest& request) {
     return internals_->page_folders.holds(request.path);
   };
+  in.page_scheme.take = [this](WebKitURISchemeRequest* raw, const SchemeRequest& request) {
+    if (!request.path.starts_with(kBinaryCallPath)) return false;
+    handle_binary_call(raw, request.path);
+    return true;
+  };
   in.page_scheme.serve = [this](const SchemeRequest& request) {
     if (auto file = internals_->page_folders.serve(request.path, request.range)) return *file;
     return serve_embedded_asset(*context_.assets, &context_.csp, request.path);
   };
   register_scheme(in.web_context.get(), &in.page_scheme);
 
-  in.asset_scope =
-      std::make_unique<PathScope>(context_.asset_scope, std::vector<std::string>{},
-                                  std::map<std::string, std::filesystem::path>{
-                                      {"HOME", folders_.home}, {"TEMP", folders_.temp}});
   in.asset_scheme.scheme = context_.schemes.asset;
   in.asset_scheme.workers = &workers_;
+  in.asset_scheme.label_of = [this](WebKitWebView* view) {
+    for (const auto& [label, window] : windows_) {
+      if (window->web_view() == view) return label;
+    }
+    return std::string();
+  };
   in.asset_scheme.serve = [this](const SchemeRequest& request) {
     std::string path = request.path.substr(0, request.path.find_first_of("?#"));
     // Pages address a file as the origin, "/" and the percent-encoded absolute path: that "/"
     // only separates the two and is no part of the path.
     if (path.starts_with('/')) path.erase(0, 1);
-    auto response = serve_local_file(*internals_->asset_scope, path, request.range);
+    // The configured places, and the files the user chose for the asking window.
+    auto allow = context_.asset_scope;
+    auto chosen = grants_.allow_patterns(request.window_label, PathAccess::Read);
+    allow.insert(allow.end(), chosen.begin(), chosen.end());
+    const PathScope scope(allow, {}, {{"HOME", folders_.home}, {"TEMP", folders_.temp}});
+    auto response = serve_local_file(scope, path, request.range);
     // Only our own pages may read what they load from here (the asset scheme is CORS-enabled).
     response.headers.emplace_back("Access-Control-Allow-Origin",
                                   context_.schemes.page + "://localhost");
@@ -382,13 +386,16 @@ Result<Window*> App::create_window(WindowOptions options) {
   }
   auto& in = *internals_;
   const std::string origin = context_.schemes.page + "://localhost";
-  const auto token = random_token();
+  const auto token = random_hex(16);
   Window::Hooks hooks;
   hooks.on_message = [this](Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     handle_message(window, message, reply);
   };
   hooks.on_outside_address = [this](Window& window, const std::string& address) {
     open_outside(window, address);
+  };
+  hooks.on_files_dropped = [this](Window& window, const std::vector<std::string>& paths) {
+    grants_.grant_chosen(window.label(), paths);
   };
   hooks.on_event = [this](Window& window, const WindowEvent& event) {
     if (window_event_) window_event_(*this, window, event);
@@ -432,6 +439,8 @@ void App::destroy_later(const std::string& label) {
           app->windows_.erase(it);
           std::erase(app->window_order_, closing_label);
           app->internals_->tokens.erase(closing.get());
+          // A new window of the label starts with only what the user chooses for it then.
+          app->grants_.drop(closing_label);
           if (app->window_event_) app->window_event_(*app, *closing, window_event::Destroyed{});
         }
         return G_SOURCE_REMOVE;
@@ -513,6 +522,40 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
   } catch (const std::exception& error) {
     log::error(kTarget, fmt::format("page call failed: {}", error.what()));
   }
+}
+
+void App::handle_binary_call(WebKitURISchemeRequest* request, const std::string& path) {
+  auto target = read_binary_call(path);
+  const std::string command = target ? target->command : std::string();
+  auto replier = scheme_replier(request, command);
+  // The window is the one whose view sent the request; nothing the page says decides it.
+  Window* window = nullptr;
+  auto* view = webkit_uri_scheme_request_get_web_view(request);
+  for (auto& [label, candidate] : windows_) {
+    if (view && candidate->web_view() == view) window = candidate.get();
+  }
+  const auto token = window ? internals_->tokens.find(window) : internals_->tokens.end();
+  const char* given = nullptr;
+  if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    given = soup_message_headers_get_one(headers, kBinaryCallTokenHeader);
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const std::string origin = context_.schemes.page + "://localhost";
+  // The same rule as the JSON bridge: only our own pages, holding their window's token.
+  if (token == internals_->tokens.end() ||
+      !admits_binary_call(method ? method : "", given, token->second, window->document_uri(),
+                          origin)) {
+    replier->reject(acl_refusal(command));
+    return;
+  }
+  if (!target) {
+    replier->reject(target.error());
+    return;
+  }
+  Call call(std::move(target->command), std::move(target->args), window->label(), origin,
+            std::move(replier));
+  call.set_body(scheme_request_body(request));
+  dispatch(std::move(call));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -100,6 +101,20 @@ int drain(int out_fd, int err_fd, int ended, std::string& out, std::string& err)
   return 0;
 }
 
+// This program's environment with `overrides` ("NAME=value") in place of the same names.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
+  std::vector<std::string> out;
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view current(*entry);
+    const bool replaced = std::ranges::any_of(
+        overrides, [&](const std::string& o) { return name_of(o) == name_of(current); });
+    if (!replaced) out.emplace_back(current);
+  }
+  out.insert(out.end(), overrides.begin(), overrides.end());
+  return out;
+}
+
 }  // namespace
 
 int open_pipe(UniqueFd& read, UniqueFd& write) {
@@ -184,14 +199,18 @@ Result<pid_t> spawn(const Spec& spec, const Streams& streams, Group group) {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> variables = spec.environment.value_or(std::vector<std::string>());
+  std::vector<std::string> variables;
   std::vector<char*> envp;
-  for (auto& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  if (!spec.environment.empty()) {
+    variables = environment_with(spec.environment);
+    envp.reserve(variables.size() + 1);
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+  }
 
   pid_t pid = -1;
   const int started = ::posix_spawn(&pid, program.c_str(), actions, &attributes.attributes,
-                                    argv.data(), spec.environment ? envp.data() : environ);
+                                    argv.data(), envp.empty() ? environ : envp.data());
   if (started != 0) return fail(os_error_text(started));
   return pid;
 }

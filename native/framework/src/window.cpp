@@ -158,6 +158,9 @@ Window::Window(WindowOptions options, WebKitWebContext* context, WebKitWebView* 
   if (options_.drag_drop) {
     // Only this window's page hears of a drag over it.
     drop_target_ = std::make_unique<WindowDropTarget>(view_, [this](const DragMessage& message) {
+      if (message.event == kDragDropEvent && hooks_.on_files_dropped) {
+        hooks_.on_files_dropped(*this, message.payload.value("paths", std::vector<std::string>{}));
+      }
       deliver_to_window(*this, message.event, message.payload);
     });
   }

@@ -79,8 +79,9 @@ inline std::vector<json> global_scope() {
 
 class Harness {
  public:
-  explicit Harness(const Tree& tree) {
+  explicit Harness(const Tree& tree, const PathGrants* grants = nullptr) {
     FsHost host;
+    host.grants = grants;
     host.directories = base_directories(tree.folders);
     host.post = [this](std::move_only_function<void()> task) {
       calls.workers().post(std::move(task));
@@ -102,6 +103,22 @@ class Harness {
                     const std::string& label = "main", std::vector<json> deny = {}) {
     return calls.call(*plugin, command, std::move(args),
                       {.window = label, .scope = {std::move(allow), std::move(deny)}});
+  }
+
+  // Runs one command as a call of the binary path, sending `body` (none: an empty one), and
+  // waits for its answer: a JSON value, a refusal or raw bytes.
+  std::shared_ptr<testing::Answer> binary(const std::string& command, json args,
+                                          std::shared_ptr<CallBody> body = nullptr,
+                                          std::vector<json> allow = global_scope(),
+                                          std::vector<json> deny = {},
+                                          const std::string& label = "main") {
+    auto answer = calls.start(*plugin, command, std::move(args),
+                              {.window = label,
+                               .scope = {std::move(allow), std::move(deny)},
+                               .binary = true,
+                               .body = std::move(body)});
+    testing::CallRecorder::wait(answer);
+    return answer;
   }
 
   // The first event whose name is `name` and whose payload satisfies `wanted`, waiting for it.

@@ -292,7 +292,7 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
 
 // The update guard's way of starting: it must carry on when the program turns into another,
 // and tell its story on the program's own output.
-TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndEnvironmentOnly) {
+TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndOurEnvironmentChanged) {
   testing::ScratchFolder scratch;
   const auto report = scratch / "report";
   int ends[2];
@@ -303,11 +303,15 @@ TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndEnvironmentOnly) {
   auto spec = shell(
       "read said <&3; printf '%s\\n' \"$said\" \"$(cut -d' ' -f5 /proc/$$/stat)\" "
       "\"$(readlink /proc/$$/fd/0)\" \"$(readlink /proc/$$/fd/2)\" \"$(ls /proc/$$/fd | wc -l)\" "
-      "\"$ONLY\" \"${HOME:-none}\" > \"$1\"",
+      "\"$ONLY\" \"${FW_TEST_KEPT:-none}\" \"$FW_TEST_REPLACED\" > \"$1\"",
       {report.string()});
-  spec.environment = std::vector<std::string>{"ONLY=this", "PATH=/usr/bin:/bin"};
+  ::setenv("FW_TEST_KEPT", "kept", 1);
+  ::setenv("FW_TEST_REPLACED", "ours", 1);
+  spec.environment = {"ONLY=this", "FW_TEST_REPLACED=theirs"};
   spec.channel = from.get();
   auto pid = start_unwaited(spec);
+  ::unsetenv("FW_TEST_KEPT");
+  ::unsetenv("FW_TEST_REPLACED");
   from.reset();
   leaked.reset();
   ASSERT_TRUE(pid) << pid.error();
@@ -318,8 +322,8 @@ TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndEnvironmentOnly) {
   EXPECT_EQ(exit_status_text(status), "exit status: 0");
 
   std::istringstream lines(read_file(report));
-  std::string said, group, in, err, count, only, home;
-  lines >> said >> group >> in >> err >> count >> only >> home;
+  std::string said, group, in, err, count, only, kept, replaced;
+  lines >> said >> group >> in >> err >> count >> only >> kept >> replaced;
   EXPECT_EQ(said, "started") << "what came through its channel";
   EXPECT_EQ(group, std::to_string(::getpgrp())) << "our process group";
   EXPECT_EQ(in, "/dev/null");
@@ -328,7 +332,8 @@ TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndEnvironmentOnly) {
       << "our standard error";
   EXPECT_EQ(count, "5") << "0, 1, 2, the channel and the pipe of the count's substitution";
   EXPECT_EQ(only, "this");
-  EXPECT_EQ(home, "none") << "nothing of our environment but what it was given";
+  EXPECT_EQ(kept, "kept") << "the rest of our environment";
+  EXPECT_EQ(replaced, "theirs") << "a variable it was given in place of ours";
 
   auto refused = Spec("/bin/true");
   refused.channel = STDOUT_FILENO;

@@ -1,16 +1,21 @@
-// Building a named command's program and argument list from the call's scope, and the
-// addresses `open` accepts. Nothing here starts a process.
+// Building a named command's program and argument list from the call's scope and its argument
+// rule, and the addresses `open` accepts. Nothing here starts a process.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fw/plugins/shell_plugin.h"
+#include "fw/testing/scratch_folder.h"
+#include "fw/tool_rule.h"
 
 namespace fw {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 using Args = std::vector<std::string>;
 
@@ -33,144 +38,267 @@ CommandScope scope_with(json entry) {
   return scope;
 }
 
-json named(json rule) {
-  json entry = {{"name", "tool"}, {"cmd", "/opt/tool"}};
-  if (!rule.is_discarded()) entry["args"] = std::move(rule);
-  return entry;
+// The places of the tests below: "in" holds files to read, "out" takes outputs, "kept" is a
+// protected folder inside "out", ".hidden" and "far" lie outside every reach.
+class ShellArguments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"in", "out/kept", "far", "in/.hidden"}) {
+      fs::create_directories(scratch_ / folder);
+    }
+    for (const char* file : {"in/a.png", "in/b c;$(id).png", "in/[x].png", "in/.dot.png",
+                             "far/secret.png", "in/.hidden/key.png", "out/old.png"}) {
+      std::ofstream(scratch_ / file) << "x";
+    }
+    fs::create_symlink(scratch_ / "far" / "secret.png", scratch_ / "in" / "link-out.png");
+    fs::create_symlink(scratch_ / "in" / "a.png", scratch_ / "out" / "link-in.png");
+    fs::create_directories(scratch_ / "out" / "folder.png");
+  }
+
+  ToolPathDecider decide() const {
+    auto read = std::make_shared<PathScope>(std::vector<std::string>{"$S/in/**", "$S/out/**"},
+                                            std::vector<std::string>{},
+                                            PathScope::Variables{{"S", scratch_.path()}});
+    auto write = std::make_shared<PathScope>(std::vector<std::string>{"$S/out/**"},
+                                             std::vector<std::string>{"$S/out/kept/**"},
+                                             PathScope::Variables{{"S", scratch_.path()}});
+    return [read, write](const fs::path& path, PathAccess access) {
+      return (access == PathAccess::Read ? read : write)->check(path.native());
+    };
+  }
+
+  Result<ProgramCall> build(const json& rule, const json& values,
+                            std::optional<std::string> cwd = std::nullopt) const {
+    json entry = {{"name", "tool"}, {"cmd", "/opt/tool"}, {"args", rule}};
+    return build_program_call(scope_with(entry), "tool", values, cwd, test_folders(), decide());
+  }
+
+  std::string at(const char* relative) const { return (scratch_ / relative).string(); }
+
+  testing::ScratchFolder scratch_;
+};
+
+// A rule as written in the configuration.
+json rule(const char* text) {
+  return json::parse(text);
 }
 
-json validator(std::string pattern, std::optional<bool> raw = std::nullopt) {
-  json position = {{"validator", std::move(pattern)}};
-  if (raw) position["raw"] = *raw;
-  return position;
-}
-
-TEST(ShellNamedCommand, ArgumentRules) {
+TEST_F(ShellArguments, ShapesOfARule) {
+  const json options = rule(R"({
+    "first": ["-dSAFER"],
+    "last": ["-x", ".*"],
+    "options": {
+      "-y": true,
+      "-crf": {"pattern": "[0-9]{1,2}"},
+      "-q=": {"pattern": "[0-9]+-[0-9]+"},
+      "-i": {"path": "read", "before": ["-protocol_whitelist", "file"]},
+      "-s": {"values": [{"literal": "format"}, {"pattern": "png|jpe?g"}]},
+      "-Z": {"one_of": [{"literal": "-"}, {"path": "write"}]}
+    },
+    "operands": [{"literal": "convert", "optional": true}, {"path": "write"}]
+  })");
   struct Case {
     const char* what;
-    json rule;  // discarded: no "args" key at all
-    json values;
-    std::optional<Args> want;           // the arguments, or
-    std::string error = std::string();  // the error text
+    std::vector<std::string> values;
+    std::optional<std::vector<std::string>> want;  // nothing: refused
   };
-  const json any = json::value_t::discarded;
+  const std::string a = at("in/a.png");
+  const std::string o = at("out/new.png");
   const std::vector<Case> cases = {
-      {"a tool command passes every value as one argument, in order",
-       true,
-       {"a b", "", "\"q\"", "$X", "a;b", "l1\nl2"},
-       Args{"a b", "", "\"q\"", "$X", "a;b", "l1\nl2"}},
-      {"a tool command with no values starts without arguments", true, json::array(), Args{}},
-      {"null values count as none", true, nullptr, Args{}},
-      {"args false passes nothing", false, {"dropped"}, Args{}},
-      {"no args rule passes nothing", any, {"dropped"}, Args{}},
-      {"literal positions take the literal whatever the page passed",
-       json::array({"-s", "format"}),
-       {"--evil", "x"},
-       Args{"-s", "format"}},
-      {"a validator position takes the page's value at its own place",
-       json::array({"-r", validator(".*", true), "."}),
-       {"ignored", "out.zip", "ignored"},
-       Args{"-r", "out.zip", "."}},
-      {"values beyond the last position are dropped",
-       json::array({"x", validator(".*", true)}),
-       {"0", "1", "2", "3"},
-       Args{"x", "1"}},
-      {"raw validators match the whole value too",
-       json::array({validator("png|jpe?g", true)}),
-       {"jpeg"},
-       Args{"jpeg"}},
-      {"a raw validator that matches only part of the value refuses",
-       json::array({validator("png|jpe?g", true)}),
-       {"format=png;"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"a raw validator that matches nowhere refuses",
-       json::array({validator("png|jpe?g", true)}),
-       {"gif"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"a raw validator is anchored against a trailing line feed",
-       json::array({validator("png", true)}),
-       {"png\n--out"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"non-raw validators must match the whole value",
-       json::array({validator("png|jpg", false)}),
-       {"x.png"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"raw defaults to false",
-       json::array({validator("a")}),
-       {"ba"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"a whole match accepts the longer alternative",
-       json::array({validator("a|ab", false)}),
-       {"ab"},
-       Args{"ab"}},
-      {"a whole match does not let a trailing line feed through",
-       json::array({validator("[0-9]+", false)}),
-       {"123\n"},
-       std::nullopt,
-       "argument 0 of `tool` does not match its validator"},
-      {"a value that is only an option is refused by an anchored validator",
-       json::array({"-r", validator("[^-].*", false)}),
-       {"x", "-TT"},
-       std::nullopt,
-       "argument 1 of `tool` does not match its validator"},
-      {"a missing value refuses the call",
-       json::array({"-r", validator(".*", true)}),
-       {"x"},
-       std::nullopt,
-       "argument 1 of `tool` is missing"},
-      {"a value that is no text refuses the call",
-       true,
-       {"1", 2},
-       std::nullopt,
-       "invalid args `args`: every argument must be a text"},
-      {"values that are no list refuse the call", true, "a b", std::nullopt,
-       "invalid args `args`: expected a list of texts"},
-      {"a broken validator refuses",
-       json::array({validator("(", false)}),
-       {"x"},
-       std::nullopt,
-       "the validator of argument 0 of `tool` is invalid"},
-      {"a position of another kind refuses",
-       json::array({42}),
-       {"x"},
-       std::nullopt,
-       "the named command `tool` has an invalid argument rule"},
+      {"fixed tokens first and last", {o}, Args{"-dSAFER", o, "-x", ".*"}},
+      {"a flag, a value, a joined value",
+       {"-y", "-crf", "23", "-q=60-100", o},
+       Args{"-dSAFER", "-y", "-crf", "23", "-q=60-100", o, "-x", ".*"}},
+      {"tokens put before an option",
+       {"-i", a, o},
+       Args{"-dSAFER", "-protocol_whitelist", "file", "-i", a, o, "-x", ".*"}},
+      {"an optional operand may stand or not",
+       {"convert", o},
+       Args{"-dSAFER", "convert", o, "-x", ".*"}},
+      {"one of several values", {"-Z", "-", o}, Args{"-dSAFER", "-Z", "-", o, "-x", ".*"}},
+      {"one of several values: a path", {"-Z", o, o}, Args{"-dSAFER", "-Z", o, o, "-x", ".*"}},
+      {"an option the rule does not name", {"-f", "data", o}, std::nullopt},
+      {"a value that does not match", {"-crf", "23;rm", o}, std::nullopt},
+      {"a value with a line feed after it", {"-crf", "23\n", o}, std::nullopt},
+      {"an option without its value", {o, "-crf"}, std::nullopt},
+      {"a joined value that does not match", {"-q=60", o}, std::nullopt},
+      {"the same flag joined to text", {"-yes", o}, std::nullopt},
+      {"a second operand", {o, o}, std::nullopt},
+      {"no operand", {"-y"}, std::nullopt},
+      {"a literal in the wrong place", {o, "convert"}, std::nullopt},
+      {"the literal of a two-value option wrong", {"-s", "size", "png", o}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto built = build_program_call(scope_with(named(c.rule)), "tool", c.values, test_folders());
+    auto built = build(options, c.values);
     if (c.want) {
       ASSERT_TRUE(built.has_value()) << built.error();
       EXPECT_EQ(built->args, *c.want);
-      EXPECT_EQ(built->program, "/opt/tool");
+    } else {
+      EXPECT_FALSE(built.has_value());
+    }
+  }
+  auto two = build(options, {"-s", "format", "jpeg", o});
+  ASSERT_TRUE(two.has_value()) << two.error();
+  EXPECT_EQ(two->args, (Args{"-dSAFER", "-s", "format", "jpeg", o, "-x", ".*"}));
+}
+
+TEST_F(ShellArguments, PathsStayWhereTheWindowReaches) {
+  const json read_write = rule(R"({"options": {"-o": {"path": "write"}},
+                                   "operands": [{"path": "read"}]})");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::optional<std::pair<std::string, std::string>> want;  // the paths the program gets
+  };
+  const std::string a = at("in/a.png");
+  const std::string o = at("out/new.png");
+  const std::vector<Case> cases = {
+      {"a file read, a new file written", a, o, std::pair{a, o}},
+      {"blanks, quotes and shell signs are plain characters", at("in/b c;$(id).png"), o,
+       std::pair{at("in/b c;$(id).png"), o}},
+      {"an existing output is replaced", a, at("out/old.png"), std::pair{a, at("out/old.png")}},
+      {"a link leading in is passed resolved", at("out/link-in.png"), o, std::pair{a, o}},
+      {"a link leading out", at("in/link-out.png"), o, std::nullopt},
+      {"a file outside", at("far/secret.png"), o, std::nullopt},
+      {"a hidden file", at("in/.dot.png"), o, std::nullopt},
+      {"a file in a hidden folder", at("in/.hidden/key.png"), o, std::nullopt},
+      {"a missing input", at("in/none.png"), o, std::nullopt},
+      {"a folder to read", at("in"), o, std::nullopt},
+      {"a relative input", "in/a.png", o, std::nullopt},
+      {"a protocol in place of a file", "concat:" + a, o, std::nullopt},
+      {"a pipe in place of a file", "pipe:0", o, std::nullopt},
+      {"a command in place of a file", "|id", o, std::nullopt},
+      {"a climb out", at("in/../far/secret.png"), o, std::nullopt},
+      {"an input the window may only write", at("out/kept/x.png"), o, std::nullopt},
+      {"an output where the window only reads", a, at("in/new.png"), std::nullopt},
+      {"an output in a protected folder", a, at("out/kept/new.png"), std::nullopt},
+      {"an output that is a folder", a, at("out/folder.png"), std::nullopt},
+      {"an output outside", a, at("far/new.png"), std::nullopt},
+      {"a hidden output", a, at("out/.bashrc"), std::nullopt},
+      {"an output with a NUL", a, o + std::string(1, '\0') + "x", std::nullopt},
+      {"a device as output", a, "/dev/sda", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto built = build(read_write, {c.input, "-o", c.output});
+    if (c.want) {
+      ASSERT_TRUE(built.has_value()) << built.error();
+      EXPECT_EQ(built->args, (Args{c.want->first, "-o", c.want->second}));
     } else {
       ASSERT_FALSE(built.has_value());
-      EXPECT_TRUE(built.error().starts_with(c.error)) << built.error();
+      // Refusals name the place in the list, never the value (a path of the user's).
+      EXPECT_EQ(built.error().find(scratch_.path().string()), std::string::npos);
+      EXPECT_EQ(built.error().find("concat"), std::string::npos);
     }
   }
 }
 
-TEST(ShellNamedCommand, RefusalsNeverQuoteThePagesValues) {
-  const std::string secret = "password=hunter2";
-  for (const auto& rule :
-       {json::array({validator("^x$", true)}), json::array({"-p", validator(".*"), "y"})}) {
-    auto built = build_program_call(scope_with(named(rule)), "tool", {secret}, test_folders());
-    ASSERT_FALSE(built.has_value());
-    EXPECT_EQ(built.error().find("hunter2"), std::string::npos) << built.error();
+TEST_F(ShellArguments, TemplatesWildcardsAndWorkingFolders) {
+  const std::string o = at("out/new.png");
+  // A program that reads "%" as a template gets "%%" for each "%" of a real name.
+  const json percent = rule(R"({"options": {"-o=": {"path": "write", "percent": true}},
+                                "operands": [{"path": "read", "glob": true}]})");
+  fs::create_directories(scratch_ / "out" / "50% off");
+  auto doubled = build(percent, {at("in/a.png"), "-o=" + at("out/50%% off/x.png")});
+  ASSERT_TRUE(doubled.has_value()) << doubled.error();
+  EXPECT_EQ(doubled->args.back(), "-o=" + at("out/50%% off/x.png"));
+  for (const auto& output : {"out/page%d.png", "%pipe%id", "out/50% off/x.png", "|id"}) {
+    EXPECT_FALSE(build(percent, {at("in/a.png"), "-o=" + at(output)})) << output;
+  }
+  EXPECT_FALSE(build(percent, {at("in/a.png"), "-o=%pipe%id"}));
+  // A name with wildcards passes while no hidden entry beside it matches them: the program would
+  // read that entry if the named file went away after the check.
+  EXPECT_TRUE(build(percent, {at("in/[x].png"), "-o=" + o}));
+  std::ofstream(scratch_ / "in" / "[.]a.png") << "x";
+  EXPECT_TRUE(build(percent, {at("in/[.]a.png"), "-o=" + o}));
+  std::ofstream(scratch_ / "in" / ".a.png") << "x";
+  EXPECT_FALSE(build(percent, {at("in/[.]a.png"), "-o=" + o}));
+
+  const json in_folder = rule(R"({"cwd": "write",
+                                  "operands": [{"path": "read"}, {"path": "write", "in_cwd": true}]})");
+  auto named = build(in_folder, {at("in/a.png"), "page"}, at("out"));
+  ASSERT_TRUE(named.has_value()) << named.error();
+  EXPECT_EQ(named->args, (Args{at("in/a.png"), at("out/page")}));
+  EXPECT_EQ(named->cwd, scratch_ / "out");
+  for (const auto& name : {"../far/x", "sub/x", "", ".."}) {
+    EXPECT_FALSE(build(in_folder, {at("in/a.png"), name}, at("out"))) << name;
+  }
+  EXPECT_FALSE(build(in_folder, {at("in/a.png"), "page"}, at("in")));  // read only
+  EXPECT_FALSE(build(in_folder, {at("in/a.png"), "page"}, at("far")));
+  EXPECT_FALSE(build(in_folder, {at("in/a.png"), "page"}, "out"));
+  // A rule without a working folder takes none.
+  EXPECT_FALSE(build(percent, {at("in/a.png"), "-o=" + o}, at("out")));
+}
+
+TEST_F(ShellArguments, SeparatorsProgramsAndNoArguments) {
+  const json download = rule(R"({"first": ["--ignore-config"],
+    "options": {"--ffmpeg-location": {"program": "$APPDATA/lib/ffmpeg/ffmpeg"}, "-j": true},
+    "separator": "--", "operands": [{"pattern": "https?://[^\\s]+"}]})");
+  const std::string ffmpeg = "/home/u/.local/share/app/lib/ffmpeg/ffmpeg";
+  struct Case {
+    std::vector<std::string> values;
+    bool accepted;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"-j", "--", "https://v.example/a"}, true},
+           {{"--ffmpeg-location", ffmpeg, "--", "https://v.example/a"}, true},
+           {{"-j", "https://v.example/a"}, false},        // the address needs the separator
+           {{"--", "-j", "https://v.example/a"}, false},  // after it no option counts
+           {{"--", "--exec"}, false},
+           {{"--ffmpeg-location", "/usr/bin/ffmpeg", "--", "https://v.example/a"}, false},
+           {{"--exec", "id", "--", "https://v.example/a"}, false},
+           {{"--", "file:///etc/passwd"}, false},
+           {{"-j", "--"}, false},
+       }) {
+    SCOPED_TRACE(json(c.values).dump());
+    auto built = build(download, c.values);
+    EXPECT_EQ(built.has_value(), c.accepted) << (built ? "" : built.error());
+    if (built) {
+      EXPECT_EQ(built->args.front(), "--ignore-config");
+    }
+  }
+  // No rule, or false: no argument at all.
+  for (const json& none : {json(false), json(nullptr)}) {
+    EXPECT_TRUE(build(none, json::array()));
+    EXPECT_FALSE(build(none, {"x"}));
+  }
+  // Arguments are texts in a list.
+  EXPECT_FALSE(build(rule(R"({"operands": [{"pattern": ".*"}]})"), {1}));
+  EXPECT_FALSE(build(rule(R"({"operands": [{"pattern": ".*"}]})"), "a b"));
+}
+
+TEST(ShellToolRule, Refusals) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  for (const auto& c : std::vector<Case>{
+           {R"([{"validator": ".*"}])", "args"},
+           {R"({"options": {"-a": {"pattern": "("}}})", "args.options.-a.pattern"},
+           {R"({"options": {"-a": {"path": "rw"}}})", "args.options.-a.path"},
+           {R"({"options": {"-a": false}})", "args.options.-a"},
+           {R"({"options": {"-a=": true}})", "args.options.-a="},
+           {R"({"options": {"-a": {"pattern": "x", "literal": "y"}}})", "args.options.-a"},
+           {R"({"options": {"-a": {"pattern": "x", "percent": true}}})", "args.options.-a"},
+           {R"({"operands": [{"path": "write", "in_cwd": true}]})", "args.operands"},
+           {R"({"operands": [{"program": "tool"}]})", "args.operands[0].program"},
+           {R"({"cwd": "both"})", "args.cwd"},
+           {R"({"extra": 1})", "args.extra"},
+       }) {
+    auto parsed = parse_tool_rule(json::parse(c.text));
+    ASSERT_FALSE(parsed.has_value()) << c.text;
+    EXPECT_TRUE(parsed.error().starts_with(c.where)) << parsed.error();
   }
 }
 
 TEST(ShellNamedCommand, NameLookup) {
   CommandScope scope;
-  scope.allow = {json{{"name", "a"}, {"cmd", "/bin/a"}, {"args", true}},
+  scope.allow = {json{{"name", "a"}, {"cmd", "/bin/a"}, {"args", false}},
                  json{{"path", "$HOME/**"}},  // an entry of another kind is skipped
-                 json{{"name", "b"}, {"cmd", "/bin/b"}, {"args", true}},
-                 json{{"name", "c"}, {"cmd", "/bin/c"}, {"args", true}}};
+                 json{{"name", "b"}, {"cmd", "/bin/b"}, {"args", false}},
+                 json{{"name", "c"}, {"cmd", "/bin/c"}, {"args", false}}};
   scope.deny = {json{{"name", "c"}}};
   struct Case {
     const char* name;
@@ -183,7 +311,7 @@ TEST(ShellNamedCommand, NameLookup) {
                                          {"", std::nullopt},
                                          {"exec-gs", std::nullopt}}) {
     SCOPED_TRACE(c.name);
-    auto built = build_program_call(scope, c.name, json::array(), test_folders());
+    auto built = build_program_call(scope, c.name, json::array(), std::nullopt, test_folders(), {});
     if (c.program) {
       ASSERT_TRUE(built.has_value()) << built.error();
       EXPECT_EQ(built->program, *c.program);
@@ -193,7 +321,8 @@ TEST(ShellNamedCommand, NameLookup) {
                 std::string("program not allowed on the configured scope: ") + c.name);
     }
   }
-  auto empty = build_program_call(CommandScope{}, "a", json::array(), test_folders());
+  auto empty =
+      build_program_call(CommandScope{}, "a", json::array(), std::nullopt, test_folders(), {});
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(empty.error(), "program not allowed on the configured scope: a");
 }
@@ -221,8 +350,9 @@ TEST(ShellNamedCommand, ProgramPaths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmd.dump());
-    json entry = {{"name", "tool"}, {"cmd", c.cmd}, {"args", true}};
-    auto built = build_program_call(scope_with(entry), "tool", json::array(), test_folders());
+    json entry = {{"name", "tool"}, {"cmd", c.cmd}};
+    auto built = build_program_call(scope_with(entry), "tool", json::array(), std::nullopt,
+                                    test_folders(), {});
     if (c.program) {
       ASSERT_TRUE(built.has_value()) << built.error();
       EXPECT_EQ(built->program, *c.program);

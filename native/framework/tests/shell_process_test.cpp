@@ -74,14 +74,19 @@ class ShellProcess : public ::testing::Test {
     }
     fs::create_symlink(FW_ARGV_ECHO, folders.app_data / "lib" / "echo" / "argv_echo");
 
+    // Any text at all, as many as given: the rule that lets the awkward values through whole.
+    const auto any_texts = json::parse(
+        R"({"cwd": "read", "operands": [{"pattern": "(?s).*", "optional": true, "repeat": true}]})");
     scope.allow = {
-        json{{"name", "exec-echo"}, {"cmd", "$APPDATA/lib/echo/argv_echo"}, {"args", true}},
+        json{{"name", "exec-echo"}, {"cmd", "$APPDATA/lib/echo/argv_echo"}, {"args", any_texts}},
         json{{"name", "echo-pair"},
              {"cmd", FW_ARGV_ECHO},
-             {"args", json::array({"-r", json{{"validator", "[^-].*"}, {"raw", false}}, ".",
-                                   json{{"validator", "-i@.+"}, {"raw", false}}})}},
-        json{{"name", "exec-cat"}, {"cmd", FW_ARGV_ECHO}, {"args", json::array({"--cat"})}},
-        json{{"name", "exec-missing"}, {"cmd", "$APPDATA/lib/missing/tool"}, {"args", true}},
+             {"args", json::parse(R"({"operands": [{"literal": "-r"}, {"pattern": "[^-].*"},
+                                      {"literal": "."}, {"prefix": "-i@", "pattern": ".+"}]})")}},
+        json{{"name", "exec-cat"},
+             {"cmd", FW_ARGV_ECHO},
+             {"args", json::parse(R"({"first": ["--cat"]})")}},
+        json{{"name", "exec-missing"}, {"cmd", "$APPDATA/lib/missing/tool"}, {"args", any_texts}},
     };
 
     ShellSettings settings;
@@ -90,7 +95,13 @@ class ShellProcess : public ::testing::Test {
       done({});
     };
     plugin = std::make_unique<ShellPlugin>(std::move(settings));
-    plugin->attach(events, folders);
+    // Pages of this window reach everything below the test's folder.
+    auto reach =
+        std::make_shared<PathScope>(std::vector<std::string>{"$R/**"}, std::vector<std::string>{},
+                                    PathScope::Variables{{"R", root}});
+    plugin->attach(events, folders, [reach](const std::string&) {
+      return [reach](const fs::path& path, PathAccess) { return reach->check(path.native()); };
+    });
   }
 
   void TearDown() override {
@@ -171,11 +182,21 @@ TEST_F(ShellProcess, SpawnHandsEveryValueOverAsOneUnchangedArgument) {
 
 TEST_F(ShellProcess, PositionalCommandsTakeLiteralsAndValidatedValuesOnly) {
   auto answer =
-      call("execute", {{"program", "echo-pair"},
-                       {"args", {"--ignored", "out.zip", "--ignored", "-i@list", "extra"}}});
+      call("execute", {{"program", "echo-pair"}, {"args", {"-r", "out.zip", ".", "-i@list"}}});
   ASSERT_TRUE(answer.value) << answer.error.value_or("");
   EXPECT_EQ(json::parse((*answer.value)["stdout"].get<std::string>()),
             (json{"-r", "out.zip", ".", "-i@list"}));
+}
+
+TEST_F(ShellProcess, ProgramsFindHelpersOnlyInTheSystemsFolders) {
+  // Whatever PATH this program has (~/bin first, as Debian's profile makes it), a tool run
+  // searches the system's folders only.
+  const std::string kept = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (root / "home" / "bin").c_str(), 1);
+  auto answer = call("execute", {{"program", "exec-echo"}, {"args", {"--script", "env:PATH"}}});
+  ::setenv("PATH", kept.c_str(), 1);
+  ASSERT_TRUE(answer.value) << answer.error.value_or("");
+  EXPECT_EQ((*answer.value)["stdout"], std::string(kToolSearchPath) + "\n");
 }
 
 TEST_F(ShellProcess, RefusedCallsStartNoProcess) {
@@ -188,23 +209,35 @@ TEST_F(ShellProcess, RefusedCallsStartNoProcess) {
       {"a name no scope entry holds",
        {{"program", "exec-gs"}, {"args", {"x"}}},
        "program not allowed on the configured scope: exec-gs"},
-      {"a value its validator rejects",
-       {{"program", "echo-pair"}, {"args", {"", "-TT", "", "-i@list"}}},
-       "argument 1 of `echo-pair` does not match its validator"},
+      {"a value its rule rejects",
+       {{"program", "echo-pair"}, {"args", {"-r", "out.zip\n-TT", ".", "-i@list"}}},
+       "argument 1 of `echo-pair` does not match its rule"},
+      {"an option in place of a value",
+       {{"program", "echo-pair"}, {"args", {"-r", "-TT", ".", "-i@list"}}},
+       "argument 1 of `echo-pair` is not one it takes"},
+      {"a literal that is not the rule's",
+       {{"program", "echo-pair"}, {"args", {"--ignored", "out.zip", ".", "-i@list"}}},
+       "argument 0 of `echo-pair` is not one it takes"},
+      {"a value past the last position",
+       {{"program", "echo-pair"}, {"args", {"-r", "out.zip", ".", "-i@list", "extra"}}},
+       "argument 4 of `echo-pair` is not one it takes"},
       {"a missing value",
-       {{"program", "echo-pair"}, {"args", {"", "out.zip", ""}}},
+       {{"program", "echo-pair"}, {"args", {"-r", "out.zip", "."}}},
        "argument 3 of `echo-pair` is missing"},
       {"a value that is no text",
        {{"program", "exec-echo"}, {"args", {1}}},
        "invalid args `args` for command `{}`: invalid type: integer `1`, expected a string"},
       {"a relative working folder",
        {{"program", "exec-echo"}, {"args", json::array()}, {"options", {{"cwd", "tmp"}}}},
-       "invalid args `options` for command `{}`: the working folder must be an existing "
-       "absolute folder"},
+       "the working folder of `exec-echo` is not allowed"},
       {"a working folder that does not exist",
        {{"program", "exec-echo"}, {"args", json::array()}, {"options", {{"cwd", "/no/such/dir"}}}},
-       "invalid args `options` for command `{}`: the working folder must be an existing "
-       "absolute folder"},
+       "the working folder of `exec-echo` is not allowed"},
+      {"a working folder for a command that takes none",
+       {{"program", "echo-pair"},
+        {"args", {"-r", "out.zip", ".", "-i@list"}},
+        {"options", {{"cwd", "/tmp"}}}},
+       "the working folder of `echo-pair` is not allowed"},
       {"an environment chosen by the page",
        {{"program", "exec-echo"},
         {"args", json::array()},

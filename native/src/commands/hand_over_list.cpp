@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "commands/registry.h"
+#include "fw/app.h"
 #include "fw/unique_fd.h"
 #include "fw/utf8.h"
 
@@ -111,13 +112,32 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
   return fw::decode_lossy_utf8(content);
 }
 
+std::vector<std::string> listed_paths(std::string_view text) {
+  std::vector<std::string> paths;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) paths.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return paths;
+}
+
 namespace {
 
+// The list comes only from the hand-over folder, where no page can write (the folder is
+// protected): what it names is the user's own choice in the file manager, and becomes
+// reachable for the window that will work on it.
 const Registered kReadHandOverList(
     "read_hand_over_list", fw::Thread::Worker,
     [](fw::Services& services, const fw::Call& call) -> fw::Result<nlohmann::json> {
       const auto path = FW_TRY(fw::Args(call).get<std::string>("path"));
-      return FW_TRY(read_list_file(hand_over_folder(services.folders), path));
+      auto text = FW_TRY(read_list_file(hand_over_folder(services.folders), path));
+      if (services.app) {
+        services.app->grants().grant_chosen(std::string(kHandOverWindow), listed_paths(text));
+      }
+      return text;
     });
 
 }  // namespace

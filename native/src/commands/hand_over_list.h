@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fw/folders.h"
 #include "fw/result.h"
@@ -14,6 +15,14 @@
 namespace vantorel {
 
 inline constexpr std::size_t kMaxHandOverListBytes = 16u << 20;
+
+// The window that works on handed-over files: the tray page reads the list and routes its paths
+// to the tool window, so that window is the one the user's choice opens them to.
+inline constexpr std::string_view kHandOverWindow = "app";
+
+// The paths of a list: one per line feed, empty lines skipped, nothing trimmed (as the pages
+// read it).
+std::vector<std::string> listed_paths(std::string_view text);
 
 // "<cache>/<identifier>/hand-over", where the file-manager actions write their lists.
 std::filesystem::path hand_over_folder(const fw::Folders& folders);

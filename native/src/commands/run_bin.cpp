@@ -4,7 +4,10 @@
 
 #include "commands/registry.h"
 #include "commands/tool_paths.h"
+#include "fw/app.h"
+#include "fw/gate.h"
 #include "fw/log.h"
+#include "fw/plugins/shell_plugin.h"
 #include "fw/utf8.h"
 #include "log_target.h"
 
@@ -23,10 +26,23 @@ struct RunBinArgs {
 };
 
 // The child is the runner's to wait for: no thread of ours is held while the tool runs.
+// The named commands the window may execute, and where its pages reach: a program that runs to
+// its end through run_bin is held to what the same window may run through the shell.
+RunBinRules rules_for(const fw::Services& services, const std::string& label) {
+  RunBinRules rules;
+  auto scope = fw::Gate(services.context.acl).decide("plugin:shell|execute", label, true);
+  if (scope) rules.commands = std::move(*scope);
+  rules.folders = services.folders;
+  if (services.app) rules.decide = services.app->tool_reach(label);
+  return rules;
+}
+
 const Registered kRunBin("run_bin", [](fw::Services& services, fw::Call& call) -> fw::Status {
   const auto in = FW_TRY(fw::Args(call).read(fw::field("bin", &RunBinArgs::bin),
                                              fw::field("args", &RunBinArgs::args)));
-  run_bin(services.processes, in.bin, in.args, tool_library(services.folders), stdout,
+  // Taken before the call moves into the answer.
+  const auto rules = rules_for(services, call.window_label());
+  run_bin(services.processes, in.bin, in.args, tool_library(services.folders), rules, stdout,
           [answer = std::make_shared<fw::Call>(std::move(call))](
               fw::Result<nlohmann::json> result) { answer->settle(std::move(result)); });
   return {};
@@ -36,7 +52,7 @@ const Registered kRunBin("run_bin", [](fw::Services& services, fw::Call& call) -
 
 void run_bin(fw::process::Runner& processes, const std::string& bin,
              const std::vector<std::string>& args, const std::filesystem::path& library,
-             std::FILE* print_to, RunBinDone done) {
+             const RunBinRules& rules, std::FILE* print_to, RunBinDone done) {
   // Standard output only: the log file travels with bug reports and must not carry the
   // arguments (user paths) or the tools' output.
   print_block(print_to, "Running command: " + bin + " with args: " + list_form(args) + "\n");
@@ -48,10 +64,24 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
     }
     return done(fw::fail("Failed to execute process: " + program.error()));
   }
+  const auto name = fw::named_command_for(rules.commands, *program, rules.folders);
+  if (!name) {
+    fw::log::error(kLogTarget, "run_bin: refused a program no named command of the window starts");
+    return done(fw::fail(std::string("Failed to execute process: ") + std::string(kRefusedProgram) +
+                         "the window may not run this program"));
+  }
+  auto checked = fw::build_program_call(rules.commands, *name, nlohmann::json(args), std::nullopt,
+                                        rules.folders, rules.decide);
+  if (!checked) {
+    // The rule's words only: the arguments are the user's paths.
+    fw::log::warn(kLogTarget, "run_bin: " + checked.error());
+    return done(fw::fail("Failed to execute process: " + checked.error()));
+  }
   // The program sees the path it was asked for by as its own name, which matters to
   // multi-call programs reached through a link.
-  fw::process::Spec spec(*program, args);
+  fw::process::Spec spec(*program, std::move(checked->args));
   spec.name = bin;
+  spec.environment = {"PATH=" + std::string(fw::kToolSearchPath)};
   processes.run_to_end(std::move(spec), [print_to, done = std::move(done)](
                                             fw::Result<fw::process::Finished> finished) {
     if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));

@@ -2,27 +2,13 @@
 
 #include <vector>
 
+#include "fw/app.h"
 #include "fw/context.h"
 #include "fw/gate.h"
 #include "fw/path_scope.h"
 #include "fw/plugins/path_plugin.h"
 
 namespace vantorel {
-namespace {
-
-// Path entries of a scope: {"path": pattern} objects or plain patterns.
-std::vector<std::string> patterns(const std::vector<nlohmann::json>& entries) {
-  std::vector<std::string> out;
-  for (const auto& entry : entries) {
-    if (entry.is_string()) out.push_back(entry.get<std::string>());
-    if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
-      out.push_back(entry["path"].get<std::string>());
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 fw::Result<std::filesystem::path> readable_by_window(const fw::Services& services,
                                                      const fw::Call& call,
@@ -32,7 +18,13 @@ fw::Result<std::filesystem::path> readable_by_window(const fw::Services& service
   const auto scope =
       fw::Gate(services.context.acl).decide("plugin:fs|read_file", call.window_label(), local);
   if (!scope) return forbidden();
-  const fw::PathScope files(patterns(scope->allow), patterns(scope->deny),
+  auto allow = fw::path_patterns(scope->allow);
+  // What the user chose for the window is the window's to read as well.
+  if (services.app) {
+    auto chosen = services.app->grants().allow_patterns(call.window_label(), fw::PathAccess::Read);
+    allow.insert(allow.end(), chosen.begin(), chosen.end());
+  }
+  const fw::PathScope files(allow, fw::path_patterns(scope->deny),
                             fw::scope_variables(fw::base_directories(services.folders)));
   auto checked = files.check(path);
   if (!checked) return forbidden();

@@ -12,8 +12,8 @@
 namespace vantorel {
 
 // The file `path` names, every link resolved, when the window that sent `call` may read it
-// (its grants of "plugin:fs|read_file" in the capability tables); else the file-system
-// commands' refusal "forbidden path: <path>".
+// (its grants of "plugin:fs|read_file" in the capability tables, and what the user chose for
+// it); else the file-system commands' refusal "forbidden path: <path>".
 fw::Result<std::filesystem::path> readable_by_window(const fw::Services& services,
                                                      const fw::Call& call, const std::string& path);
 

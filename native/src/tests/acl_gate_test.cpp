@@ -1,5 +1,5 @@
-// The command gate over the program's own tables: the edge cases of who may call what, the
-// scopes a call is handed, and that the zip command's page values can never become options.
+// The command gate over the program's own tables: the edge cases of who may call what, and the
+// scopes a call is handed. What the named commands' arguments may be: tool_rules_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,41 +187,6 @@ TEST(AclGate, NamedCommandsPerWindow) {
   }
   // splash holds no shell grant at all: its execute never reaches the plugin.
   EXPECT_FALSE(gate().decide("plugin:shell|execute", "splash", true));
-}
-
-TEST(AclGate, ZipValuesNeverBecomeOptions) {
-  auto scope = gate().decide("plugin:shell|execute", "tray", true);
-  ASSERT_TRUE(scope);
-  fw::Folders folders;
-  folders.app_data = "/data/app";
-  folders.resource = "/opt/app";
-  // Values stand at the places of the positions they fill: the archive at 1, the list file
-  // at 3; what a page puts at the literal places 0 and 2 is ignored.
-  struct Case {
-    std::string archive;
-    std::string list;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {"out.zip", "-i@/tmp/list", true},      {"/home/u/My Files.zip", "-i@/tmp/a b;c", true},
-      {"-T", "-i@/tmp/list", false},          {"--unzip-command=sh", "-i@/tmp/list", false},
-      {"-TT=sh -c x", "-i@/tmp/list", false}, {"", "-i@/tmp/list", false},
-      {"out.zip", "-T -i@/tmp/list", false},  {"out.zip", "-i@relative/list", false},
-      {"out.zip", "-i@/tmp/list\n-T", false}, {"out.zip\n-T", "-i@/tmp/list", false},
-      {"out.zip", "x-i@/tmp/list", false},    {"out.zip", "-x@/tmp/list", false},
-  };
-  for (const auto& c : cases) {
-    const json values = {"-q", c.archive, "--", c.list};
-    auto call = fw::build_program_call(*scope, "exec-zip", values, folders);
-    EXPECT_EQ(call.has_value(), c.accepted)
-        << values.dump() << ": " << (call ? std::string() : call.error());
-    if (call) {
-      EXPECT_EQ(call->program, "/usr/bin/zip");
-      EXPECT_EQ(call->args, (std::vector<std::string>{"-r", c.archive, ".", c.list}));
-    }
-  }
-  // A missing list file refuses the call as well.
-  EXPECT_FALSE(fw::build_program_call(*scope, "exec-zip", json{"", "out.zip"}, folders));
 }
 
 }  // namespace

@@ -277,10 +277,11 @@ TEST(AclTables, TwentyFourScopeSetsInSourceOrder) {
       {"log-tree", paths({"$APPLOG/**"})},
       {"temp-tree", paths({"$TEMP/**"})},
   };
-  const std::vector<std::string> tools = {"exec-magick",    "exec-sips",     "exec-ffmpeg",
-                                          "exec-ffprobe",   "exec-yt-dlp",   "exec-kill-all",
-                                          "exec-gs",        "exec-pdftopng", "exec-pdftoppm",
-                                          "exec-pdftohtml", "exec-woff2",    "exec-fontforge"};
+  const std::vector<std::string> tools = {
+      "exec-magick",   "exec-sips",        "exec-ffmpeg",   "exec-ffprobe",  "exec-yt-dlp",
+      "exec-kill-all", "exec-gs",          "exec-pdftopng", "exec-pdftoppm", "exec-pdftohtml",
+      "exec-woff2",    "exec-fontforge",   "exec-cwebp",    "exec-pngquant", "exec-jpegoptim",
+      "exec-jpegtran", "exec-rsvg-convert"};
   auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
     before.insert(before.end(), tools.begin(), tools.end());
     before.insert(before.end(), after.begin(), after.end());
@@ -356,6 +357,11 @@ TEST(AclTables, ProgramsLieAtFixedPlaces) {
       {"exec-pdftohtml", "$APPDATA/lib/xpdf/pdftohtml"},
       {"exec-woff2", "$APPDATA/lib/woff2/woff2_decompress"},
       {"exec-fontforge", "$APPDATA/lib/fontforge/FontForge.app/Contents/MacOS/FontForge"},
+      {"exec-cwebp", "$APPDATA/lib/webp-x86_64/bin/cwebp"},
+      {"exec-pngquant", "$APPDATA/lib/pngquant/pngquant"},
+      {"exec-jpegoptim", "$APPDATA/lib/jpegoptim/jpegoptim"},
+      {"exec-jpegtran", "$APPDATA/lib/webp-x86_64/bin/jpegtran"},
+      {"exec-rsvg-convert", "$APPDATA/lib/magick/Magick.app/Contents/MacOS/rsvg-convert"},
   };
   std::set<std::string> seen;
   for (const auto& scope : tables().scopes) {
@@ -364,9 +370,8 @@ TEST(AclTables, ProgramsLieAtFixedPlaces) {
       const auto name = entry.at("name").get<std::string>();
       seen.insert(name);
       EXPECT_EQ(entry.at("cmd"), fixed.at(name)) << name;
-      // Tool commands take any list of values; the others have fixed positions.
-      EXPECT_EQ(entry.at("args").is_boolean(), name.starts_with("exec-") && name != "exec-zip")
-          << name;
+      // Every command has its argument rule: none takes any list of values.
+      EXPECT_TRUE(entry.at("args").is_object()) << name;
     }
   }
   EXPECT_EQ(seen.size(), fixed.size());

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fw/path_scope.h"
+#include "fw/plugins/shell_plugin.h"
 #include "fw/process.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
@@ -29,6 +33,17 @@ class RunBin : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(tool_.parent_path());
     fs::copy_file(VANTOREL_ENGINE_FIXTURE, tool_);
+    allow("tool", tool_);
+    rules_.folders.app_data = scratch_.path();
+  }
+
+  // Lets the window run `program` with any texts as arguments.
+  void allow(const std::string& name, const fs::path& program) {
+    rules_.commands.allow.push_back(
+        {{"name", name},
+         {"cmd", program.string()},
+         {"args", json::parse(R"({"operands": [{"pattern": "(?s).*", "optional": true,
+                                               "repeat": true}]})")}});
   }
 
   // Runs through the main loop and keeps what was printed.
@@ -37,7 +52,7 @@ class RunBin : public ::testing::Test {
     std::size_t size = 0;
     std::FILE* stream = ::open_memstream(&buffer, &size);
     std::optional<fw::Result<json>> result;
-    run_bin(runner_, bin, args, library_, stream,
+    run_bin(runner_, bin, args, library_, rules_, stream,
             [&](fw::Result<json> answer) { result = std::move(answer); });
     const bool answered = fw::testing::pump_until([&] { return result.has_value(); });
     std::fclose(stream);
@@ -52,6 +67,7 @@ class RunBin : public ::testing::Test {
   ScratchFolder scratch_;
   fs::path library_ = scratch_ / "lib";
   fs::path tool_ = library_ / "archive" / "tool";
+  RunBinRules rules_;
   std::string printed_;
 };
 
@@ -100,6 +116,8 @@ TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
   const fs::path garbage = tool_.parent_path() / "garbage";
   std::ofstream(garbage) << "\x01\x02 not a program";
   fs::permissions(garbage, fs::perms::owner_all);
+  allow("not-executable", unreadable);
+  allow("garbage", garbage);
 
   struct Case {
     fs::path bin;
@@ -152,6 +170,53 @@ TEST_F(RunBin, ProgramsOutsideTheArchiveFoldersOfTheLibraryAreRefused) {
       EXPECT_EQ(printed_.find("Command executed"), std::string::npos) << c.bin;
     }
   }
+}
+
+TEST_F(RunBin, OnlyTheWindowsNamedCommandsRunAndOnlyWithTheirArguments) {
+  const fs::path other = tool_.parent_path() / "other";
+  fs::copy_file(tool_, other);
+  auto unnamed = run(other, {"exit", "0", ""});
+  ASSERT_FALSE(unnamed);
+  EXPECT_EQ(unnamed.error(),
+            "Failed to execute process: refused: the window may not run this program");
+
+  // A rule that takes one option with a file to write: a path outside the window's reach is
+  // refused before anything starts, and says nothing of the path.
+  rules_.commands.allow = {{{"name", "exec-tool"},
+                            {"cmd", tool_.string()},
+                            {"args", json::parse(R"({"options": {"-o": {"path": "write"}},
+                                                     "operands": [{"pattern": "exit|name"}]})")}}};
+  const auto reach = std::make_shared<fw::PathScope>(
+      std::vector<std::string>{"$S/out/**"}, std::vector<std::string>{},
+      fw::PathScope::Variables{{"S", scratch_.path()}});
+  rules_.decide = [reach](const fs::path& path, fw::PathAccess) {
+    return reach->check(path.native());
+  };
+  fs::create_directories(scratch_ / "out");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-o", (scratch_ / "elsewhere").string(), "name"},
+           {"-o", (scratch_ / "out" / ".hidden").string(), "name"},
+           {"--other", "name"},
+           {"exit", "0", ""},
+       }) {
+    auto refused = run(tool_, args);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("Failed to execute process: argument "))
+        << refused.error();
+    EXPECT_EQ(refused.error().find(scratch_.path().string()), std::string::npos);
+    EXPECT_EQ(printed_.find("Command executed"), std::string::npos);
+  }
+  auto allowed = run(tool_, {"name", "-o", (scratch_ / "out" / "x").string()});
+  EXPECT_TRUE(allowed) << allowed.error();
+}
+
+TEST_F(RunBin, ToolsFindHelpersOnlyInTheSystemsFolders) {
+  const std::string kept = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (scratch_ / "bin").c_str(), 1);
+  auto result = run(tool_, {"env", "PATH"});
+  ::setenv("PATH", kept.c_str(), 1);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)[0], std::string(fw::kToolSearchPath));
 }
 
 TEST_F(RunBin, ToolSeesTheNameItWasCalledBy) {

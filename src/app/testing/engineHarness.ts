@@ -11,6 +11,7 @@ import * as other from '../media/other';
 import * as library from '../../tray/lib/commands/toolLibrary';
 import * as updates from '../../common/updater';
 import * as utils from '../../tray/lib/utils';
+import * as fs from '../../framework/fs';
 import type { MediaTransformHandle, MediaTransformProgress } from '../media/lib/video/types';
 
 interface JobRecord {
@@ -120,6 +121,7 @@ export function installEngineHarness(): void {
       pdf,
       ico,
       utils,
+      fs,
       library,
       updates,
       startMedia,

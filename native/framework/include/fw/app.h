@@ -12,10 +12,12 @@
 #include "fw/event_bus.h"
 #include "fw/events.h"
 #include "fw/folders.h"
+#include "fw/path_grants.h"
 #include "fw/plugin.h"
 #include "fw/process.h"
 #include "fw/result.h"
 #include "fw/services.h"
+#include "fw/tool_arguments.h"
 #include "fw/tray_icon.h"
 #include "fw/window.h"
 #include "fw/worker_pool.h"
@@ -77,6 +79,13 @@ class App {
   process::Runner& processes() { return processes_; }
   // What command bodies use of the application.
   Services& services() { return services_; }
+  // The places the user chose for each window, and the folders nothing may reach into.
+  PathGrants& grants() { return grants_; }
+  // Where the pages of the window `label` may name paths for a tool program: for reading, what
+  // its file-system reads reach; for writing, what its file-system writes reach; both with the
+  // places the user chose for it, and the private temporary folder. Never into a protected folder
+  // for writing. Safe from any thread.
+  ToolPathDecider tool_reach(const std::string& label) const;
 
   Window* window(const std::string& label);
   std::vector<Window*> windows();
@@ -125,6 +134,8 @@ class App {
   App(Context context, Folders folders);
 
   void handle_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+  // A call of the binary path (a POST to the page origin), for the window whose view sent it.
+  void handle_binary_call(WebKitURISchemeRequest* request, const std::string& path);
   void dispatch(Call&& call);
   // Shows an outside web address the user asked for in the browser, never in the window.
   void open_outside(Window& window, const std::string& address);
@@ -140,6 +151,7 @@ class App {
   EventBus events_;
   WorkerPool workers_;
   process::Runner processes_;
+  PathGrants grants_;
   Services services_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   const ProgramCommands* commands_ = nullptr;

@@ -41,8 +41,9 @@ struct Spec {
   std::string name;
   std::optional<std::filesystem::path> cwd;
   Input input = Input::Null;
-  // The child's whole environment ("NAME=value" each); none: this program's own.
-  std::optional<std::vector<std::string>> environment;
+  // "NAME=value" entries that replace (or add) those variables of this program's environment;
+  // the child gets the rest unchanged.
+  std::vector<std::string> environment;
   // A descriptor of ours above 2 that the child finds as its descriptor 3 (a channel between
   // the two); -1: none.
   int channel = -1;

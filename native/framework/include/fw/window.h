@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fw/events.h"
 #include "fw/gobject.h"
@@ -32,6 +33,8 @@ class Window {
     std::function<void(Window&, const WindowEvent&)> on_event;
     // The user asked to see an outside web address (a link, a new window): it is not shown here.
     std::function<void(Window&, const std::string& address)> on_outside_address;
+    // The user dropped files on the window (before its page hears of them).
+    std::function<void(Window&, const std::vector<std::string>& paths)> on_files_dropped;
   };
 
   // `related` shares its web process with the new view; null for the first window, which then

@@ -3,10 +3,19 @@
 //
 // Every path a page names (joined to a base directory when the page names one) must lie in the
 // call's scope: the path entries of the grants that let the call through plus the plugin's
-// global scope, as the command gate hands them over (Call::scope). A call with no allow entry
-// reaches nothing. A refused path fails with "forbidden path: " and the path.
+// global scope, as the command gate hands them over (Call::scope), plus what the user chose for
+// the calling window (fw/path_grants.h: a chosen file for reading, folders for both). A call
+// with no allow entry and no choice reaches nothing. A refused path fails with
+// "forbidden path: " and the path. No command renames or removes a protected folder or a folder
+// that holds one, and no command writes into one.
 //
-// Bytes cross the bridge as base64 text in an object {"base64": "..."}; text as JSON strings.
+// Bytes travel raw on the binary path of the bridge: write_file and write take the call's body,
+// read_file and read answer raw bytes (a whole file is sent from the open file as the page takes
+// it, up to 1 GiB). Whole-file writes replace the file in one step, never leaving it half
+// written; a large file may come in parts (`more` on the first answers the id of the unfinished
+// write, the following parts name it as `rid`, the part without `more` puts the file in place).
+// On the JSON bridge bytes are base64 text in an object {"base64": "..."}; text is a JSON string
+// either way.
 // Open files and watches are resources of the window that made them, named by number, and
 // end when that window goes. Disk work runs on worker threads; watch events are emitted as
 // "fs://watch/<id>" on the main thread.
@@ -17,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "fw/path_grants.h"
 #include "fw/plugin.h"
 #include "fw/plugins/path_plugin.h"
 
@@ -34,6 +44,8 @@ struct FsHost {
   std::function<void(std::move_only_function<void()>)> post;
   // Sends an event to every window; called on the main thread.
   std::function<void(std::string, nlohmann::json)> emit;
+  // The places chosen by the user, and the protected folders; none: no choice, nothing protected.
+  const PathGrants* grants = nullptr;
 };
 
 // The event name of the watch `id`.

@@ -7,14 +7,12 @@
 // A named command is a scope entry {name, cmd, args}:
 // - cmd: the program, an absolute path or one that begins with a folder variable
 //   ("$APPDATA/lib/tool/tool", "$RESOURCE/bin/helper"); never looked up on PATH;
-// - args true: every value the page passes is one argument, in order;
-// - args false or absent: the program gets no arguments;
-// - args a list of positions: a text is a literal argument (the page's value at that place
-//   is ignored); {validator, raw} takes the page's value at that place, which must match the
-//   regular expression over the whole value (`raw` changes nothing: a match of a part would
-//   let extra text through with an accepted one); a
-//   missing or rejected value refuses the call before any process starts. Values beyond the
-//   last position are dropped.
+// - args: the argument rule (fw/tool_rule.h); false or absent: the program takes no argument.
+// The page's values must pass the rule, with every path inside what the calling window may
+// reach for reading or writing, and a working folder only where the rule names one; anything
+// else refuses the call before any process starts. Children run with this program's
+// environment, except that PATH is the system's own folders (kToolSearchPath): the helpers a
+// tool starts by name never come from a folder of the user's.
 //
 // Spawned children report through the event "shell://child/<channel>" (the channel the page
 // chose), payload {channel, kind, data}: kind "stdout"/"stderr" with one piece of output (up to
@@ -24,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "fw/folders.h"
 #include "fw/plugin.h"
 #include "fw/result.h"
+#include "fw/tool_arguments.h"
 
 namespace fw {
 
@@ -42,16 +42,30 @@ class Runner;
 
 inline constexpr std::string_view kShellChildEventPrefix = "shell://child/";
 
-// What a named command starts: the resolved program and its argument list (argv[1..]).
+// The search path of every tool run: the system's own program folders. Not /usr/local/bin:
+// on Debian its group (staff) may write there, and no helper a tool needs lives there.
+inline constexpr std::string_view kToolSearchPath = "/usr/bin:/bin";
+
+// What a named command starts: the resolved program, its argument list (argv[1..]) and the
+// checked working folder.
 struct ProgramCall {
   std::filesystem::path program;
   std::vector<std::string> args;
+  std::optional<std::filesystem::path> cwd;
 };
 
 // Looks `name` up among the named commands of `scope` and builds its argument list from the
-// page's `values` (a JSON list of texts, or null for none). Error texts never hold a value.
+// page's `values` (a JSON list of texts, or null for none) and working folder `cwd`; `decide`
+// says where the calling window may reach. Error texts never hold a value.
 Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_view name,
-                                       const nlohmann::json& values, const Folders& folders);
+                                       const nlohmann::json& values,
+                                       const std::optional<std::string>& cwd,
+                                       const Folders& folders, const ToolPathDecider& decide);
+
+// The named command of `scope` whose program is `program` (links resolved on both sides).
+std::optional<std::string> named_command_for(const CommandScope& scope,
+                                             const std::filesystem::path& program,
+                                             const Folders& folders);
 
 // Whether `open` may hand `address` to the default handler: mailto:, tel:, http and https
 // addresses only.
@@ -73,10 +87,14 @@ class ShellPlugin : public Plugin {
   std::string_view name() const override { return "shell"; }
   Status setup(App& app) override;
 
+  // Where the pages of a window may reach with tool arguments.
+  using Reach = std::function<ToolPathDecider(const std::string& label)>;
+
   // The same commands without an application: children report on `events`, program paths
-  // resolve against `folders`, and `runner` starts them (null: one of the plugin's own).
-  // Every command runs on the main thread.
-  void attach(EventBus& events, Folders folders, process::Runner* runner = nullptr);
+  // resolve against `folders`, `reach` decides paths (none: every path is refused), and
+  // `runner` starts them (null: one of the plugin's own). Every command runs on the main thread.
+  void attach(EventBus& events, Folders folders, Reach reach = {},
+              process::Runner* runner = nullptr);
 
  private:
   struct State;

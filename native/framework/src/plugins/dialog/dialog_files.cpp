@@ -95,7 +95,31 @@ struct Pending {
   Call call;
   GObjectPtr<GtkFileChooserNative> chooser;
   bool multiple;
+  GtkFileChooserAction action;
+  PathGrants* grants;
 };
+
+// What the user chose becomes reachable for the window that asked, and only for it: picked
+// files for reading (their folders for the outputs), a picked folder or save path for writing.
+void grant(PathGrants& grants, const std::string& label, GtkFileChooserAction action,
+           const nlohmann::json& chosen) {
+  const auto each = [&](const std::string& path) {
+    switch (action) {
+      case GTK_FILE_CHOOSER_ACTION_SAVE:
+        grants.grant_save(label, path);
+        break;
+      case GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER:
+        grants.grant_folder(label, path);
+        break;
+      default:
+        grants.grant_file(label, path);
+    }
+  };
+  if (chosen.is_string()) each(chosen.get<std::string>());
+  if (chosen.is_array()) {
+    for (const auto& path : chosen) each(path.get<std::string>());
+  }
+}
 
 }  // namespace
 
@@ -124,14 +148,17 @@ Status show_file_chooser(App& app, Call& call) {
   start_at(as_chooser, r.default_path, saving);
 
   auto* native = GTK_NATIVE_DIALOG(chooser.get());
-  auto* pending = new Pending{std::move(call), std::move(chooser), !saving && r.multiple};
+  auto* pending = new Pending{std::move(call), std::move(chooser), !saving && r.multiple, action,
+                              &app.grants()};
   g_signal_connect(native, "response",
                    G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
                      std::unique_ptr<Pending> done(static_cast<Pending*>(data));
                      g_signal_handlers_disconnect_by_data(self, data);
-                     done->call.resolve(response == GTK_RESPONSE_ACCEPT
-                                            ? chosen_paths(GTK_FILE_CHOOSER(self), done->multiple)
-                                            : nlohmann::json(nullptr));
+                     auto chosen = response == GTK_RESPONSE_ACCEPT
+                                       ? chosen_paths(GTK_FILE_CHOOSER(self), done->multiple)
+                                       : nlohmann::json(nullptr);
+                     grant(*done->grants, done->call.window_label(), done->action, chosen);
+                     done->call.resolve(std::move(chosen));
                      // Dropping the last reference here is safe: the signal holds its own
                      // until the handler returns.
                    }),

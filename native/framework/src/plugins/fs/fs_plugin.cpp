@@ -66,6 +66,7 @@ Status FsPlugin::setup(App& app) {
   host.emit = [&app](std::string name, nlohmann::json payload) {
     app.events().emit(std::move(name), std::move(payload));
   };
+  host.grants = &app.grants();
   state_->attach(std::move(host));
   // Files and watches end with the window that made them.
   state_->tie = [&app, weak = std::weak_ptr<State>(state_)](const std::string& label) {

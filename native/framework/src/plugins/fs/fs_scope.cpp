@@ -5,26 +5,31 @@
 namespace fw::fs_detail {
 namespace {
 
-std::vector<std::string> patterns(const std::vector<json>& entries) {
-  std::vector<std::string> out;
-  for (const auto& entry : entries) {
-    if (entry.is_string()) {
-      out.push_back(entry.get<std::string>());
-    } else if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
-      out.push_back(entry["path"].get<std::string>());
-    }
-  }
-  return out;
-}
-
 std::unexpected<std::string> forbidden(const std::string& shown) {
   return fail("forbidden path: " + shown);
 }
 
 }  // namespace
 
-PathScope call_scope(const CommandScope& scope, const PathScope::Variables& variables) {
-  return PathScope(patterns(scope.allow), patterns(scope.deny), variables);
+PathScope call_scope(const State& state, const Call& call, PathAccess access) {
+  auto allow = path_patterns(call.scope().allow);
+  auto deny = path_patterns(call.scope().deny);
+  if (const auto* grants = state.host.grants) {
+    auto chosen = grants->allow_patterns(call.window_label(), access);
+    allow.insert(allow.end(), chosen.begin(), chosen.end());
+    if (access == PathAccess::Write) {
+      auto kept = grants->deny_patterns();
+      deny.insert(deny.end(), kept.begin(), kept.end());
+    }
+  }
+  return PathScope(allow, deny, state.variables);
+}
+
+Status movable(const State& state, const std::filesystem::path& real, const std::string& shown) {
+  // Moving the application's folder (or one above it) away and another into its place would
+  // swap in tools of a page's making.
+  if (state.host.grants && state.host.grants->holds_protected(real)) return forbidden(shown);
+  return {};
 }
 
 bool matches(const PathScope& scope, std::string_view resolved) {

@@ -195,7 +195,7 @@ struct Plan {
 Result<Plan> plan_watch(State& state, const Call& call) {
   const Args args(call);
   Plan out;
-  out.scope = call_scope(call.scope(), state.variables);
+  out.scope = call_scope(state, call, PathAccess::Read);
   out.recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
   const auto given = FW_TRY(args.get<std::vector<std::string>>("paths"));
   if (given.empty()) return fail(args.invalid("paths", "an empty list"));

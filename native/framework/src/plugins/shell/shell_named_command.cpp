@@ -5,8 +5,9 @@
 
 #include <map>
 
-#include "fw/gobject.h"
+#include "fw/path_scope.h"
 #include "fw/plugins/shell_plugin.h"
+#include "fw/tool_rule.h"
 
 namespace fw {
 namespace {
@@ -58,28 +59,17 @@ Result<fs::path> resolve_program(std::string_view name, const std::string& cmd,
   return program;
 }
 
-Result<bool> validator_accepts(const std::string& pattern, const std::string& value) {
-  // Every validator, `raw` or not, must match the whole value: a match anywhere would let
-  // "png" pass "x.png --anything". Anchored at both ends of the value: "$" alone would also
-  // accept a value that only ends in a line feed after the matching part.
-  const std::string source = "\\A(?:" + pattern + ")\\z";
-  GError* raw_error = nullptr;
-  const GRegexPtr regex(
-      g_regex_new(source.c_str(), G_REGEX_OPTIMIZE, static_cast<GRegexMatchFlags>(0), &raw_error));
-  const GErrorPtr error(raw_error);
-  if (!regex) return fail(error ? error->message : "invalid expression");
-  GMatchInfo* raw_info = nullptr;
-  const bool matched =
-      g_regex_match_full(regex.get(), value.data(), static_cast<gssize>(value.size()), 0,
-                         static_cast<GRegexMatchFlags>(0), &raw_info, nullptr);
-  const GMatchInfoPtr info(raw_info);
-  return matched != FALSE;
+const json* entry_for(const CommandScope& scope, std::string_view name) {
+  const json* entry = find_named(scope.allow, name);
+  if (entry == nullptr || find_named(scope.deny, name) != nullptr) return nullptr;
+  return entry;
 }
 
 }  // namespace
 
 Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_view name,
-                                       const json& values, const Folders& folders) {
+                                       const json& values, const std::optional<std::string>& cwd,
+                                       const Folders& folders, const ToolPathDecider& decide) {
   std::vector<std::string> given;
   if (!values.is_null()) {
     if (!values.is_array()) return fail("invalid args `args`: expected a list of texts");
@@ -89,53 +79,60 @@ Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_vi
     }
   }
 
-  const std::string refused = fmt::format("program not allowed on the configured scope: {}", name);
-  const json* entry = find_named(scope.allow, name);
-  if (entry == nullptr || find_named(scope.deny, name) != nullptr) return fail(refused);
-
+  const json* entry = entry_for(scope, name);
+  if (entry == nullptr) {
+    return fail(fmt::format("program not allowed on the configured scope: {}", name));
+  }
   auto cmd = entry->find("cmd");
   if (cmd == entry->end() || !cmd->is_string()) {
     return fail(fmt::format("the named command `{}` names no program", name));
   }
-  auto program = resolve_program(name, cmd->get<std::string>(), folders);
-  if (!program) return fail(program.error());
+  ProgramCall call{FW_TRY(resolve_program(name, cmd->get<std::string>(), folders)), {}, {}};
 
-  ProgramCall call{std::move(*program), {}};
-  auto rule = entry->find("args");
-  if (rule == entry->end() || rule->is_null() || (rule->is_boolean() && !rule->get<bool>())) {
-    return call;
-  }
-  if (rule->is_boolean()) {
-    call.args = std::move(given);
-    return call;
-  }
-  if (!rule->is_array()) {
-    return fail(fmt::format("the named command `{}` has an invalid argument rule", name));
-  }
-  for (std::size_t index = 0; index < rule->size(); ++index) {
-    const auto& position = (*rule)[index];
-    if (position.is_string()) {
-      call.args.push_back(position.get<std::string>());
-      continue;
-    }
-    auto validator = position.is_object() ? position.find("validator") : position.end();
-    if (!position.is_object() || validator == position.end() || !validator->is_string()) {
+  // No rule, or false: the program takes no arguments at all.
+  ToolRule rule;
+  if (auto written = entry->find("args");
+      written != entry->end() && !written->is_null() && *written != json(false)) {
+    auto parsed = parse_tool_rule(*written);
+    if (!parsed) {
       return fail(fmt::format("the named command `{}` has an invalid argument rule", name));
     }
-    if (index >= given.size()) {
-      return fail(fmt::format("argument {} of `{}` is missing", index, name));
-    }
-    auto accepted = validator_accepts(validator->get<std::string>(), given[index]);
-    if (!accepted) {
-      return fail(fmt::format("the validator of argument {} of `{}` is invalid: {}", index, name,
-                              accepted.error()));
-    }
-    if (!*accepted) {
-      return fail(fmt::format("argument {} of `{}` does not match its validator", index, name));
-    }
-    call.args.push_back(given[index]);
+    rule = std::move(*parsed);
   }
+  ToolArgumentContext context;
+  context.name = std::string(name);
+  context.decide = decide;
+  context.program = [&folders, name](const std::string& program) -> std::optional<fs::path> {
+    auto resolved = resolve_program(name, program, folders);
+    if (!resolved) return std::nullopt;
+    return *resolved;
+  };
+  if (cwd) {
+    call.cwd = FW_TRY(check_tool_cwd(rule, *cwd, context));
+    context.cwd = call.cwd;
+  }
+  call.args = FW_TRY(check_tool_arguments(rule, given, context));
   return call;
+}
+
+std::optional<std::string> named_command_for(const CommandScope& scope, const fs::path& program,
+                                             const Folders& folders) {
+  const auto wanted = resolve_existing_prefix(program);
+  if (!wanted) return std::nullopt;
+  for (const auto& entry : scope.allow) {
+    if (!entry.is_object()) continue;
+    const auto name = entry.find("name");
+    const auto cmd = entry.find("cmd");
+    if (name == entry.end() || !name->is_string() || cmd == entry.end() || !cmd->is_string()) {
+      continue;
+    }
+    const auto& text = name->get_ref<const std::string&>();
+    if (entry_for(scope, text) == nullptr) continue;
+    auto path = resolve_program(text, cmd->get<std::string>(), folders);
+    if (!path) continue;
+    if (auto real = resolve_existing_prefix(*path); real && *real == *wanted) return text;
+  }
+  return std::nullopt;
 }
 
 bool open_address_allowed(std::string_view address) {

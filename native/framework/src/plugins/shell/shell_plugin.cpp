@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 #include <gio/gio.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,10 +49,10 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
   return static_cast<std::size_t>(end - text.data());
 }
 
-// The page's options of execute and spawn: a working folder, and nothing that reaches into
-// the child's environment.
+// The page's options of execute and spawn: a working folder (the command's rule decides
+// whether it takes one and where), and nothing that reaches into the child's environment.
 struct RunOptions {
-  std::optional<fs::path> cwd;
+  std::optional<std::string> cwd;
 };
 
 Result<RunOptions> parse_options(const Args& args) {
@@ -76,14 +75,8 @@ Result<RunOptions> parse_options(const Args& args) {
     }
   }
   if (auto cwd = given.find("cwd"); cwd != given.end() && !cwd->is_null()) {
-    const std::string text = cwd->is_string() ? cwd->get<std::string>() : std::string();
-    struct stat info {};
-    if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos ||
-        ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return fail(
-          args.invalid("options", "the working folder must be an existing absolute folder"));
-    }
-    options.cwd = fs::path(text);
+    if (!cwd->is_string()) return fail(args.invalid("options", "the working folder is no text"));
+    options.cwd = cwd->get<std::string>();
   }
   return options;
 }
@@ -123,6 +116,15 @@ Result<std::string> input_bytes(const Args& args) {
     bytes.push_back(static_cast<char>(value.get<int>()));
   }
   return bytes;
+}
+
+// A tool runs with this program's environment, but finds its helpers only in the system's
+// folders.
+process::Spec tool_spec(ProgramCall program) {
+  process::Spec spec(std::move(program.program), std::move(program.args));
+  spec.cwd = std::move(program.cwd);
+  spec.environment = {"PATH=" + std::string(kToolSearchPath)};
+  return spec;
 }
 
 void open_with_default_handler(const std::string& address, std::function<void(Status)> done) {
@@ -166,6 +168,7 @@ struct ShellPlugin::State {
   ShellSettings settings;
   EventBus* events = nullptr;
   Folders folders;
+  ShellPlugin::Reach reach;
   process::Runner* runner = nullptr;
   std::unique_ptr<process::Runner> own_runner;
   std::map<int, std::unique_ptr<Spawned>> spawned;
@@ -176,6 +179,9 @@ struct ShellPlugin::State {
   Result<json> kill(const Call& call);
   Status stdin_write(Call& call);
   Status open(Call& call);
+
+  Result<ProgramCall> program_call(const Call& call, const Args& args, std::string_view name,
+                                   const RunOptions& options);
 
   void emit(const Spawned& spawned, std::string_view kind, json data);
   void emit_piece(const Spawned& spawned, Stream stream, const std::string& piece);
@@ -198,13 +204,16 @@ ShellPlugin::ShellPlugin(ShellSettings settings) : state_(std::make_unique<State
 ShellPlugin::~ShellPlugin() = default;
 
 Status ShellPlugin::setup(App& app) {
-  attach(app.events(), app.folders(), &app.processes());
+  attach(
+      app.events(), app.folders(),
+      [&app](const std::string& label) { return app.tool_reach(label); }, &app.processes());
   return {};
 }
 
-void ShellPlugin::attach(EventBus& events, Folders folders, process::Runner* runner) {
+void ShellPlugin::attach(EventBus& events, Folders folders, Reach reach, process::Runner* runner) {
   state_->events = &events;
   state_->folders = std::move(folders);
+  state_->reach = std::move(reach);
   if (runner == nullptr) {
     state_->own_runner = std::make_unique<process::Runner>();
     runner = state_->own_runner.get();
@@ -212,14 +221,25 @@ void ShellPlugin::attach(EventBus& events, Folders folders, process::Runner* run
   state_->runner = runner;
 }
 
+Result<ProgramCall> ShellPlugin::State::program_call(const Call& call, const Args& args,
+                                                     std::string_view name,
+                                                     const RunOptions& options) {
+  const ToolPathDecider decide = reach ? reach(call.window_label()) : ToolPathDecider();
+  auto program =
+      build_program_call(call.scope(), name, FW_TRY(values_of(args)), options.cwd, folders, decide);
+  if (!program) {
+    // The window and the rule's words only: the values are the user's paths.
+    log::warn(kTarget, fmt::format("refused a start for window `{}`: {}", call.window_label(),
+                                   program.error()));
+  }
+  return program;
+}
+
 Status ShellPlugin::State::execute(Call& call) {
   const Args args(call);
   auto name = FW_TRY(args.get<std::string>("program"));
   auto options = FW_TRY(parse_options(args));
-  auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
-
-  process::Spec spec(std::move(program.program), std::move(program.args));
-  spec.cwd = std::move(options.cwd);
+  auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
   auto answer = std::make_shared<Call>(std::move(call));
   runner->run_to_end(std::move(spec), [answer, name](Result<process::Finished> finished) {
     if (!finished) {
@@ -252,7 +272,7 @@ Status ShellPlugin::State::spawn(Call& call) {
     return fail(args.mismatch("onEvent", channel, "a channel id of letters, digits, '-' and '_'"));
   }
   auto options = FW_TRY(parse_options(args));
-  auto program = FW_TRY(build_program_call(call.scope(), name, FW_TRY(values_of(args)), folders));
+  auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
 
   auto record = std::make_shared<std::unique_ptr<Spawned>>(std::make_unique<Spawned>());
   Spawned* raw = record->get();
@@ -274,8 +294,6 @@ Status ShellPlugin::State::spawn(Call& call) {
     remember_end(pid);
     spawned.erase(pid);
   };
-  process::Spec spec(std::move(program.program), std::move(program.args));
-  spec.cwd = std::move(options.cwd);
   spec.input = process::Input::Pipe;
   auto answer = std::make_shared<Call>(std::move(call));
   runner->spawn(std::move(spec), std::move(handlers),

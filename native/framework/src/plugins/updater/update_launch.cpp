@@ -120,7 +120,8 @@ Result<int> spawn_guard(const fs::path& staging, const fs::path& guard, int read
   // The guard must outlive this process, which becomes the new program next, and report on
   // its output: it runs beside it, not detached.
   process::Spec spec(guard);
-  spec.environment = environment_with(fmt::format("{}={}", kGuardVariable, staging.string()));
+  // The confirmation variable left this process's environment when it started.
+  spec.environment = {fmt::format("{}={}", kGuardVariable, staging.string())};
   spec.channel = read_fd;
   auto pid = process::start_unwaited(spec);
   if (!pid) return fail("cannot start the update guard: " + pid.error());

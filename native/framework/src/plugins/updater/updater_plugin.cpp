@@ -128,6 +128,8 @@ Status UpdaterPlugin::setup(App& app) {
   options.settings = std::move(*settings);
   options.current = std::move(*current);
   options.staging = app.folders().app_data / "updates";
+  // Only the updater writes there: no page command may, nor move it or a folder above it.
+  app.grants().protect(options.staging);
   options.user_agent = fmt::format("{}/{}", context.package.name, context.package.version.text);
   if (options.settings.endpoints.empty()) {
     // An installation without an update server simply has no updates.
