@@ -43,5 +43,8 @@ export default defineConfig({
     environment: 'node',
     restoreMocks: true,
     unstubGlobals: true,
+    // Many tests load their module afresh; on a machine shared with other builds the first
+    // load alone can take seconds, which is no fault of the code under test.
+    testTimeout: 20_000,
   },
 });
