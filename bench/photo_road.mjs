@@ -21,6 +21,7 @@ import { startBus } from '../tests/e2e/lib/private_session.mjs';
 import { treeMemory } from '../tests/e2e/lib/processes.mjs';
 import { Profile } from '../tests/e2e/lib/program.mjs';
 import { sleep, waitFor } from '../tests/e2e/lib/wait.mjs';
+import { startCallProbe, stopCallProbe } from './call_probe.mjs';
 import { fixed, percentile, profileProcesses, stopLeftovers } from './launch.mjs';
 
 const [program, photosText = process.env.BENCH_PHOTOS ?? '100'] = process.argv.slice(2);
@@ -226,19 +227,7 @@ try {
        };
        requestAnimationFrame(tick);`,
     );
-    await app.execute(
-      'tray',
-      `window.__probe = { latencies: [], running: true };
-       (async () => {
-         while (window.__probe.running) {
-           const started = performance.now();
-           await window.__FW__.invoke('plugin:fs|exists', { path: arguments[0] });
-           window.__probe.latencies.push(performance.now() - started);
-           await new Promise((resolve) => setTimeout(resolve, 5));
-         }
-       })();`,
-      [paths[0]],
-    );
+    await startCallProbe(app, 'tray', paths[0]);
     const stopSampling = sampleMemory(profile);
     const list = writeList(lists, name, paths);
     const started = performance.now();
@@ -273,10 +262,7 @@ try {
       'app',
       'window.__frames.running = false; return window.__frames.worst;',
     );
-    const latencies = await app.execute(
-      'tray',
-      'window.__probe.running = false; return window.__probe.latencies;',
-    );
+    const latencies = await stopCallProbe(app, 'tray');
     return {
       seconds: ms / 1000,
       outputs: written().length,
