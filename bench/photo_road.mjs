@@ -210,6 +210,24 @@ try {
   const tempBefore = contents(profile.tmp);
 
   /**
+   * Answers `read` once the pages answer again: a page that is busy holds every call to the
+   * shared web process, longer than one WebDriver request waits.
+   */
+  async function onceAnswering(read) {
+    const asked = performance.now();
+    for (;;) {
+      try {
+        return await read();
+      } catch (failure) {
+        const held = failure?.name === 'TimeoutError' || failure?.error === 'script timeout';
+        if (!held || performance.now() - asked > batchLimitMs) {
+          throw failure;
+        }
+      }
+    }
+  }
+
+  /**
    * Hands `paths` to Convert Image as the file manager does and waits until every output is
    * written or the run ends; answers the seconds from the hand-over, outputs and probes.
    */
@@ -258,11 +276,10 @@ try {
     clearInterval(watcher);
     const ms = (doneAt ?? performance.now()) - started;
     const peak = await stopSampling();
-    const worstFrameMs = await app.execute(
-      'app',
-      'window.__frames.running = false; return window.__frames.worst;',
+    const worstFrameMs = await onceAnswering(() =>
+      app.execute('app', 'window.__frames.running = false; return window.__frames.worst;'),
     );
-    const latencies = await stopCallProbe(app, 'tray');
+    const latencies = await onceAnswering(() => stopCallProbe(app, 'tray'));
     return {
       seconds: ms / 1000,
       outputs: written().length,
