@@ -195,6 +195,7 @@ try {
       stdio: ['pipe', 'ignore', 'inherit'],
     }),
   );
+  console.log(`  by hand: ${fixed(parallel, 2)} s`);
   const handMade = readdirSync(handOut).length;
   if (handMade !== made.length) throw new Error(`by hand made ${handMade} of ${made.length}`);
 
@@ -275,6 +276,10 @@ try {
     }
     clearInterval(watcher);
     const ms = (doneAt ?? performance.now()) - started;
+    // Said at once: the pages' figures below wait for a page that may never answer again.
+    console.log(
+      `  ${name}: ${written().length} of ${outputs.length} outputs in ${fixed(ms / 1000, 2)} s`,
+    );
     const peak = await stopSampling();
     const worstFrameMs = await onceAnswering(() =>
       app.execute('app', 'window.__frames.running = false; return window.__frames.worst;'),
