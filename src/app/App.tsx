@@ -9,7 +9,7 @@ import { TabPane } from './TabPane';
 import { UpdateOverlay } from './UpdateOverlay';
 import { startToolWindow } from './lib/appStart';
 import { dropFormats } from './lib/formats';
-import { addressForTab, readLaunchParams } from '../common/toolWindowAddress';
+import { addressForTab, readLaunchParams } from '../tools/toolWindowAddress';
 import { showsTextTab, SPECIAL_USER_NAMES } from './lib/textTab';
 import { useSubscriptions } from '../common/useSubscriptions';
 

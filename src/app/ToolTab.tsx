@@ -1,8 +1,7 @@
 import { lazy, Suspense, useLayoutEffect, type ComponentType, type ReactNode } from 'react';
-import type { CatalogueEntry } from '../tools/catalogue';
-import type { ToolPanelProps } from '../tools/panel';
+import type { CatalogueEntry, ToolPanelProps } from '../tools/panel';
 import { Navigation } from './Navigation';
-import type { TabTools } from './lib/tools';
+import { menuValueOf, type TabTools } from './lib/tools';
 import { useTabRouting } from './lib/useTabRouting';
 
 export interface ToolTabProps {
@@ -18,7 +17,11 @@ export function ToolTab({ tools, initialAction }: ToolTabProps) {
   const Panel = tool === undefined ? undefined : panelOf(tool);
   return (
     <div className="tool-tab">
-      <Navigation value={routing.tool} menu={tools.menu} onChange={routing.choose} />
+      <Navigation
+        value={tool === undefined ? routing.tool : menuValueOf(tool)}
+        menu={tools.menu}
+        onChange={routing.choose}
+      />
       <div className="tool-tab-area" data-action={routing.tool}>
         {tool === undefined || Panel === undefined ? null : (
           <Suspense key={routing.mount} fallback={null}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { getPathComponents, getTemplate, type TemplateOptions } from './paths';
+import { extensionOf, getPathComponents, getTemplate, type TemplateOptions } from './paths';
 
 describe('getPathComponents', () => {
   it.each([
@@ -20,6 +20,19 @@ describe('getPathComponents', () => {
       expect(() => getPathComponents(path)).toThrow('path does not have an extension');
     },
   );
+});
+
+describe('extensionOf', () => {
+  it.each([
+    ['/photos/X.NEF', 'nef'],
+    ['IMG_1.JpG', 'jpg'],
+    ['archive.tar.GZ', 'gz'],
+    // A dotted folder lends no extension to a file without one.
+    ['/home/ann/v1.2/Makefile', ''],
+    ['notes.', ''],
+  ])('of %s is %j', (path, expected) => {
+    expect(extensionOf(path)).toBe(expected);
+  });
 });
 
 describe('getTemplate', () => {

@@ -14,6 +14,19 @@ export function getPathComponents(filePath: string): [string, string, string] {
   return [stem, ext, `${stem}.${ext}`];
 }
 
+/** The last component of a path. */
+export const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);
+
+/**
+ * The extension of a path's file name in lower case: the text after its last "."; empty
+ * without one. Every test of a file's kind goes through it, so "X.NEF" is a raw picture too.
+ */
+export function extensionOf(path: string): string {
+  const name = nameOf(path);
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
+}
+
 /** The user's choice of a text that marks output names. */
 export interface SuffixOption {
   readonly enabled: boolean;

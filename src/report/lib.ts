@@ -1,8 +1,9 @@
 // Bug reports: a row of `bug_reports` in the hosted database, the user's pictures and the
 // program's log as objects of the `attachments` bucket, in a folder named by the report's id.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { app, Command, fs, path } from '../framework';
-import { PROGRAM } from '../app/media/lib/toolPaths';
+import { app, fs, path } from '../framework';
+import { RunFailure } from '../engine/failure';
+import { runProgram } from '../engine/run';
 import { failureMessage } from '../common/failureMessage';
 import { randomId } from '../common/ids';
 import { error, info } from '../common/log';
@@ -135,13 +136,11 @@ export async function optimizeAttachments(attachmentPaths: readonly string[]): P
     return await Promise.all(
       attachmentPaths.map(async (source) => {
         const target = await getTempFile(`${randomId()}.avif`);
-        await Command.create(PROGRAM.magick, [
-          'convert',
-          source,
-          '-colorspace',
-          'sRGB',
-          target,
-        ]).execute();
+        await runProgram('magick', ['convert', source, '-colorspace', 'sRGB', target]).catch(
+          (failure: unknown) => {
+            if (failure instanceof RunFailure && failure.kind === 'start') throw failure;
+          },
+        );
         return target;
       }),
     );

@@ -1,5 +1,5 @@
 import { CustomWindow } from '../common/CustomWindow';
-import { Report } from '../common/components/Report';
+import { Report } from './Report';
 import { mountPage } from '../common/mountPage';
 import { ensureHasOwn } from '../common/startPage';
 import { telemetry } from '../common/telemetry';

@@ -1,32 +1,9 @@
 // Every tool of the tool window, once: its tab, its menu entry, the events it takes files
 // under and its panel (loaded when first shown). Tabs, menus, the tab routing and the
 // file-manager actions are derived from this list or checked against it.
-import type { ComponentType } from 'react';
-import type { IconName } from '../common/icons';
-import type { ToolPanelProps } from './panel';
+import type { CatalogueEntry, IntakeId, PanelLoader, ToolTabName } from './panel';
 
-/** The tabs whose tools are listed here. */
-export type ToolTabName = 'image' | 'video' | 'audio' | 'pdf' | 'misc';
-
-export type PanelLoader = () => Promise<{ default: ComponentType<ToolPanelProps> }>;
-
-export interface CatalogueEntry {
-  readonly id: string;
-  readonly tab: ToolTabName;
-  /** Menu group and entry. */
-  readonly group: string;
-  readonly title: string;
-  readonly icon: IconName;
-  /** The menu value when it is not the id (the other-site download). */
-  readonly menuValue?: string;
-  /** Preset ids: further events the tool takes files under, each naming a preset. */
-  readonly presets?: readonly string[];
-  /** Download tools take no files at all. */
-  readonly takesFiles: boolean;
-  /** The file manager can send files to it (and to its presets). */
-  readonly routed: boolean;
-  readonly panel: PanelLoader;
-}
+export type { CatalogueEntry, ToolTabName } from './panel';
 
 const placeholder: PanelLoader = () => import('./PlaceholderPanel');
 
@@ -276,17 +253,9 @@ export const TOOLS = [
   },
 ] as const satisfies readonly CatalogueEntry[];
 
-export type Tool = (typeof TOOLS)[number];
-export type ToolId = Tool['id'];
-
 /** Every event a tool takes files under: its id, then its presets. */
-export function intakeEvents(tool: CatalogueEntry): readonly string[] {
+export function intakeEvents(tool: CatalogueEntry): readonly IntakeId[] {
   return [tool.id, ...(tool.presets ?? [])];
-}
-
-/** The tool with the id `id`, compared exactly. */
-export function toolById(id: string): CatalogueEntry | undefined {
-  return TOOLS.find((tool) => tool.id === id);
 }
 
 /** The tools of one tab, in menu order; the first is the tab's default tool. */

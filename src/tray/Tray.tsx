@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { openVantorel } from '../common/app';
+import { openVantorel } from './lib/openVantorel';
 import { openGeneralSettings } from './lib/generalSettings';
 import { trayMenu } from './menu';
 import { QUIT_READY, quitApplication, type QuitEntry } from './quit';

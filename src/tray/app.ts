@@ -2,7 +2,7 @@
 // the tool window, greets, announces an update, and serves the native reopen and settings
 // requests for as long as the program runs.
 import { getWindow, listen, notification, updater } from '../framework';
-import { openVantorel } from '../common/app';
+import { openVantorel } from './lib/openVantorel';
 import { getErrorMessage, type ErrorId } from '../common/errors';
 import { error, info } from '../common/log';
 import { isOnline } from '../common/network';

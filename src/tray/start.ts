@@ -1,5 +1,5 @@
 // The tray page's start: the store first, then the controller's start-up, then the menu.
-import { startDeepLinkIntake } from '../common/deeplink';
+import { startDeepLinkIntake } from './lib/deeplink';
 import { startReleaseServices } from '../common/releaseServices';
 import { startPage } from '../common/startPage';
 import { app } from './app';

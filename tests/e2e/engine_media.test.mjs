@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { call, closedJob, startEngine, tempFolder } from './lib/engine_page.mjs';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { clip, identify, pdf, probe, tone } from './lib/media_fixtures.mjs';
-import { processTree } from './lib/processes.mjs';
+import { treeWhere } from './lib/processes.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -121,14 +121,7 @@ describe('media and document engines', () => {
       },
     );
     const program = programPid(app);
-    const ffmpegs = () =>
-      processTree(program).filter((pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('ffmpeg');
-        } catch {
-          return false;
-        }
-      });
+    const ffmpegs = () => treeWhere(program, 'cmdline', (line) => line.includes('ffmpeg'));
     assert.ok(ffmpegs().length > 0);
     await call(app, 'cancel', key);
     const job = await closedJob(app, key);
@@ -180,7 +173,7 @@ describe('media and document engines', () => {
       enabled: true,
       value: '-small',
     });
-    assert.equal(compressed.ok, file('doc-small.pdf'), JSON.stringify(compressed));
+    assert.equal(compressed.ok?.path, file('doc-small.pdf'), JSON.stringify(compressed));
 
     const password = `open "it" now; 'ok' $HOME`;
     const encrypted = await call(
@@ -193,7 +186,7 @@ describe('media and document engines', () => {
       'owner pw',
       password,
     );
-    assert.equal(encrypted.ok, file('doc-small.pdf'), JSON.stringify(encrypted));
+    assert.equal(encrypted.ok?.path, file('doc-small.pdf'), JSON.stringify(encrypted));
     const info = execFileSync('/usr/bin/pdfinfo', ['-upw', password, file('doc-small.pdf')], {
       encoding: 'utf8',
     });
@@ -216,32 +209,36 @@ describe('media and document engines', () => {
         removeOriginal: false,
         format,
       });
-      const names = readdirSync(out.ok).sort();
+      const names = readdirSync(out.ok.path).sort();
       assert.equal(names.length, 3, `${format}: ${names}`);
       for (const name of names) assert.ok(name.endsWith(`.${extension}`), name);
-      assert.equal(identify(join(out.ok, names[0]))[0], format === 'jpg' ? 'JPEG' : 'PNG');
+      assert.equal(identify(join(out.ok.path, names[0]))[0], format === 'jpg' ? 'JPEG' : 'PNG');
     }
     const html = await call(app, 'pdf.convertPdfTo', file('doc.pdf'), {
       outputFolder: 'Same folder',
       removeOriginal: false,
       format: 'html',
     });
-    assert.equal(html.ok, file('doc(2)'));
-    assert.ok(readdirSync(html.ok).some((name) => name.endsWith('.html')));
+    assert.equal(html.ok?.path, file('doc(2)'), JSON.stringify(html));
+    assert.ok(readdirSync(html.ok.path).some((name) => name.endsWith('.html')));
     assert.ok(!readdirSync(folder).some((name) => name.endsWith('.partial')));
 
     const split = await call(app, 'pdf.splitPdf', file('doc.pdf'), 'Same folder', false);
-    assert.deepEqual(readdirSync(split.ok).sort(), ['page-1.pdf', 'page-2.pdf', 'page-3.pdf']);
+    const pages = split.ok.path;
+    assert.deepEqual(readdirSync(pages).sort(), ['page-1.pdf', 'page-2.pdf', 'page-3.pdf']);
     const merged = await call(
       app,
       'pdf.mergePdf',
-      [join(split.ok, 'page-3.pdf'), file('doc.pdf')],
+      [join(pages, 'page-3.pdf'), file('doc.pdf')],
       'Same folder',
       'merged',
       false,
     );
-    assert.equal(merged.ok, join(split.ok, 'merged.pdf'));
-    assert.match(execFileSync('/usr/bin/pdfinfo', [merged.ok], { encoding: 'utf8' }), /Pages:\s+4/);
-    assert.ok(statSync(merged.ok).size > 0);
+    assert.equal(merged.ok?.path, join(pages, 'merged.pdf'), JSON.stringify(merged));
+    assert.match(
+      execFileSync('/usr/bin/pdfinfo', [merged.ok.path], { encoding: 'utf8' }),
+      /Pages:\s+4/,
+    );
+    assert.ok(statSync(merged.ok.path).size > 0);
   });
 });

@@ -195,7 +195,7 @@ describe('image tools take dropped pictures', () => {
     await shot('drop-image-optimize-vanished');
   });
 
-  test('Resize Image replaces the pictures it resized and keeps the one it cannot read', async () => {
+  test('Resize Image waits while a picture of unknown size is listed, then replaces the ones it resized', async () => {
     const big = path('big one.png');
     magick('-size', '200x100', 'gradient:white-black', big);
     const broken = path('broken.png');
@@ -213,7 +213,23 @@ describe('image tools take dropped pictures', () => {
     await shot('drop-image-resize-folder');
     await drop([big, broken]);
     await waitFor(async () => (await rows()).length === 2, { what: 'the dropped files listed' });
-    await flip('Replace original files');
+    // No size to propose for it, and no run that could scale it to a value no picture gave.
+    const unknown = 'broken.png cannot be resized: its size cannot be read. ';
+    assert.ok(
+      (await pills()).some((pill) => pill.startsWith(unknown)),
+      (await pills()).join(),
+    );
+    assert.ok(await app.execute('app', 'return document.querySelector("[data-process]").disabled'));
+    await shot('drop-image-resize-unknown-size');
+    await app.execute(
+      'app',
+      `[...document.querySelectorAll('[data-file]')]
+         .find((row) => row.dataset.file.endsWith('/broken.png'))
+         .querySelector('button[aria-label="Remove"]').click()`,
+    );
+    await waitFor(async () => (await rows()).length === 1, { what: 'the unknown picture removed' });
+    assert.ok(!(await pills()).some((pill) => pill.startsWith(unknown)));
+    await flip('Replace original file');
     await app.execute(
       'app',
       `const field = document.querySelector('[data-number]');
@@ -228,7 +244,7 @@ describe('image tools take dropped pictures', () => {
     assert.equal(readFileSync(broken, 'utf8'), 'not a picture either');
     assert.ok(!existsSync(path('big one-resized.png')) && !existsSync(path('big one(1).png')));
     const failed = (await rows()).map(({ failed }) => failed !== null);
-    assert.deepEqual(failed, [false, true]);
+    assert.deepEqual(failed, [false]);
     await shot('drop-image-resize-replaced');
   });
 

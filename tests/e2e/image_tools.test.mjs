@@ -8,19 +8,20 @@
 // the installation ships.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
 import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
+import { tempFolder } from './lib/engine_page.mjs';
 import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, startWithArguments } from './lib/launch.mjs';
 import { startBus } from './lib/private_session.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
-import { IDENTIFIER, Profile } from './lib/program.mjs';
+import { IDENTIFIER, Profile, testFixture } from './lib/program.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const IDENTIFY = '/usr/bin/identify-im6.q16';
@@ -143,6 +144,20 @@ describe('image tools', () => {
       archives.filter((name) => existsSync(join(library, name))),
       [],
     );
+    // The tool window decodes no picture: the programs turn and convert them outside the page.
+    await app.execute(
+      'app',
+      `window.__pictureDecodes = 0;
+       const counted = (owner, name) => {
+         const original = owner[name];
+         owner[name] = function (...args) {
+           window.__pictureDecodes += 1;
+           return original.apply(this, args);
+         };
+       };
+       counted(CanvasRenderingContext2D.prototype, 'drawImage');
+       counted(window, 'createImageBitmap');`,
+    );
     const inputs = Object.values(pictures);
     const outputs = inputs.map((input) => renamed(input, '-converted.webp'));
     await request('image-convert', inputs);
@@ -163,6 +178,12 @@ describe('image tools', () => {
     await request('image-convert', [pictures.photo]);
     await waitForFiles([join(profile.home, 'in', 'a photo-converted(1).webp')], 'the second run');
     for (const input of inputs) assert.ok(existsSync(input), `${input} is kept`);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+      what: 'the end of the second run',
+    });
+    assert.equal(await app.execute('app', 'return window.__pictureDecodes'), 0);
+    // No upright copy or other job file stays behind in the temporary folder.
+    assert.deepEqual(readdirSync(tempFolder(profile)), []);
     await shot(app, 'image-convert-done');
   });
 
@@ -365,15 +386,10 @@ describe('image tools', () => {
       ]);
       await hand('svg-convert');
       await waitForFiles([output], output);
-      // The tool stores the options of a run once the run is over: the next run's options go
-      // in only after that, or the tool's write would replace them.
-      await waitFor(
-        () =>
-          app.execute('app', `return localStorage.getItem('svg-convert-config') !== arguments[0]`, [
-            written,
-          ]),
-        { what: 'the svg-convert run to store its options' },
-      );
+      // The run stores its options as it ends: the next options go in after that.
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the run',
+      });
     };
 
     await show('svg-convert');
@@ -406,7 +422,7 @@ describe('image tools', () => {
     await shot(app, 'svg-optimize-done');
   });
 
-  test('"Show in finder" opens the output folder and has the file manager select the outputs', async () => {
+  test('"Show in finder" has the file manager show the outputs selected, in one window', async () => {
     const folder = join(profile.home, 'shown here');
     mkdirSync(folder, { recursive: true });
     const inputs = ['one.png', 'two 2.png'].map((name) => {
@@ -438,16 +454,195 @@ describe('image tools', () => {
       assert.equal(method, 'ShowItems');
       // The outputs in the order they were finished, which the run does not fix.
       assert.deepEqual(uris.sort(), outputs.map((output) => pathToFileURL(output).href).sort());
-      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
-        what: 'the output folder to be opened',
-      });
-      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
+      // The file manager's one window, not the folder opened beside it as well.
+      await sleep(1_000);
+      assert.deepEqual(recorded(opened), []);
       // The button stays for another press.
       assert.ok(
         await app.execute('app', 'return !!document.querySelector("[data-show-in-finder]")'),
       );
+      // With no file manager on the bus the folder opens, without a selection.
+      await fileManager.stop();
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
+        what: 'the output folder to be opened',
+      });
+      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
     } finally {
       await fileManager.stop();
+    }
+  });
+
+  const rowNames = () =>
+    app.execute(
+      'app',
+      'return [...document.querySelectorAll("[data-file]")].map((row) => row.dataset.file)',
+    );
+  const busy = () =>
+    app.execute(
+      'app',
+      'return document.querySelector("[data-process]")?.textContent === "Conversion in progress..."',
+    );
+
+  test('files routed while a run goes are kept and run after it', async () => {
+    const folder = join(profile.home, 'queued');
+    mkdirSync(folder, { recursive: true });
+    // Pictures big enough that the first run is still going when the second request comes.
+    const first = Array.from({ length: 6 }, (_, index) => {
+      const path = join(folder, `noise ${index}.png`);
+      magick('-size', '2400x2400', 'xc:', '+noise', 'Random', path);
+      return path;
+    });
+    const later = join(folder, 'later.png');
+    magick('-size', '16x16', 'xc:green', later);
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-convert-config', JSON.stringify({ selectedFormat: 'jpg' }))`,
+    );
+    try {
+      await request('image-convert', first);
+      await waitFor(busy, { what: 'the first run to be going' });
+      await request('image-convert', [later]);
+      const logged = () => (profile.readLog().match(/transform-media image-convert/g) ?? []).length;
+      const before = logged();
+      await waitFor(() => logged() > before || busy().then((going) => !going), {
+        what: 'the second request to reach the tool',
+      });
+      // Taken while the run went on: not listed in it, not run as part of it.
+      if (await busy()) assert.ok(!(await rowNames()).includes(later), 'listed into the run');
+      const outputs = [...first, later].map((input) => renamed(input, '-converted.jpg'));
+      await waitForFiles(outputs, 'both runs');
+      await waitFor(async () => (await rowNames()).includes(later), {
+        what: 'the second run listed',
+      });
+      assert.equal(asShown(outputs.at(-1)).format, 'JPEG');
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('an output whose original cannot be removed counts as made and is revealed', async (t) => {
+    const folder = join(profile.home, 'kept');
+    const out = join(profile.home, 'kept out');
+    mkdirSync(folder, { recursive: true });
+    mkdirSync(out, { recursive: true });
+    const input = join(folder, 'stuck.jpg');
+    orientedPhoto(input, 1, 20, 20);
+    // An immutable file: not even the owner of everything can remove it.
+    if (spawnSync('chattr', ['+i', input]).status !== 0) {
+      t.skip('this file system keeps no immutable flag');
+      return;
+    }
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-convert-config', JSON.stringify({
+         selectedFormat: 'png', removeOriginal: true, outputFolder: ${JSON.stringify(out)} }))`,
+    );
+    const shown = join(profile.root, 'kept-shown.txt');
+    const fileManager = await startFakeFileManager(['--record', shown], {
+      ...profile.env(),
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+    });
+    try {
+      await request('image-convert', [input]);
+      const output = join(out, 'stuck-converted.png');
+      await waitForFiles([output], 'the converted picture');
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the run',
+      });
+      assert.ok(existsSync(input), 'the original is still there');
+      const row = await app.execute(
+        'app',
+        `const row = document.querySelector('[data-file]');
+         return { note: row?.querySelector('[data-note]')?.textContent ?? null,
+                  failed: row?.querySelector('[data-failed]') !== null,
+                  made: row?.querySelector('[data-new-size]') !== null };`,
+      );
+      assert.match(row.note, /^The original could not be removed: /);
+      assert.deepEqual([row.failed, row.made], [false, true]);
+      assert.match(profile.readLog(), /Failed to remove original file .*stuck\.jpg: /);
+      await shot(app, 'image-convert-kept-original');
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
+        what: 'the file manager to be asked to show the output',
+      });
+      assert.equal(call, `ShowItems ${pathToFileURL(output).href}`);
+    } finally {
+      spawnSync('chattr', ['-i', input]);
+      await fileManager.stop();
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('a HEIC and a JPEG turned a quarter convert upright to JPEG and WebP', async () => {
+    const folder = join(profile.home, 'turned');
+    mkdirSync(folder, { recursive: true });
+    // Stored 64x48, red with a blue top-left quarter, orientation 6: seen 48x64 with the blue
+    // quarter at the top right.
+    const heic = join(folder, 'phone.heic');
+    execFileSync(testFixture('picture_fixture'), ['heic', heic, '64', '48', '6']);
+    // A JPEG whose size jpegtran turns whole (no WebP run goes through a page decode).
+    const jpeg = join(folder, 'camera.jpg');
+    orientedPhoto(jpeg, 6, 48, 64);
+    try {
+      for (const format of ['jpg', 'webp']) {
+        await app.execute(
+          'app',
+          `localStorage.setItem('image-convert-config', JSON.stringify({ selectedFormat: '${format}' }))`,
+        );
+        const inputs = format === 'jpg' ? [heic] : [heic, jpeg];
+        const outputs = inputs.map((input) => renamed(input, `-converted.${format}`));
+        await request('image-convert', inputs);
+        await waitForFiles(outputs, `the ${format} outputs`);
+        await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+          what: 'the end of the run',
+        });
+        assert.deepEqual(asShown(outputs[0]), {
+          format: format === 'jpg' ? 'JPEG' : 'WEBP',
+          size: '48x64',
+          quarters: ['red', 'blue', 'red', 'red'],
+        });
+        if (format === 'webp') {
+          assert.deepEqual(asShown(outputs[1]), {
+            format: 'WEBP',
+            size: '48x64',
+            quarters: UPRIGHT,
+          });
+        }
+      }
+      assert.match(profile.readLog(), /Turned the picture upright without a new encoding/);
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-convert-config')`);
+    }
+  });
+
+  test('Resize Image does not run on a picture whose size cannot be read', async () => {
+    const folder = join(profile.home, 'unreadable');
+    mkdirSync(folder, { recursive: true });
+    const broken = join(folder, 'broken.heic');
+    writeFileSync(broken, 'no picture in here');
+    await app.execute(
+      'app',
+      `localStorage.setItem('image-resize-config', JSON.stringify({ resizeMethod: 'max-width' }))`,
+    );
+    try {
+      await request('image-resize', [broken]);
+      await waitFor(async () => (await rowNames()).includes(broken), { what: 'the file listed' });
+      const disabled = await app.execute(
+        'app',
+        `return document.querySelector('[data-process]')?.disabled ?? null`,
+      );
+      await shot(app, 'image-resize-unreadable');
+      assert.equal(disabled, true);
+      await sleep(1500);
+      assert.ok(!existsSync(join(folder, 'broken-resized.heic')), 'a run started');
+      const text = await app.execute(
+        'app',
+        'return document.querySelector(".file-list").textContent',
+      );
+      assert.match(text, /broken\.heic cannot be resized: its size cannot be read\. /);
+    } finally {
+      await app.execute('app', `localStorage.removeItem('image-resize-config')`);
     }
   });
 });

@@ -1,27 +1,11 @@
 // The file formats the tools take, as the drop overlay lists them.
+import {
+  SUPPORTED_AUDIO_FORMATS,
+  SUPPORTED_IMAGE_FORMATS,
+  SUPPORTED_PDF_FORMATS,
+  SUPPORTED_VIDEO_FORMATS,
+} from '../../engine/formats';
 import type { AppTab } from './tabs';
-
-export const SUPPORTED_IMAGE_FORMATS: readonly string[] = [
-  'png',
-  'webp',
-  'jpeg',
-  'jpg',
-  'ppm',
-  'heic',
-  'heif',
-  'raf',
-  'rw2',
-  'nef',
-  'cr2',
-  'dng',
-  'avif',
-];
-
-export const SUPPORTED_VIDEO_FORMATS: readonly string[] = ['mp4', 'mov', 'avi', 'mkv', 'webm'];
-
-export const SUPPORTED_AUDIO_FORMATS: readonly string[] = ['mp3', 'wav', 'm4a', 'aac', 'ogg'];
-
-export const SUPPORTED_PDF_FORMATS: readonly string[] = ['pdf'];
 
 const BY_TAB: ReadonlyMap<string, readonly string[]> = new Map([
   ['image', SUPPORTED_IMAGE_FORMATS],

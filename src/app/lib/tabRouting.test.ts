@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
-import { TAB_TOOLS } from './tools';
+import { isIntakeId } from '../../tools/panel';
+import type { TransformRequest } from '../../tools/requests';
 import { TabRouter } from './tabRouting';
-import type { TransformRequest } from './transformRequest';
+import { TAB_TOOLS } from './tools';
 
 /**
  * One step of a scenario on the Image tab:
@@ -20,16 +21,27 @@ interface Outcome {
   readonly mounts: number;
 }
 
+/** A request naming no tool at all reaches the router as unknown. */
+function request(router: TabRouter, action: string, files: string[]): TransformRequest[] {
+  return isIntakeId(action) ? router.request({ action, files }) : router.unknown();
+}
+
 function run(initial: string, steps: readonly Step[]): Outcome {
-  const router = new TabRouter(initial, (id) => TAB_TOOLS.image.toolFor(id)?.id, 'image-convert');
+  const router = new TabRouter(
+    isIntakeId(initial) ? initial : undefined,
+    (id) => TAB_TOOLS.image.toolFor(id)?.id,
+    'image-convert',
+  );
   const handed: string[] = [];
   const record = (at: number, requests: TransformRequest[]) =>
     requests.forEach(({ action, files }) => handed.push(`${at}: ${action} ${files.join(',')}`));
   steps.forEach((step, at) => {
     if (step === 'mount') router.toolMounted(router.view.mount);
     else if (step === 'ready') record(at, router.featureReady());
-    else if (step.startsWith('choose:')) router.choose(step.slice('choose:'.length));
-    else record(at, router.request({ action: step, files: [`f${at}`] }));
+    else if (step.startsWith('choose:')) {
+      const tool = TAB_TOOLS.image.toolFor(step.slice('choose:'.length));
+      if (tool !== undefined) router.choose(tool.id);
+    } else record(at, request(router, step, [`f${at}`]));
   });
   return { handed, tool: router.view.tool, mounts: router.view.mount };
 }

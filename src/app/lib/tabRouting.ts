@@ -1,15 +1,14 @@
 // How a tab hands Finder requests to its tools: a tool receives files only once its frame has
 // announced that it listens, and every request reaches at most one tool, once.
-/** A requested tool id: anything a request may carry, a tool of the tab or not. */
-type ToolId = string;
-import type { TransformRequest } from './transformRequest';
+import type { IntakeId, ToolId } from '../../tools/panel';
+import type { TransformRequest } from '../../tools/requests';
 
-/** Which tool frame shows a tool id (presets share their tool's frame); undefined for none. */
-export type FrameResolver = (id: ToolId) => string | undefined;
+/** Which tool frame shows an id (presets share their tool's frame); undefined for none. */
+export type FrameResolver = (id: IntakeId) => ToolId | undefined;
 
 /** What the tab draws: the tool id shown, and the mount that shows it. */
 export interface TabView {
-  readonly tool: ToolId;
+  readonly tool: IntakeId;
   /**
    * Counts the tool mounts. A new value means a fresh tool instance, even when the same tool
    * comes back, so the tab never waits for an announcement from a tool that stayed mounted.
@@ -27,16 +26,16 @@ export class TabRouter {
 
   /** An `initialTool` that names no tool of the tab starts the tab at `defaultTool`. */
   constructor(
-    initialTool: ToolId,
+    initialTool: IntakeId | undefined,
     private readonly frameOf: FrameResolver,
     private readonly defaultTool: ToolId,
   ) {
-    const known = frameOf(initialTool) !== undefined;
+    const known = initialTool !== undefined && frameOf(initialTool) !== undefined;
     this.current = { tool: known ? initialTool : defaultTool, mount: 0 };
   }
 
-  /** Whether `id` names a tool of the tab (its own id, a menu value or a preset). */
-  knows(id: ToolId): boolean {
+  /** Whether `id` names a tool of the tab (its own id or a preset). */
+  knows(id: IntakeId): boolean {
     return this.frameOf(id) !== undefined;
   }
 
@@ -49,10 +48,7 @@ export class TabRouter {
    * goes to no tool: the tab shows its default tool instead, so the window stays usable.
    */
   request(request: TransformRequest): TransformRequest[] {
-    if (!this.knows(request.action)) {
-      this.choose(this.defaultTool);
-      return [];
-    }
+    if (!this.knows(request.action)) return this.unknown();
     if (this.showsFrameOf(request.action)) {
       this.show(request.action);
       if (this.ready) return [request];
@@ -65,8 +61,14 @@ export class TabRouter {
     return [];
   }
 
+  /** A request named no tool at all: the tab shows its default tool, and nothing is handed. */
+  unknown(): TransformRequest[] {
+    this.choose(this.defaultTool);
+    return [];
+  }
+
   /** The user picks a tool in the menu. */
-  choose(id: ToolId): void {
+  choose(id: IntakeId): void {
     if (this.showsFrameOf(id)) {
       this.show(id);
       return;
@@ -94,16 +96,16 @@ export class TabRouter {
     return handOver;
   }
 
-  private showsFrameOf(id: ToolId): boolean {
+  private showsFrameOf(id: IntakeId): boolean {
     const frame = this.frameOf(id);
     return frame !== undefined && frame === this.frameOf(this.current.tool);
   }
 
-  private show(tool: ToolId): void {
+  private show(tool: IntakeId): void {
     if (tool !== this.current.tool) this.current = { ...this.current, tool };
   }
 
-  private switchTo(tool: ToolId): void {
+  private switchTo(tool: IntakeId): void {
     this.current = { tool, mount: this.current.mount + 1 };
     this.mounted = false;
     this.ready = false;

@@ -4,11 +4,14 @@ import { FEATURE_READY_EVENT, type FilesPayload } from '../../common/featureFram
 import { getErrorMessage } from '../../common/errors';
 import { error, info } from '../../common/log';
 import { Subscriptions } from '../../common/subscriptions';
-import { telemetry } from '../../common/telemetry';
 import { emit, listen } from '../../framework';
+import {
+  parseTransformRequest,
+  reportUnknownTool,
+  type TransformRequest,
+} from '../../tools/requests';
 import type { TabRouter } from './tabRouting';
 import type { RoutingEvent } from './tools';
-import { parseTransformRequest, type TransformRequest } from './transformRequest';
 
 export interface RoutingBinding {
   readonly routingEvent: RoutingEvent;
@@ -40,9 +43,13 @@ export class TabRoutingSession {
   private take(payload: unknown): void {
     const request = parseTransformRequest(payload);
     if (request === undefined) return;
-    if (this.binding.logsRequests) info(`transform-media ${request.action}`);
-    if (!this.router.knows(request.action)) reportUnknownTool(request.action);
-    this.handOver(this.router.request(request));
+    if (request === null) {
+      this.handOver(this.router.unknown());
+    } else {
+      if (this.binding.logsRequests) info(`transform-media ${request.action}`);
+      if (!this.router.knows(request.action)) reportUnknownTool(request.action);
+      this.handOver(this.router.request(request));
+    }
     this.changed();
   }
 
@@ -54,14 +61,4 @@ export class TabRoutingSession {
       );
     }
   }
-}
-
-/**
- * A request or page address named no tool of the tab: its files go nowhere, so the user and
- * the error reports must hear of it. The id is quoted so that odd characters show.
- */
-export function reportUnknownTool(action: string): void {
-  const failure = new Error(`Unknown tool requested: ${JSON.stringify(action)}`);
-  error(failure.message);
-  void telemetry.sendError('UnknownToolError', failure);
 }

@@ -1,7 +1,7 @@
 // The tabs of the tool window's left column.
 import type { IconName } from '../../common/icons';
 
-import type { AppTab } from '../../common/toolRequests';
+import type { AppTab } from '../../tools/requests';
 
 export type { AppTab };
 
@@ -26,4 +26,4 @@ export const TOP_TABS: readonly TabCell[] = [
 export const SETTINGS_TAB: TabCell = { tab: 'settings', icon: 'settings3' };
 
 /** The tab shown when the page address names none. */
-export { DEFAULT_TAB } from '../../common/toolRequests';
+export { DEFAULT_TAB } from '../../tools/requests';

@@ -1,7 +1,8 @@
 // The tools of a tab, from the catalogue: its menu, its routing event, and which tool shows a
 // given tool id.
 import { toolsOfTab, type CatalogueEntry, type ToolTabName } from '../../tools/catalogue';
-import { TRANSFORM_EVENT, type TransformEvent } from '../../common/toolRequests';
+import type { ToolId } from '../../tools/panel';
+import { TRANSFORM_EVENT, type TransformEvent } from '../../tools/requests';
 import type { Menu, MenuItem } from './menu';
 
 /** The event on which a tab takes requests from the Finder route. */
@@ -9,11 +10,11 @@ export type RoutingEvent = TransformEvent;
 
 export interface TabTools {
   readonly routingEvent: RoutingEvent;
-  readonly defaultTool: string;
+  readonly defaultTool: ToolId;
   /** Whether the tab logs every request it takes. */
   readonly logsRequests: boolean;
   readonly menu: Menu;
-  /** The tool that shows `id`, or undefined when the tab has none for it. */
+  /** The tool that shows `id` (its id, a preset or its menu value); none when the tab has none. */
   readonly toolFor: (id: string) => CatalogueEntry | undefined;
 }
 
@@ -42,18 +43,18 @@ export function menuOf(tools: readonly CatalogueEntry[]): Menu {
 }
 
 /**
- * Looks a tool up by its menu value or its id, exactly (so no inherited member can pass for a
- * tool); a tool with presets also shows every id that begins with its own.
+ * Looks a tool up by its id, one of its presets or its menu value, exactly (so no inherited
+ * member can pass for a tool).
  */
 export function toolLookup(tools: readonly CatalogueEntry[]): TabTools['toolFor'] {
-  const byValue = new Map(
+  const byValue = new Map<string, CatalogueEntry>(
     tools.flatMap((tool) => [
       [tool.id, tool],
       [menuValueOf(tool), tool],
+      ...(tool.presets ?? []).map((preset): [string, CatalogueEntry] => [preset, tool]),
     ]),
   );
-  const withPresets = tools.filter((tool) => tool.presets !== undefined);
-  return (id) => byValue.get(id) ?? withPresets.find((tool) => id.startsWith(tool.id));
+  return (id) => byValue.get(id);
 }
 
 function build(tab: ToolTabName): TabTools {
@@ -62,7 +63,7 @@ function build(tab: ToolTabName): TabTools {
   if (first === undefined) throw new Error(`the catalogue lists no tool of the tab ${tab}`);
   return {
     routingEvent: ROUTING[tab].event,
-    defaultTool: menuValueOf(first),
+    defaultTool: first.id,
     logsRequests: ROUTING[tab].logs,
     menu: menuOf(tools),
     toolFor: toolLookup(tools),

@@ -4,7 +4,7 @@
 import { updater } from '../../framework';
 import { getErrorMessage } from '../../common/errors';
 import { error, info } from '../../common/log';
-import { downloadLibraries } from '../../common/updater';
+import { downloadLibraries } from '../../engine/library/renew';
 import { showNotification } from '../../common/windows';
 
 /** Local storage: "true" once the user chose "Later" on an offer; then no tool window asks. */

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useState } from 'react';
+import { isIntakeId } from '../../tools/panel';
+import { reportUnknownTool } from '../../tools/requests';
 import { TabRouter, type TabView } from './tabRouting';
-import { reportUnknownTool, TabRoutingSession } from './tabRoutingSession';
+import { TabRoutingSession } from './tabRoutingSession';
 import type { TabTools } from './tools';
 
-type ToolId = string;
-
 export interface TabRouting extends TabView {
-  /** The user picks a tool in the menu. */
-  readonly choose: (id: ToolId) => void;
+  /** The user picks a menu entry (its value). */
+  readonly choose: (value: string) => void;
   /** To be called once the tool of `mount` is on screen. */
   readonly mounted: (mount: number) => void;
 }
@@ -17,14 +17,14 @@ export interface TabRouting extends TabView {
  * tool, for the tab shown first) or the tab's default tool, takes the tab's Finder requests
  * and hands their files to the tool once it can take them.
  */
-export function useTabRouting(tools: TabTools, initialAction?: ToolId): TabRouting {
+export function useTabRouting(tools: TabTools, initialAction?: string): TabRouting {
   const [router] = useState(() => {
-    const made = new TabRouter(
-      initialAction ?? tools.defaultTool,
-      (id) => tools.toolFor(id)?.id,
-      tools.defaultTool,
-    );
-    if (initialAction !== undefined && !made.knows(initialAction)) reportUnknownTool(initialAction);
+    const initial =
+      initialAction !== undefined && isIntakeId(initialAction) ? initialAction : undefined;
+    const made = new TabRouter(initial, (id) => tools.toolFor(id)?.id, tools.defaultTool);
+    if (initialAction !== undefined && (initial === undefined || !made.knows(initial))) {
+      reportUnknownTool(initialAction);
+    }
     return made;
   });
   const [view, setView] = useState(router.view);
@@ -35,11 +35,13 @@ export function useTabRouting(tools: TabTools, initialAction?: ToolId): TabRouti
   }, [router, tools]);
 
   const choose = useCallback(
-    (id: ToolId) => {
-      router.choose(id);
+    (value: string) => {
+      const tool = tools.toolFor(value);
+      if (tool === undefined) return;
+      router.choose(tool.id);
       setView(router.view);
     },
-    [router],
+    [router, tools],
   );
   const mounted = useCallback((mount: number) => router.toolMounted(mount), [router]);
 

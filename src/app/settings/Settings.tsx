@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { Report } from '../../common/components/Report';
+import { Report } from '../../report/Report';
 import { FEATURE_READY_EVENT } from '../../common/featureFrame';
 import { emit } from '../../framework';
 import { About } from '../../settings/views/About';

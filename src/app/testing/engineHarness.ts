@@ -1,18 +1,19 @@
 // The engine's functions on the window, for the end-to-end tests only: the page loads this
 // module when WebDriver controls it (never in a user's window). Callbacks cannot cross
 // WebDriver, so jobs are started here and their reports kept for the test to read.
-import * as pdf from '../lib/pdf';
-import * as ico from '../media/image/svg/ico-convert';
-import * as audio from '../media/lib/audio';
-import * as download from '../media/lib/download';
-import * as image from '../media/lib/image';
-import * as video from '../media/lib/video';
-import * as other from '../media/other';
-import * as library from '../../tray/lib/commands/toolLibrary';
+import { getErrorMessage } from '../../common/errors';
+import * as pdf from '../../engine/pdf';
+import * as ico from '../../engine/svg/icoConvert';
+import * as audio from '../../engine/audio';
+import * as download from '../../engine/download';
+import * as image from '../../engine/image';
+import * as video from '../../engine/video';
+import * as other from '../../engine/download/sites';
+import * as library from '../../engine/library/toolLibrary';
 import * as updates from '../../common/updater';
-import * as utils from '../../tray/lib/utils';
+import * as utils from '../../engine/output';
 import * as fs from '../../framework/fs';
-import type { MediaTransformHandle, MediaTransformProgress } from '../media/lib/video/types';
+import type { MediaTransformHandle, MediaTransformProgress } from '../../engine/video/types';
 
 interface JobRecord {
   progress: MediaTransformProgress[] | number[];
@@ -52,7 +53,7 @@ async function startMedia(
       onClose: (code: number | null, path: string | null) => record.closes.push([code, path]),
     } as never);
   } catch (failure) {
-    record.failure = String(failure);
+    record.failure = getErrorMessage(failure);
   }
 }
 
@@ -75,7 +76,7 @@ async function startDownload(
       (canceled) => record.closes.push([canceled]),
     );
   } catch (failure) {
-    record.failure = String(failure);
+    record.failure = getErrorMessage(failure);
   }
 }
 

@@ -3,7 +3,7 @@
 import { path } from '../../framework';
 import { isOnline } from '../../common/network';
 import { tryDownload } from '../../common/tryDownload';
-import { downloadLib, downloadWebp } from '../../tray/lib/commands/toolLibrary';
+import { downloadLib, downloadWebp } from '../../engine/library/toolLibrary';
 import { WEBP, writeDefaultSettings, type DownloadServices } from './download';
 
 export const toolDownloads: DownloadServices = {

@@ -1,6 +1,7 @@
 // The page's updater service in the form the About view's button uses.
 import { process } from '../../framework';
-import { downloadLibraries, updater } from '../../common/updater';
+import { updater } from '../../common/updater';
+import { downloadLibraries } from '../../engine/library/renew';
 import type { UpdateService } from './updates';
 
 export const pageUpdater: UpdateService = {

@@ -1,9 +1,10 @@
 import type { ReactNode } from 'react';
 import { Feature } from '../../common/Feature';
-import type { BatchTool, CommonOptions, ListedFile } from '../../common/batchTool';
-import { useToolState } from '../../common/toolState';
 import { dialog } from '../../framework';
 import type { ToolPanelProps } from '../panel';
+import type { ListedFile } from './files';
+import type { JobRunner } from './runner';
+import { useToolState } from './toolState';
 import { CompletionActions, ProcessButton } from './Buttons';
 import { Dropzone } from './Dropzone';
 import { FileList, FileRow } from './FileList';
@@ -23,8 +24,8 @@ export interface BatchTexts {
   readonly filterName: string;
 }
 
-export interface BatchPanelProps<O extends CommonOptions> extends ToolPanelProps {
-  batch: BatchTool<O>;
+export interface BatchPanelProps<O extends object> extends ToolPanelProps {
+  batch: JobRunner<O>;
   texts: BatchTexts;
   /** The option rows of the form. */
   options: ReactNode;
@@ -36,6 +37,8 @@ export interface BatchPanelProps<O extends CommonOptions> extends ToolPanelProps
   showExtension?: boolean;
   /** Further reasons to keep the process button disabled. */
   blocked?: boolean;
+  /** What keeps the listed files from a run, shown under the list. */
+  warnings?: readonly string[];
 }
 
 /** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
@@ -51,7 +54,7 @@ export async function openFiles(
 }
 
 /** The panel of a batch tool: the file list at the left, the form and actions at the right. */
-export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
+export function BatchPanel<O extends { readonly outputFolder: string }>(props: BatchPanelProps<O>) {
   const { batch, texts } = props;
   const state = useToolState(batch.state);
   const take = (paths: string[], autoStart?: boolean) => void batch.handleFiles(paths, autoStart);
@@ -72,7 +75,10 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
     <MessageTab message={texts.failure} class="text-red-300" />
   );
 
-  const notices = state.notices.map((notice) => <Notice key={notice} text={notice} />);
+  const notices = [
+    ...state.notices.map((notice) => <Notice key={notice.text} {...notice} />),
+    ...(props.warnings ?? []).map((text) => <Notice key={text} text={text} />),
+  ];
 
   return (
     <Feature name={props.tool.id} actions={props.tool.presets} onFiles={take}>
@@ -83,7 +89,9 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
           ) : (
             <Dropzone
               notices={notices}
-              onclick={() => void openFiles(take, texts.filterName, batch.spec.extensions)}
+              onclick={() =>
+                void openFiles(take, texts.filterName, batch.spec.files?.extensions ?? [])
+              }
             />
           )
         ) : (
@@ -112,11 +120,7 @@ export function BatchPanel<O extends CommonOptions>(props: BatchPanelProps<O>) {
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions
-                folder={state.options.outputFolder}
-                files={state.outputFiles}
-                onreset={() => batch.reset()}
-              />
+              <CompletionActions files={state.outputFiles} onreset={() => batch.reset()} />
             ) : (
               <ProcessButton
                 verb={texts.verb}

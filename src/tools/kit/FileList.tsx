@@ -2,7 +2,8 @@ import { useState, type ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { convertSize } from '../../common/convertSize';
 import { Tooltip } from '../../common/controls';
-import { extensionOf, type ListedFile } from '../../common/batchTool';
+import { extensionOf } from '../../common/paths';
+import type { ListedFile } from './files';
 import { RemoveButton } from './Buttons';
 import { Alert, Arrow } from './glyphs';
 import { ExtensionTag, Spinner, UnsupportedTag } from './Pills';
@@ -78,6 +79,11 @@ export function FileRow({
             {file.error}
           </span>
         ) : null}
+        {done && file.note !== undefined ? (
+          <span className="truncate text-xs text-yellow-200" title={file.note} data-note="">
+            {file.note}
+          </span>
+        ) : null}
       </div>
       <RowState file={file} running={running} onremove={onremove} />
     </li>
@@ -94,7 +100,15 @@ function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
   return (
     <div className="thumbnail image-grid bg-white/5">
       {icon === undefined ? (
-        <img src={src} alt="" className="size-full object-cover" onError={() => setBroken(src)} />
+        // Decoded off the page's thread, and only once the row is on screen.
+        <img
+          src={src}
+          alt=""
+          loading="lazy"
+          decoding="async"
+          className="size-full object-cover"
+          onError={() => setBroken(src)}
+        />
       ) : (
         <Icon name={icon} size={24} class={raw ? undefined : 'opacity-40'} />
       )}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { withDefaults } from '../../common/storedOptions';
+import { withDefaults } from './storedOptions';
 import { keyPasses, valueOnLeave } from './numberInput';
 import { CHOOSE_FOLDER, withPickedFolder } from './OutputFolderSelect';
 import { filledShare } from './ProgressBar';

@@ -3,12 +3,13 @@ import type { Window } from '../../framework';
 import { getErrorMessage } from '../../common/errors';
 import { error } from '../../common/log';
 import { telemetry } from '../../common/telemetry';
+import { isIntakeId, type IntakeId } from '../../tools/panel';
 import {
+  reportUnknownTool,
   TRANSFORM_EVENT,
   type RoutedTab,
-  type ToolId,
   type TransformEvent,
-} from '../../common/toolRequests';
+} from '../../tools/requests';
 import { openVantorel, type OnToolWindowReady } from './toolWindow';
 
 const MEDIA_TABS: readonly (readonly [prefix: string, tab: RoutedTab])[] = [
@@ -17,12 +18,12 @@ const MEDIA_TABS: readonly (readonly [prefix: string, tab: RoutedTab])[] = [
   ['audio-', 'audio'],
 ];
 
-const BATCH_RENAME: ToolId = 'batch-rename';
+const BATCH_RENAME = 'batch-rename';
 
 /** The routine that sends the request under `event` once the tool window can take it. */
 function deliver(
   event: TransformEvent,
-  action: ToolId,
+  action: IntakeId,
   files: readonly string[],
 ): OnToolWindowReady {
   return (toolWindow: Window) => {
@@ -39,7 +40,7 @@ function deliver(
  */
 export async function openMediaTransformer(
   files: readonly string[],
-  action: ToolId,
+  action: IntakeId,
 ): Promise<void> {
   const tab = MEDIA_TABS.find(([prefix]) => action.startsWith(prefix))?.[1];
   if (tab === undefined) throw new Error(`Unsupported action: ${action}`);
@@ -50,7 +51,10 @@ export async function openMediaTransformer(
  * Opens the PDF tab and hands it the files. A new window starts on the tab's first tool; the
  * tab switches to `action` when the request arrives.
  */
-export async function openPdfTransformer(files: readonly string[], action: ToolId): Promise<void> {
+export async function openPdfTransformer(
+  files: readonly string[],
+  action: IntakeId,
+): Promise<void> {
   void openVantorel('pdf', deliver(TRANSFORM_EVENT.pdf, action, files));
 }
 
@@ -59,8 +63,11 @@ export async function openBatchRename(files: readonly string[]): Promise<void> {
   void openVantorel('misc', deliver(TRANSFORM_EVENT.misc, BATCH_RENAME, files));
 }
 
-/** The tab a file-manager request for `action` is routed to, or undefined when it is dropped. */
-export function routedTabOf(action: ToolId): RoutedTab | undefined {
+/**
+ * The tab a file-manager request for `action` (as the link names it) is routed to, or
+ * undefined when it is dropped.
+ */
+export function routedTabOf(action: string): RoutedTab | undefined {
   const media = MEDIA_TABS.find(([prefix]) => action.startsWith(prefix));
   if (media !== undefined) return media[1];
   if (action.startsWith('pdf-')) return 'pdf';
@@ -69,13 +76,20 @@ export function routedTabOf(action: ToolId): RoutedTab | undefined {
 }
 
 /**
- * Starts the opener for the tool `action` without waiting for it. Only the prefix is tested:
- * whatever follows it reaches the tab unchanged. A tool that cannot take files this way is
- * dropped without a message.
+ * Starts the opener for the tool `action` (as the link names it) without waiting for it. A
+ * tool that cannot take files this way is dropped without a message; a name of a routed tab
+ * that is no tool of the catalogue is reported, and its tab opens on its default tool with
+ * the files going nowhere.
  */
-export function routeRequest(action: ToolId, files: readonly string[]): void {
+export function routeRequest(action: string, files: readonly string[]): void {
   const tab = routedTabOf(action);
+  if (tab === undefined) return;
+  if (!isIntakeId(action)) {
+    reportUnknownTool(action);
+    void openVantorel(tab);
+    return;
+  }
   if (tab === 'pdf') void openPdfTransformer(files, action);
   else if (tab === 'misc') void openBatchRename(files);
-  else if (tab !== undefined) void openMediaTransformer(files, action);
+  else void openMediaTransformer(files, action);
 }

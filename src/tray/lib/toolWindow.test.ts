@@ -41,7 +41,7 @@ describe('openVantorel with an open tool window', () => {
     ['image-optimize', '/app.html?media=video', 'image', 'transform-media'],
     ['pdf-split', '/app.html?media=image', 'pdf', 'transform-pdf'],
     ['batch-rename', '/app.html?media=pdf&action=pdf-merge', 'misc', 'transform-misc'],
-  ])(
+  ] as const)(
     'sends %s once, at the first tool-ready after switching from %s',
     async (action, address, tab, event) => {
       const p = await routing({ windows: ['tray', 'app'], toolWindowAddress: page(address) });

@@ -5,13 +5,10 @@ import { error, info } from '../../common/log';
 import type { Plausible } from '../../common/pageAnalytics';
 import { telemetry } from '../../common/telemetry';
 import { openWindow, type WindowOptions } from '../../common/windows';
-import {
-  ACTIVATE_EVENT,
-  FEATURE_READY_EVENT,
-  type RoutedTab,
-  type ToolId,
-} from '../../common/toolRequests';
-import { shownTab, toolWindowAddress } from '../../common/toolWindowAddress';
+import { FEATURE_READY_EVENT } from '../../common/featureFrame';
+import type { IntakeId } from '../../tools/panel';
+import { ACTIVATE_EVENT, type RoutedTab } from '../../tools/requests';
+import { shownTab, toolWindowAddress } from '../../tools/toolWindowAddress';
 import { beginToolWindowCreation, toolWindowMounted } from './toolWindowMount';
 
 export const TOOL_WINDOW = 'app';
@@ -83,7 +80,7 @@ async function handOver(
 export async function openVantorel(
   type: RoutedTab,
   onReady?: OnToolWindowReady,
-  action?: ToolId,
+  action?: IntakeId,
 ): Promise<void> {
   info(`Opening Vantorel: ${type} `);
   try {

@@ -1,6 +1,8 @@
 // Calling the engine's functions in the tool window's page, through the test harness that page
 // loads under WebDriver.
 
+import { spawnSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
 import { IDENTIFIER, Profile, Running } from './program.mjs';
 import { installToolLibrary } from './tool_library.mjs';
 import { waitFor } from './wait.mjs';
@@ -21,7 +23,7 @@ export async function startEngine(name) {
 
 /**
  * Calls the function at `path` below the harness (e.g. "image.convertToWebP") with `args`;
- * gives { ok } or { err } (the rejection's text).
+ * gives { ok } or { err } (the rejection's text: an error's message).
  */
 export function call(app, path, ...args) {
   return app.executeAsync(
@@ -31,13 +33,24 @@ export function call(app, path, ...args) {
      for (const part of path.split('.')) target = target[part];
      Promise.resolve()
        .then(() => target(...args))
-       .then((ok) => done({ ok: ok === undefined ? null : ok }), (err) => done({ err: String(err) }));`,
+       .then((ok) => done({ ok: ok === undefined ? null : ok }),
+             (err) => done({ err: err instanceof Error ? err.message : String(err) }));`,
     [path, args],
   );
 }
 
-/** The program's private temporary folder of the profile. */
-export const tempFolder = (profile) => `${profile.tmp}/${IDENTIFIER}-${process.getuid()}`;
+/**
+ * The temporary folder of the profile's running launch: each launch has its own below the
+ * program's private folder, locked while it runs. A launch that only handed its files over to the
+ * running program leaves an unlocked one until the next start.
+ */
+export function tempFolder(profile) {
+  const root = `${profile.tmp}/${IDENTIFIER}-${process.getuid()}`;
+  const held = (name) => spawnSync('flock', ['-n', `${root}/${name}`, 'true']).status !== 0;
+  const launches = readdirSync(root).filter((name) => name.startsWith('run-') && held(name));
+  if (launches.length !== 1) throw new Error(`not one launch folder in ${root}: ${launches}`);
+  return `${root}/${launches[0]}`;
+}
 
 /** A video or audio job's reports once it has closed. */
 export async function closedJob(app, key) {
@@ -62,7 +75,7 @@ export async function callLong(app, path, ...args) {
      Promise.resolve()
        .then(() => target(...args))
        .then((ok) => { window.__calls[key] = { ok: ok === undefined ? null : ok }; },
-             (err) => { window.__calls[key] = { err: String(err) }; });
+             (err) => { window.__calls[key] = { err: err instanceof Error ? err.message : String(err) }; });
      return true;`,
     [key, path, args],
   );

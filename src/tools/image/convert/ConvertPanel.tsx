@@ -1,11 +1,11 @@
 import { Select } from '../../../common/controls';
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import { PreferenceRow, PreferenceSuffix, RemoveOriginalToggle } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
-import { FolderRow } from '../shared/FolderRow';
-import { ResizeRows } from '../shared/ResizeRows';
-import { isRawPicture } from '../shared/pictures';
+import { FolderRow } from '../../kit/FolderRow';
+import { ResizeRows } from '../../kit/ResizeRows';
+import { isRawPicture } from '../../kit/pictures';
 import { convertTool } from './convertTool';
 import { resizes, targetChoices } from './options';
 

@@ -1,10 +1,10 @@
 // The Convert Image tool's data and run, kept for the life of the tool window.
-import { convertImageTo, convertToWebP } from '../../../app/media/lib/image';
-import { BatchTool, extensionOf } from '../../../common/batchTool';
 import { getErrorMessage } from '../../../common/errors';
 import { info } from '../../../common/log';
-import { downloadLib, downloadWebp } from '../../../tray/lib/commands/toolLibrary';
-import { imageSpec, prefillResize, transformOptions } from '../shared/imageBatch';
+import { extensionOf } from '../../../common/paths';
+import { convertImageTo, convertToWebP } from '../../../engine/image';
+import { PICTURE_FILES, prefillResize, transformOptions } from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 import {
   CONVERT_DEFAULTS,
   resizes,
@@ -13,35 +13,38 @@ import {
   type ConvertOptions,
 } from './options';
 
-export const convertTool = new BatchTool<ConvertOptions>({
+export const convertTool = new JobRunner<ConvertOptions>({
   id: 'image-convert',
   defaults: CONVERT_DEFAULTS,
-  ...imageSpec<ConvertOptions>(),
-  install: () => Promise.all([downloadLib('magick'), downloadWebp()]),
-  canRun: (options) =>
+  files: PICTURE_FILES,
+  programs: () => ['magick', 'cwebp'],
+  canRun: ({ options }) =>
     options.selectedFormat !== '' && !(resizes(options) && options.resizeMax === 0),
-  async runFile(file, options) {
-    const engine = transformOptions(file, options, resizes(options));
-    const target = options.selectedFormat;
-    const result = usesWebpEncoder(target, extensionOf(file.name))
-      ? await convertToWebP(file.path, engine).catch((failure: unknown) => {
-          // The WebP encoder reads no CMYK or odd JPEGs: ImageMagick writes those.
-          info(`${file.name}: ${getErrorMessage(failure)}; converting with ImageMagick`);
-          return convertImageTo(file.path, { ...engine, format: target });
-        })
-      : await convertImageTo(file.path, { ...engine, format: target });
-    if (typeof result === 'string') throw new Error(result);
-    return { path: result.newPath, size: result.newSize };
+  job: {
+    kind: 'per-file',
+    async run(file, options, job) {
+      const engine = transformOptions(file, options, resizes(options), job.signal);
+      const target = options.selectedFormat;
+      const result = usesWebpEncoder(target, extensionOf(file.name))
+        ? await convertToWebP(file.path, engine).catch((failure: unknown) => {
+            // The WebP encoder reads no CMYK or odd JPEGs: ImageMagick writes those.
+            info(`${file.name}: ${getErrorMessage(failure)}; converting with ImageMagick`);
+            return convertImageTo(file.path, { ...engine, format: target });
+          })
+        : await convertImageTo(file.path, { ...engine, format: target });
+      return { path: result.newPath, size: result.newSize, note: result.note };
+    },
   },
-  signal: (_options, fileCount) => ({ actionType: 'IMAGE_CONVERT', fileCount }),
   onListed(tool) {
     const { seenExtensions, options } = tool.state.get();
     tool.state.set({ options: { ...options, selectedFormat: targetAfterIntake(seenExtensions) } });
     prefillResize(tool, resizes);
   },
   afterRun(tool) {
-    // The listed originals are gone: start empty, ready for new files.
-    const { options, outputFiles } = tool.state.get();
-    if (options.removeOriginal && outputFiles.length > 0) tool.reset();
+    // The listed originals are gone: start empty, ready for new files. An original that could
+    // not be removed keeps the list, with its note.
+    const { options, outputFiles, files } = tool.state.get();
+    const kept = files.some((file) => file.note !== undefined);
+    if (options.removeOriginal && outputFiles.length > 0 && !kept) tool.reset();
   },
 });

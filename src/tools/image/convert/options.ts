@@ -1,17 +1,13 @@
 // Convert Image: its options, its targets and which engine call turns a file into a target.
-import type { CommonOptions } from '../../../common/batchTool';
+import { commonDefaults } from '../../kit/jobs';
+import type { ResizeOptions } from '../../kit/pictures';
 
-export interface ConvertOptions extends CommonOptions {
+export interface ConvertOptions extends ResizeOptions {
   readonly selectedFormat: string;
-  readonly resize: boolean;
-  readonly resizeMethod: string;
-  readonly resizeMax: number;
 }
 
 export const CONVERT_DEFAULTS: ConvertOptions = {
-  suffix: { enabled: true, value: '-converted' },
-  outputFolder: 'Same folder',
-  removeOriginal: false,
+  ...commonDefaults('-converted'),
   selectedFormat: 'webp',
   resize: false,
   resizeMethod: 'max-width',

@@ -1,10 +1,11 @@
 import { useEffect, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import type { ToolPanelProps } from '../../panel';
 import { Refresh } from '../../kit/glyphs';
-import { fitScale } from '../shared/fit';
-import { FittedPicture, type Natural } from '../shared/FittedPicture';
-import { SingleImagePanel, type AreaSize } from '../shared/SingleImagePanel';
+import { fitScale } from '../../kit/fit';
+import { FittedPicture, type Natural } from '../../kit/FittedPicture';
+import { previewOf } from '../../kit/singlePicture';
+import { SinglePicturePanel, type AreaSize } from '../../kit/SinglePicturePanel';
 import { cropTool } from './cropTool';
 import { dragBox, wholePicture, type Box, type Edges, type Handle } from './geometry';
 
@@ -27,9 +28,11 @@ function resetCrop(area: AreaSize, natural: Natural): void {
 }
 
 function CropPreview({ area, resizing }: { area: AreaSize; resizing: boolean }) {
-  const { file, edit } = useToolState(cropTool.state);
+  const state = useToolState(cropTool.state);
+  const { edit } = state;
+  const file = state.files[0]?.path;
   const [natural, setNatural] = useState<Natural>();
-  const src = cropTool.preview();
+  const src = previewOf(state);
 
   // Over the whole picture once it is shown, and again once a resize of the window has settled.
   useEffect(() => {
@@ -136,10 +139,9 @@ function handleStyle(handle: Exclude<Handle, ''>): React.CSSProperties {
 export default function CropPanel(props: ToolPanelProps) {
   const { edit } = useToolState(cropTool.state);
   return (
-    <SingleImagePanel
+    <SinglePicturePanel
       {...props}
       single={cropTool}
-      autoStart={false}
       preview={(area, resizing) => <CropPreview area={area} resizing={resizing} />}
       controls={
         <button

@@ -1,10 +1,7 @@
 import { getErrorMessage } from '../../../common/errors';
-import { Command } from '../../../framework';
-import { PROGRAM } from '../../../app/media/lib/toolPaths';
-import { literalPercent } from '../../../app/media/lib/toolArgs';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
-import { SINGLE_DEFAULTS } from '../shared/converter';
-import { SingleImageTool } from '../shared/singleImage';
+import { runProgram } from '../../../engine/run';
+import { literalPercent } from '../../../engine/toolArgs';
+import { singlePicture } from '../../kit/singlePicture';
 import { cropArgs, cropGeometry, START_BOX, type Box, type Edges } from './geometry';
 
 export interface CropEdit {
@@ -14,22 +11,19 @@ export interface CropEdit {
   readonly natural?: { readonly width: number; readonly height: number };
 }
 
-export const cropTool = new SingleImageTool<typeof SINGLE_DEFAULTS, CropEdit>({
+export const cropTool = singlePicture<CropEdit>({
   id: 'image-crop',
-  defaults: { ...SINGLE_DEFAULTS, suffix: { enabled: true, value: '-cropped' } },
-  noEdit: { box: START_BOX },
+  suffix: '-cropped',
+  edit: {
+    none: { box: START_BOX },
+    hasWork: (edit) => edit.edges !== undefined && edit.natural !== undefined,
+  },
   autoStart: false,
-  actionType: 'IMAGE_CROP',
-  hasWork: (edit) => edit.edges !== undefined && edit.natural !== undefined,
-  async produce(input, temp, edit) {
+  programs: ['magick'],
+  async produce(input, temp, edit, signal) {
     if (edit.edges === undefined || edit.natural === undefined) throw new Error('No crop box');
     const geometry = cropGeometry(edit.box, edit.edges, edit.natural);
-    await downloadLib('magick');
-    const run = await Command.create(
-      PROGRAM.magick,
-      cropArgs(geometry, input, literalPercent(temp)),
-    ).execute();
-    if (run.code !== 0) throw new Error(run.stderr.trimEnd());
+    await runProgram('magick', cropArgs(geometry, input, literalPercent(temp)), { signal });
   },
   failureText: (failure) => `Error cropping image: ${getErrorMessage(failure)}`,
 });

@@ -1,19 +1,20 @@
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import type { ToolPanelProps } from '../../panel';
 import { MirrorX, MirrorY } from '../../kit/glyphs';
-import { FittedPicture } from '../shared/FittedPicture';
-import { SingleImagePanel } from '../shared/SingleImagePanel';
+import { FittedPicture } from '../../kit/FittedPicture';
+import { previewOf } from '../../kit/singlePicture';
+import { SinglePicturePanel } from '../../kit/SinglePicturePanel';
 import { flipTransform } from './flip';
 import { flipTool } from './flipTool';
 
 export default function FlipPanel(props: ToolPanelProps) {
-  const { edit } = useToolState(flipTool.state);
-  const src = flipTool.preview();
+  const state = useToolState(flipTool.state);
+  const { edit } = state;
+  const src = previewOf(state);
   return (
-    <SingleImagePanel
+    <SinglePicturePanel
       {...props}
       single={flipTool}
-      autoStart
       preview={(area) =>
         src === undefined ? null : (
           <FittedPicture src={src} area={area} transform={flipTransform(edit)} />

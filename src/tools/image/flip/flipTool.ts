@@ -1,17 +1,20 @@
 import { getErrorMessage } from '../../../common/errors';
-import { SingleImageTool } from '../shared/singleImage';
+import { runProgram } from '../../../engine/run';
+import { singlePicture } from '../../kit/singlePicture';
 import { flipArgs, flipPreset, NO_MIRRORS, type Mirrors } from './flip';
-import { runConverter, SINGLE_DEFAULTS } from '../shared/converter';
 
-export const flipTool = new SingleImageTool({
+export const flipTool = singlePicture<Mirrors>({
   id: 'image-flip',
-  defaults: { ...SINGLE_DEFAULTS, suffix: { enabled: true, value: '-flipped' } },
-  noEdit: NO_MIRRORS as Mirrors,
+  suffix: '-flipped',
+  edit: {
+    none: NO_MIRRORS,
+    hasWork: (mirrors) => mirrors.flipX || mirrors.flipY,
+    preset: flipPreset,
+  },
   autoStart: true,
   storesAfterFailure: true,
-  actionType: 'IMAGE_FLIP',
-  hasWork: (mirrors) => mirrors.flipX || mirrors.flipY,
-  preset: flipPreset,
-  produce: (input, temp, mirrors) => runConverter(flipArgs(mirrors, input, temp)),
+  produce: async (input, temp, mirrors, signal) => {
+    await runProgram('sipsEdit', flipArgs(mirrors, input, temp), { signal });
+  },
   failureText: (failure) => `Error flipping image: ${getErrorMessage(failure)}`,
 });

@@ -1,11 +1,11 @@
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import { PreferenceRow, QualitySlider } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
-import { ResizeRows } from '../shared/ResizeRows';
-import { FolderRow } from '../shared/FolderRow';
-import { isRawPicture } from '../shared/pictures';
-import { ReplaceAndSuffix } from '../shared/ReplaceAndSuffix';
+import { ResizeRows } from '../../kit/ResizeRows';
+import { FolderRow } from '../../kit/FolderRow';
+import { isRawPicture } from '../../kit/pictures';
+import { ReplaceAndSuffix } from '../../kit/ReplaceAndSuffix';
 import { optimizeTool } from './optimizeTool';
 
 export default function OptimizePanel(props: ToolPanelProps) {

@@ -1,40 +1,40 @@
 // The Optimize Image tool: every picture made smaller at the chosen quality, keeping its format.
-import { optimizeImage } from '../../../app/media/lib/image';
-import { BatchTool } from '../../../common/batchTool';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
+import { optimizeImage } from '../../../engine/image';
+import { commonDefaults } from '../../kit/jobs';
 import {
-  imageSpec,
+  PICTURE_FILES,
   prefillResize,
   transformOptions,
   type ResizeOptions,
-} from '../shared/imageBatch';
+} from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 
 export interface OptimizeOptions extends ResizeOptions {
   readonly quality: number;
 }
 
 export const OPTIMIZE_DEFAULTS: OptimizeOptions = {
-  suffix: { enabled: true, value: '-optimized' },
-  outputFolder: 'Same folder',
-  removeOriginal: false,
+  ...commonDefaults('-optimized'),
   quality: 80,
   resize: false,
   resizeMethod: 'max-width',
   resizeMax: 1,
 };
 
-export const optimizeTool = new BatchTool<OptimizeOptions>({
+export const optimizeTool = new JobRunner<OptimizeOptions>({
   id: 'image-optimize',
   defaults: OPTIMIZE_DEFAULTS,
-  ...imageSpec<OptimizeOptions>(),
-  install: () => Promise.all(['pngquant', 'jpegoptim', 'magick'].map((name) => downloadLib(name))),
-  async runFile(file, options) {
-    const result = await optimizeImage(file.path, {
-      ...transformOptions(file, options, options.resize),
-      quality: options.quality,
-    });
-    return { path: result.newPath, size: result.newSize };
+  files: PICTURE_FILES,
+  programs: () => ['pngquant', 'jpegoptim', 'magick'],
+  job: {
+    kind: 'per-file',
+    async run(file, options, job) {
+      const result = await optimizeImage(file.path, {
+        ...transformOptions(file, options, options.resize, job.signal),
+        quality: options.quality,
+      });
+      return { path: result.newPath, size: result.newSize, note: result.note };
+    },
   },
-  signal: (_options, fileCount) => ({ actionType: 'IMAGE_OPTIMIZE', fileCount }),
   onListed: (tool) => prefillResize(tool, (options) => options.resize),
 });

@@ -1,10 +1,10 @@
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import type { ToolPanelProps } from '../../panel';
-import { ResizeRows } from '../shared/ResizeRows';
-import { FolderRow } from '../shared/FolderRow';
-import { isRawPicture } from '../shared/pictures';
-import { ReplaceAndSuffix } from '../shared/ReplaceAndSuffix';
+import { ResizeRows } from '../../kit/ResizeRows';
+import { FolderRow } from '../../kit/FolderRow';
+import { isRawPicture, unmeasuredNotices } from '../../kit/pictures';
+import { ReplaceAndSuffix } from '../../kit/ReplaceAndSuffix';
 import { resizeTool } from './resizeTool';
 
 export default function ResizePanel(props: ToolPanelProps) {
@@ -23,6 +23,7 @@ export default function ResizePanel(props: ToolPanelProps) {
         filterName: 'Images',
       }}
       rawPicture={isRawPicture}
+      warnings={unmeasuredNotices(files)}
       options={
         <>
           <FolderRow

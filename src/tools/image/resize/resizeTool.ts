@@ -1,37 +1,41 @@
 // The Resize Image tool: every picture scaled by the chosen method, each keeping its format.
-import { convertImageTo } from '../../../app/media/lib/image';
-import { BatchTool, extensionOf } from '../../../common/batchTool';
-import { downloadLib } from '../../../tray/lib/commands/toolLibrary';
+import { extensionOf } from '../../../common/paths';
+import { convertImageTo } from '../../../engine/image';
+import { commonDefaults } from '../../kit/jobs';
 import {
-  imageSpec,
+  PICTURE_FILES,
   prefillResize,
   transformOptions,
+  unmeasured,
   type ResizeOptions,
-} from '../shared/imageBatch';
+} from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 
 export const RESIZE_DEFAULTS: ResizeOptions = {
-  suffix: { enabled: true, value: '-resized' },
-  outputFolder: 'Same folder',
-  removeOriginal: false,
+  ...commonDefaults('-resized'),
   resize: true,
   resizeMethod: 'max-width',
   resizeMax: 1,
 };
 
-export const resizeTool = new BatchTool<ResizeOptions>({
+export const resizeTool = new JobRunner<ResizeOptions>({
   id: 'image-resize',
   defaults: RESIZE_DEFAULTS,
-  ...imageSpec<ResizeOptions>(),
-  install: () => downloadLib('magick'),
-  canRun: (options) => options.resizeMethod !== '' && options.resizeMax > 0,
-  async runFile(file, options) {
-    const result = await convertImageTo(file.path, {
-      ...transformOptions(file, options, true),
-      format: extensionOf(file.name),
-    });
-    if (typeof result === 'string') throw new Error(result);
-    return { path: result.newPath, size: result.newSize };
+  files: PICTURE_FILES,
+  programs: () => ['magick'],
+  // A picture of unknown size has no value to propose: the run waits until it is taken off
+  // the list rather than scale it to a value no picture gave.
+  canRun: ({ options, files }) =>
+    options.resizeMethod !== '' && options.resizeMax > 0 && unmeasured(files).length === 0,
+  job: {
+    kind: 'per-file',
+    async run(file, options, job) {
+      const result = await convertImageTo(file.path, {
+        ...transformOptions(file, options, true, job.signal),
+        format: extensionOf(file.name),
+      });
+      return { path: result.newPath, size: result.newSize, note: result.note };
+    },
   },
-  signal: (_options, fileCount) => ({ actionType: 'IMAGE_RESIZE', fileCount }),
   onListed: (tool) => prefillResize(tool, () => true),
 });

@@ -1,19 +1,20 @@
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import type { ToolPanelProps } from '../../panel';
 import { RotateLeft, RotateRight } from '../../kit/glyphs';
-import { FittedPicture } from '../shared/FittedPicture';
-import { SingleImagePanel } from '../shared/SingleImagePanel';
+import { FittedPicture } from '../../kit/FittedPicture';
+import { previewOf } from '../../kit/singlePicture';
+import { SinglePicturePanel } from '../../kit/SinglePicturePanel';
 import { liesOnSide } from './rotate';
 import { rotateTool } from './rotateTool';
 
 export default function RotatePanel(props: ToolPanelProps) {
-  const { edit: rotation } = useToolState(rotateTool.state);
-  const src = rotateTool.preview();
+  const state = useToolState(rotateTool.state);
+  const { edit: rotation } = state;
+  const src = previewOf(state);
   return (
-    <SingleImagePanel
+    <SinglePicturePanel
       {...props}
       single={rotateTool}
-      autoStart
       preview={(area) =>
         src === undefined ? null : (
           <FittedPicture

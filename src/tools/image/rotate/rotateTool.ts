@@ -1,24 +1,19 @@
 import { getErrorMessage } from '../../../common/errors';
-import { SingleImageTool } from '../shared/singleImage';
+import { runProgram } from '../../../engine/run';
+import { singlePicture } from '../../kit/singlePicture';
 import { rotateArgs, rotatePreset } from './rotate';
-import { ConverterFailure, runConverter, SINGLE_DEFAULTS } from '../shared/converter';
 
-export const rotateTool = new SingleImageTool({
+export const rotateTool = singlePicture<number>({
   id: 'image-rotate',
-  defaults: { ...SINGLE_DEFAULTS, suffix: { enabled: true, value: '-rotated' } },
-  noEdit: 0 as number,
+  suffix: '-rotated',
+  edit: { none: 0, hasWork: (rotation) => rotation !== 0, preset: rotatePreset },
   autoStart: true,
-  actionType: 'IMAGE_ROTATE',
-  hasWork: (rotation) => rotation !== 0,
-  preset: rotatePreset,
-  produce: (input, temp, rotation) => runConverter(rotateArgs(rotation, input, temp)),
-  failureText: (failure) =>
-    failure instanceof ConverterFailure
-      ? `Image rotation failed with code ${String(failure.code)}: ${failure.output}`
-      : `Image rotation failed: ${getErrorMessage(failure)}`,
-  stepTexts: {
-    move: 'Failed to move temporary file to output location: ',
-    remove: 'Failed to remove original file: ',
+  produce: async (input, temp, rotation, signal) => {
+    await runProgram('sipsEdit', rotateArgs(rotation, input, temp), { signal });
   },
-  noFileText: 'No file selected',
+  failureText: (failure) =>
+    failure.kind === 'exit' || failure.kind === 'signal'
+      ? `Image rotation failed with code ${String(failure.code)}: ${failure.end.stderr.trimEnd()}`
+      : `Image rotation failed: ${getErrorMessage(failure)}`,
+  moveFailedText: 'Failed to move temporary file to output location: ',
 });

@@ -1,5 +1,5 @@
 import { Select } from '../../../common/controls';
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import {
   PreferenceRow,
@@ -8,7 +8,7 @@ import {
   ScaleSlider,
 } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
-import { FolderRow } from '../shared/FolderRow';
+import { FolderRow } from '../../kit/FolderRow';
 import { SizeSelect } from './SizeSelect';
 import { isJpeg, SVG_TARGETS } from './svgConvert';
 import { svgConvertTool } from './svgConvertTool';

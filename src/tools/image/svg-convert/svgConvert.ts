@@ -1,5 +1,5 @@
 // SVG Convert: its options and the drawing surface and page placement of one drawing.
-import type { CommonOptions } from '../../../common/batchTool';
+import { commonDefaults, type CommonOptions } from '../../kit/jobs';
 
 export interface SvgConvertOptions extends CommonOptions {
   readonly selectedFormat: string;
@@ -9,9 +9,7 @@ export interface SvgConvertOptions extends CommonOptions {
 }
 
 export const SVG_CONVERT_DEFAULTS: SvgConvertOptions = {
-  suffix: { enabled: true, value: '-converted' },
-  outputFolder: 'Same folder',
-  removeOriginal: false,
+  ...commonDefaults('-converted'),
   selectedFormat: 'png',
   backgroundColor: '#ffffff',
   icoSizes: [16, 24, 32, 48, 64, 128, 256],

@@ -1,14 +1,15 @@
 // The SVG Convert tool: each drawing rendered in the page and written as PNG, JPEG, PDF or ICO.
 import { PDFDocument } from 'pdf-lib';
-import { canvasToBlob, loadImage } from '../../../app/media/lib/image';
-import { generateIcoSizes } from '../../../app/media/image/svg/ico-convert';
-import { BatchTool, type ListedFile } from '../../../common/batchTool';
+import { canvasToBlob, loadImage } from '../../../engine/image';
+import { generateIcoSizes } from '../../../engine/svg/icoConvert';
+import type { ListedFile } from '../../kit/files';
+import { emptyAfterRemoval } from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 import { convertSize } from '../../../common/convertSize';
 import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
 import { convertFileSrc } from '../../../framework';
-import { emptyAfterRemoval } from '../shared/imageBatch';
-import { writeOutput } from '../shared/writeOutput';
+import { writeOutput } from '../../../engine/output/writeOutput';
 import {
   A4,
   isJpeg,
@@ -52,32 +53,37 @@ async function render(file: ListedFile, options: SvgConvertOptions): Promise<Uin
   return document_.save();
 }
 
-export const svgConvertTool = new BatchTool<SvgConvertOptions>({
+export const svgConvertTool = new JobRunner<SvgConvertOptions>({
   id: 'svg-convert',
   defaults: SVG_CONVERT_DEFAULTS,
-  extensions: ['svg'],
-  runsAllFiles: true,
-  describe: async (path) => ({ preview: convertFileSrc(path), width: 0, height: 0 }),
-  canRun: (options) => options.selectedFormat !== '',
-  async runFile(file, options) {
-    const target = options.selectedFormat;
-    info(`Converting ${file.name} to ${target}...`);
-    try {
-      const output = await writeOutput(file.path, target, await render(file, options), options);
-      info(`Output file path: ${output.path}`);
-      return output;
-    } catch (failure) {
-      error(`Error converting ${file.name} to ${target}: ${getErrorMessage(failure)}`);
-      throw failure;
-    }
+  files: {
+    extensions: ['svg'],
+    runsAll: true,
+    describe: async (path) => ({ preview: convertFileSrc(path) }),
   },
-  signal: (options, fileCount) => ({
-    actionType: 'SVG_CONVERT',
-    fileCount,
-    toType: options.selectedFormat,
-  }),
-  onStart: (files, options) =>
-    info(`Converting ${files.length} SVGs to ${options.selectedFormat}...`),
+  canRun: ({ options }) => options.selectedFormat !== '',
+  job: {
+    kind: 'per-file',
+    async run(file, options, job) {
+      const target = options.selectedFormat;
+      info(`Converting ${file.name} to ${target}...`);
+      try {
+        const data = await render(file, options);
+        const output = await writeOutput(file.path, target, data, {
+          ...options,
+          signal: job.signal,
+        });
+        info(`Output file path: ${output.path}`);
+        return output;
+      } catch (failure) {
+        error(`Error converting ${file.name} to ${target}: ${getErrorMessage(failure)}`);
+        throw failure;
+      }
+    },
+  },
+  signal: (options, fileCount) => ({ fileCount, toType: options.selectedFormat }),
+  onStart: (tool, options) =>
+    info(`Converting ${tool.runnable().length} SVGs to ${options.selectedFormat}...`),
   afterRun(tool, run) {
     if (run.outputs.length > 0) info(`Total Converted size: ${convertSize(run.newTotal)}`);
     emptyAfterRemoval(tool);

@@ -1,8 +1,8 @@
-import { useToolState } from '../../../common/toolState';
+import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
 import type { ToolPanelProps } from '../../panel';
-import { FolderRow } from '../shared/FolderRow';
-import { ReplaceAndSuffix } from '../shared/ReplaceAndSuffix';
+import { FolderRow } from '../../kit/FolderRow';
+import { ReplaceAndSuffix } from '../../kit/ReplaceAndSuffix';
 import { svgOptimizeTool } from './svgOptimizeTool';
 
 export default function SvgOptimizePanel(props: ToolPanelProps) {

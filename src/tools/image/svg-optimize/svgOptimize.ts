@@ -1,12 +1,8 @@
 // SVG Optimize: the optimizer's fixed settings.
 import { optimize, type Config } from 'svgo/browser';
-import type { CommonOptions } from '../../../common/batchTool';
+import { commonDefaults, type CommonOptions } from '../../kit/jobs';
 
-export const SVG_OPTIMIZE_DEFAULTS: CommonOptions = {
-  suffix: { enabled: true, value: '-optimized' },
-  outputFolder: 'Same folder',
-  removeOriginal: false,
-};
+export const SVG_OPTIMIZE_DEFAULTS: CommonOptions = commonDefaults('-optimized');
 
 /** Passes until a pass no longer shortens the text; the default set, then the viewBox rule. */
 export const OPTIMIZER: Config = {

@@ -2,7 +2,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installEngineProgram, type EngineProgram } from '../../../app/media/lib/testing/fakeTools';
+import { installEngineProgram, type EngineProgram } from '../../../engine/testing/fakeTools';
 import { store } from '../../../common/store';
 import { svgOptimizeTool } from './svgOptimizeTool';
 

@@ -1,41 +1,56 @@
 // The SVG Optimize tool: each drawing rewritten smaller in the page, no program started.
-import { BatchTool } from '../../../common/batchTool';
 import { getErrorMessage } from '../../../common/errors';
-import { error, info } from '../../../common/log';
 import { convertSize } from '../../../common/convertSize';
+import { error, info } from '../../../common/log';
 import { getPathComponents } from '../../../common/paths';
+import { writeOutput } from '../../../engine/output/writeOutput';
 import { convertFileSrc, fs } from '../../../framework';
-import { emptyAfterRemoval } from '../shared/imageBatch';
-import { writeOutput } from '../shared/writeOutput';
+import type { ListedFile } from '../../kit/files';
+import type { CommonOptions, JobContext, JobOutput } from '../../kit/jobs';
+import { emptyAfterRemoval } from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
 import { optimizeSvg, SVG_OPTIMIZE_DEFAULTS } from './svgOptimize';
 
-export const svgOptimizeTool = new BatchTool({
-  id: 'svg-optimize',
-  defaults: SVG_OPTIMIZE_DEFAULTS,
-  extensions: ['svg'],
-  runsAllFiles: true,
-  describe: async (path) => ({ preview: convertFileSrc(path), width: 0, height: 0 }),
-  async runFile(file, options) {
-    try {
-      const [, ext] = getPathComponents(file.path);
-      const text = new TextDecoder('utf-8', { fatal: false }).decode(await fs.readFile(file.path));
-      info(`Optimizing ${file.name}...`);
-      const optimized = new TextEncoder().encode(optimizeSvg(text));
-      // With the original replaced in its own folder, the result takes its name in one step.
-      const output = await writeOutput(file.path, ext, optimized, options, {
+async function optimizeOne(
+  file: ListedFile,
+  options: CommonOptions,
+  job: JobContext,
+): Promise<JobOutput> {
+  try {
+    const [, ext] = getPathComponents(file.path);
+    const text = new TextDecoder('utf-8', { fatal: false }).decode(await fs.readFile(file.path));
+    info(`Optimizing ${file.name}...`);
+    const optimized = new TextEncoder().encode(optimizeSvg(text));
+    // With the original replaced in its own folder, the result takes its name in one step.
+    const output = await writeOutput(
+      file.path,
+      ext,
+      optimized,
+      { ...options, signal: job.signal },
+      {
         writing: (temp) => info(`Writing optimized SVG to ${temp}...`),
         removing: () => info(`Removing original file ${file.name}...`),
         removed: () => info(`Removed original file ${file.name}...`),
-      });
-      info(`Optimized ${file.name} to ${convertSize(output.size)}`);
-      return output;
-    } catch (failure) {
-      error(`Error optimizing svg: ${getErrorMessage(failure)}`);
-      throw failure;
-    }
+      },
+    );
+    info(`Optimized ${file.name} to ${convertSize(output.size)}`);
+    return output;
+  } catch (failure) {
+    error(`Error optimizing svg: ${getErrorMessage(failure)}`);
+    throw failure;
+  }
+}
+
+export const svgOptimizeTool = new JobRunner<CommonOptions>({
+  id: 'svg-optimize',
+  defaults: SVG_OPTIMIZE_DEFAULTS,
+  files: {
+    extensions: ['svg'],
+    runsAll: true,
+    describe: async (path) => ({ preview: convertFileSrc(path) }),
   },
-  signal: (_options, fileCount) => ({ actionType: 'SVG_OPTIMIZE', fileCount }),
-  onStart: (files) => info(`Optimizing ${files.length} SVGs...`),
+  job: { kind: 'per-file', run: optimizeOne },
+  onStart: (tool) => info(`Optimizing ${tool.runnable().length} SVGs...`),
   afterRun(tool, run) {
     info(`Total optimized size: ${convertSize(run.newTotal)}`);
     emptyAfterRemoval(tool);

@@ -1,0 +1,113 @@
+// WebP conversion with cwebp; ImageMagick scales first when asked.
+import { error, info } from '../../common/log';
+import { getPathComponents } from '../../common/paths';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
+import { holdOutput, releaseHeld } from '../output/uniqueName';
+import { getOutputDir } from '../output/folders';
+import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
+import { hasProgram, programPath } from '../programs';
+import { runProgram } from '../run';
+import { literalPercent } from '../toolArgs';
+import { turnJpegLosslessly, turnOf } from './orientation';
+import { imageResult } from './result';
+import { getResizeArgs, wantsResize } from './resize';
+import type { ImageTransformResult, ResizableImageTransformOptions } from './types';
+
+/** ImageMagick scales `file` as it is seen into a WebP intermediate, which cwebp reads. */
+async function resizeToWebp(
+  file: string,
+  name: string,
+  options: ResizableImageTransformOptions,
+  jobId: string,
+): Promise<string> {
+  info(
+    `Resizing image to ${options.resizeMax}x${options.resizeMax} using method: ${options.resizeMethod}`,
+  );
+  const intermediate = await jobTempFile(jobId, `${name}.webp`);
+  try {
+    const resize = getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize);
+    await runProgram('magick', [file, '-auto-orient', ...resize, literalPercent(intermediate)], {
+      signal: options.signal,
+    });
+  } catch (failure) {
+    error(`Failed to resize image: ${causeText(failure)}`);
+    throw RunFailure.step(`Image resize failed: ${causeText(failure)}`, failure);
+  }
+  info('Resize completed successfully');
+  return intermediate;
+}
+
+/**
+ * What cwebp reads: the picture as it is seen. cwebp ignores the orientation tag, so a turned
+ * JPEG is turned losslessly first, and any other turned picture is turned by ImageMagick into
+ * a lossless intermediate of the job.
+ */
+async function uprightSource(
+  file: string,
+  name: string,
+  jobId: string,
+  signal?: AbortSignal,
+): Promise<string> {
+  const { orientation, format } = await turnOf(file);
+  info(`Picture orientation: ${orientation}`);
+  if (orientation === 1) return file;
+  if (format === 'jpeg') {
+    const turned = await turnJpegLosslessly(file, orientation, jobId, name, signal);
+    if (turned !== undefined) return turned;
+  }
+  const upright = await jobTempFile(jobId, `${name}.upright.png`);
+  await runProgram('magick', [file, '-auto-orient', literalPercent(upright)], { signal });
+  return upright;
+}
+
+/**
+ * `file` (a picture cwebp reads) as WebP under the stem, the enabled suffix and ".webp" in the
+ * output folder. The name is held from the start and the finished file takes it in one step,
+ * so a failed run leaves nothing under it.
+ */
+export async function convertToWebP(
+  file: string,
+  options: ResizableImageTransformOptions,
+): Promise<ImageTransformResult> {
+  const jobId = newJobId();
+  let held: string | undefined;
+  try {
+    info(`Starting WebP conversion for file: ${file}`);
+    info('Starting WebP conversion');
+    info(`Input file: ${file}`);
+    if (!(await hasProgram('cwebp'))) {
+      throw RunFailure.step(`cwebp binary not found at path: ${await programPath('cwebp')}`);
+    }
+
+    const [stem, , name] = getPathComponents(file);
+    const folder = await getOutputDir(options.outputFolder, file);
+    const suffix = options.suffix.enabled ? options.suffix.value : '';
+    held = await holdOutput(folder, `${stem}${suffix}{}.webp`);
+    info(`Output file path: ${held}`);
+
+    const source = wantsResize(options)
+      ? await resizeToWebp(file, name, options, jobId)
+      : await uprightSource(file, name, jobId, options.signal);
+    // cwebp writes a private file; the finished picture takes the held name in one step.
+    const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
+    await runProgram('cwebp', [source, '-short', '-o', encoded], { signal: options.signal });
+    const finished = await finishOutput({
+      result: encoded,
+      destination: { held },
+      originals: [file],
+      removeOriginal: options.removeOriginal,
+      signal: options.signal,
+      lines: { removing: (original) => info(`Removing original file: ${original}`) },
+    });
+    held = undefined;
+    info(`WebP conversion completed. New size: ${finished.size} bytes`);
+    return imageResult(finished);
+  } catch (failure) {
+    if (held !== undefined) await releaseHeld(held);
+    error(`WebP conversion failed: ${causeText(failure)}`);
+    throw RunFailure.of('Failed to convert image to WebP: ', failure);
+  } finally {
+    await removeJobFiles(jobId);
+  }
+}

@@ -1,0 +1,139 @@
+/// <reference types="node" />
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { DiskFsOptions } from '../../framework/testing/diskFs';
+import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
+import { finishOutput, type Destination } from './finish';
+import { holdOutput } from './uniqueName';
+
+let engine: EngineProgram;
+let out: string;
+beforeEach(() => {
+  vi.spyOn(console, 'info').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => engine.cleanup());
+
+function setUp(options: DiskFsOptions = {}) {
+  engine = installEngineProgram(options);
+  out = join(engine.home, 'out');
+  mkdirSync(out);
+}
+
+/** A finished result in the temporary folder and an original beside the outputs. */
+function job(original = 'photo.png') {
+  const result = join(engine.temp, 'job-photo.png');
+  writeFileSync(result, 'result');
+  const input = join(out, original);
+  writeFileSync(input, 'original');
+  return { result, input };
+}
+
+const listing = () => readdirSync(out).sort();
+
+describe('the finishing step', () => {
+  it('puts the result in place before an original goes, for both kinds of destination', async () => {
+    setUp();
+    for (const held of [false, true]) {
+      const { result, input } = job(held ? 'held.png' : 'named.png');
+      const destination: Destination = held
+        ? { held: await holdOutput(out, 'held-x{}.png') }
+        : { directory: out, template: 'named-x{}.png' };
+      const seen: string[] = [];
+      const finished = await finishOutput({
+        result,
+        destination,
+        originals: [input],
+        removeOriginal: true,
+        lines: {
+          removing: () =>
+            seen.push(readFileSync(join(out, held ? 'held-x.png' : 'named-x.png'), 'utf8')),
+        },
+      });
+      expect(seen).toEqual(['result']);
+      expect(finished).toEqual({
+        path: join(out, held ? 'held-x.png' : 'named-x.png'),
+        size: 6,
+        replacedInput: false,
+      });
+      expect(existsSync(input)).toBe(false);
+    }
+    expect(listing()).toEqual(['held-x.png', 'named-x.png']);
+  });
+
+  it('counts a result whose original cannot be removed as made, with a note and a log line', async () => {
+    setUp({ failures: [{ cmd: 'remove', prefix: '/', text: 'Operation not permitted' }] });
+    const { result, input } = job();
+    const other = join(out, 'second.png');
+    writeFileSync(other, 'second original');
+    const finished = await finishOutput({
+      result,
+      destination: { directory: out, template: 'merged{}.png' },
+      originals: [input, other],
+      removeOriginal: true,
+    });
+    expect(finished).toMatchObject({
+      path: join(out, 'merged.png'),
+      note:
+        'photo.png could not be removed: Operation not permitted; ' +
+        'second.png could not be removed: Operation not permitted',
+    });
+    expect(readFileSync(finished.path, 'utf8')).toBe('result');
+    expect(listing()).toEqual(['merged.png', 'photo.png', 'second.png']);
+    expect(engine.logged.map(([, line]) => line)).toContain(
+      `Failed to remove original file ${input}: Operation not permitted`,
+    );
+  });
+
+  it('replaces an original that takes its own name in one rename, and keeps it otherwise', async () => {
+    setUp();
+    const { result, input } = job();
+    const replaced = await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
+      removeOriginal: true,
+    });
+    expect(replaced).toEqual({ path: input, size: 6, replacedInput: true });
+    expect(readFileSync(input, 'utf8')).toBe('result');
+    const again = job('photo.png');
+    const kept = await finishOutput({
+      result: again.result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [again.input],
+      removeOriginal: false,
+    });
+    expect(kept.path).toBe(join(out, 'photo(1).png'));
+    expect(readFileSync(again.input, 'utf8')).toBe('original');
+  });
+
+  const stopped = new AbortController();
+  stopped.abort();
+  it.each([
+    [
+      'the move fails',
+      { failures: [{ cmd: 'rename', prefix: '/', text: 'No space left on device' }] },
+      undefined,
+      'No space left on device',
+    ],
+    ['the job was stopped', {}, stopped.signal, 'Stopped'],
+  ])(
+    'leaves nothing under a held or reserved name and the original untouched when %s',
+    async (_, options, signal, text) => {
+      setUp(options);
+      for (const held of [false, true]) {
+        const { result, input } = job();
+        const destination: Destination = held
+          ? { held: await holdOutput(out, 'photo-x{}.png') }
+          : { directory: out, template: 'photo-x{}.png' };
+        await expect(
+          finishOutput({ result, destination, originals: [input], removeOriginal: true, signal }),
+        ).rejects.toSatisfy((failure: unknown) => String(failure).includes(text));
+        expect(listing()).toEqual(['photo.png']);
+        expect(readFileSync(input, 'utf8')).toBe('original');
+        expect(readFileSync(result, 'utf8')).toBe('result');
+      }
+    },
+  );
+});

@@ -1,0 +1,121 @@
+// The one finishing step of every engine job: the result is put in place under its output
+// name, and only then do the originals go, when the user asked for that. Before the result is
+// in place a failure (or a stop) leaves the originals untouched and nothing under a reserved
+// name. An original that cannot be removed after that leaves the result counted as made: the
+// failure is logged and comes back as a note for the job's row.
+import { fs } from '../../framework';
+import { error } from '../../common/log';
+import { moveFile } from '../../common/tempFiles';
+import { causeText } from '../failure';
+import { throwIfStopped } from '../run';
+import { joinOutput } from './folders';
+import { fillSlot, holdOutput, releaseHeld } from './uniqueName';
+
+/** Where a result goes: the first free name of a template, or a name held since before. */
+export type Destination =
+  | { readonly directory: string; readonly template: string }
+  | { readonly held: string };
+
+/** The operation's own log lines around the finish. */
+export interface FinishLines {
+  readonly placed?: (path: string) => void;
+  readonly removing?: (original: string) => void;
+  readonly removed?: (original: string) => void;
+}
+
+export interface FinishRequest {
+  /**
+   * The finished result, in the temporary folder as a rule. None when the work wrote straight
+   * under the held name (a folder of pages).
+   */
+  readonly result?: string;
+  readonly destination: Destination;
+  /** The inputs the result was made from. */
+  readonly originals: readonly string[];
+  /** The user asked for the originals to go once the result is in place. */
+  readonly removeOriginal: boolean;
+  /** A stop before the result is in place ends the job with nothing placed. */
+  readonly signal?: AbortSignal;
+  readonly lines?: FinishLines;
+}
+
+export interface Finished {
+  /** The full path of the output. */
+  readonly path: string;
+  /** Its size in bytes as the file system reports it. */
+  readonly size: number;
+  /** The result took its original's own name: that original was replaced, not removed. */
+  readonly replacedInput: boolean;
+  /** Why an original the user wanted gone is still there. */
+  readonly note?: string;
+}
+
+async function place(request: FinishRequest): Promise<{ path: string; replacedInput: boolean }> {
+  const { result, destination } = request;
+  if ('held' in destination) {
+    try {
+      throwIfStopped(request.signal);
+      if (result !== undefined && result !== destination.held) {
+        await moveFile(result, destination.held);
+      }
+    } catch (failure) {
+      await releaseHeld(destination.held);
+      throw failure;
+    }
+    return { path: destination.held, replacedInput: false };
+  }
+  if (result === undefined) throw new Error('a result named at the finish must be given');
+  throwIfStopped(request.signal);
+  const { directory, template } = destination;
+  // The result that takes its original's own name replaces it in one rename: the original
+  // exists until the instant it is replaced.
+  const first = joinOutput(directory, fillSlot(template, 0));
+  if (request.removeOriginal && request.originals.length === 1 && request.originals[0] === first) {
+    await moveFile(result, first);
+    return { path: first, replacedInput: true };
+  }
+  const target = await holdOutput(directory, template);
+  try {
+    await moveFile(result, target);
+  } catch (failure) {
+    await releaseHeld(target);
+    throw failure;
+  }
+  return { path: target, replacedInput: false };
+}
+
+/**
+ * Puts the result in place, then removes the originals when asked. Fails, with the originals
+ * untouched and no held name left behind, only while the result is not in place yet.
+ */
+export async function finishOutput(request: FinishRequest): Promise<Finished> {
+  const placed = await place(request);
+  request.lines?.placed?.(placed.path);
+  const notes: string[] = [];
+  if (request.removeOriginal) {
+    for (const original of request.originals) {
+      request.lines?.removing?.(original);
+      // Replaced by the result in one rename: it is gone already.
+      if (placed.replacedInput && original === placed.path) {
+        request.lines?.removed?.(original);
+        continue;
+      }
+      try {
+        await fs.remove(original);
+        request.lines?.removed?.(original);
+      } catch (failure) {
+        error(`Failed to remove original file ${original}: ${causeText(failure)}`);
+        // A row names its one original already; a merge names which of its originals stayed.
+        const which = request.originals.length === 1 ? 'The original' : nameOf(original);
+        notes.push(`${which} could not be removed: ${causeText(failure)}`);
+      }
+    }
+  }
+  const size = await fs
+    .stat(placed.path)
+    .then((status) => status.size)
+    .catch(() => 0);
+  return { ...placed, size, ...(notes.length > 0 ? { note: notes.join('; ') } : {}) };
+}
+
+const nameOf = (path: string): string => path.slice(path.lastIndexOf('/') + 1);

@@ -1,0 +1,178 @@
+/// <reference types="node" />
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installDiskFs, type DiskFsOptions } from '../../framework/testing/diskFs';
+import { installFakeProgram } from '../../common/testServices';
+import { folders, getOutputDir } from './folders';
+import { finishOutput } from './finish';
+import { fillSlot, generateUniqueName, reserveUniqueName } from './uniqueName';
+
+let root: string;
+beforeEach(() => {
+  root = mkdtempSync(join(tmpdir(), 'names-'));
+  vi.spyOn(console, 'info').mockImplementation(() => undefined);
+});
+afterEach(() => rmSync(root, { recursive: true, force: true }));
+
+function program(options: DiskFsOptions = {}) {
+  const fake = installFakeProgram({});
+  installDiskFs(fake.fw, options);
+  const homes: Record<number, string> = { 18: '/home/ann/Desktop', 6: '/home/ann/Documents' };
+  fake.fw.handle('plugin:path|resolve_directory', ({ directory }) => {
+    return homes[Number(directory)] ?? '/home/ann/Downloads';
+  });
+  return fake;
+}
+
+const listing = (folder = root) => readdirSync(folder).sort();
+
+describe('getOutputDir', () => {
+  it.each([
+    ['Same folder', '/Users/a/Pictures/b.png', '/Users/a/Pictures'],
+    ['Same folder', '/b.png', ''],
+    ['Same folder', '', ''],
+    ['Same folder', undefined, ''],
+    ['Desktop', '/x/b.png', '/home/ann/Desktop'],
+    ['Documents', undefined, '/home/ann/Documents'],
+    ['Downloads', undefined, '/home/ann/Downloads'],
+    ['/media/usb/out', '/x/b.png', '/media/usb/out'],
+  ])('%s for %s gives "%s"', async (choice, file, expected) => {
+    program();
+    await expect(getOutputDir(choice, file)).resolves.toBe(expected);
+  });
+
+  it('offers the five choices in order', () => {
+    expect(folders).toEqual([
+      'Same folder',
+      'Desktop',
+      'Documents',
+      'Downloads',
+      'Choose from Finder',
+    ]);
+  });
+});
+
+describe('generateUniqueName', () => {
+  it.each([
+    ['none taken', [], 'a-converted.webp'],
+    ['the plain name taken', ['a-converted.webp'], 'a-converted(1).webp'],
+    ['two taken', ['a-converted.webp', 'a-converted(1).webp'], 'a-converted(2).webp'],
+    ['a gap is filled', ['a-converted.webp', 'a-converted(2).webp'], 'a-converted(1).webp'],
+    ['only (1) taken', ['a-converted(1).webp'], 'a-converted.webp'],
+  ])('%s', async (_, existing, expected) => {
+    program();
+    for (const name of existing) writeFileSync(join(root, name), 'x');
+    await expect(generateUniqueName('a-converted{}.webp', root)).resolves.toBe(expected);
+  });
+
+  it('counts a folder as taken and keeps braces of the stem', async () => {
+    program();
+    mkdirSync(join(root, 'a{}b{}.png'));
+    await expect(generateUniqueName('a{}b{}{}.png', root)).resolves.toBe('a{}b{}(1).png');
+    expect(fillSlot('title{}', 0)).toBe('title');
+  });
+
+  it('fails with the file service text when the test is refused', async () => {
+    program({ forbidden: [root] });
+    await expect(generateUniqueName('a{}.png', root)).rejects.toBe(`forbidden path: ${root}/a.png`);
+  });
+});
+
+describe('reserveUniqueName', () => {
+  it('gives 16 parallel jobs of one template 16 distinct names, each held on disk', async () => {
+    // A slow existence test lets every job see the same free names first.
+    program({ existsDelayMs: 5 });
+    const names = await Promise.all(
+      Array.from({ length: 16 }, () => reserveUniqueName('photo{}.webp', root)),
+    );
+    expect(new Set(names).size).toBe(16);
+    expect(listing()).toEqual([...names].sort());
+  });
+
+  it('makes folders exclusively too', async () => {
+    program({ existsDelayMs: 5 });
+    const names = await Promise.all(
+      [1, 2, 3].map(() => reserveUniqueName('doc{}', root, { folder: true })),
+    );
+    expect(names.sort()).toEqual(['doc', 'doc(1)', 'doc(2)']);
+  });
+});
+
+describe('finishOutput', () => {
+  function files() {
+    const temp = join(root, 'tmp');
+    const out = join(root, 'out');
+    mkdirSync(temp);
+    mkdirSync(out);
+    const result = join(temp, 'id-photo.png');
+    writeFileSync(result, 'small');
+    const input = join(out, 'photo.png');
+    writeFileSync(input, 'original, larger');
+    return { temp, out, result, input };
+  }
+
+  it('replaces the input in place when it is removed into its own folder', async () => {
+    program();
+    const { out, result, input, temp } = files();
+    const placed = await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
+      removeOriginal: true,
+    });
+    expect(placed).toEqual({ path: input, size: 5, replacedInput: true });
+    expect(readFileSync(input, 'utf8')).toBe('small');
+    expect(listing(out)).toEqual(['photo.png']);
+    expect(listing(temp)).toEqual([]);
+  });
+
+  it('takes the next free name while the input stays', async () => {
+    program();
+    const { out, result, input } = files();
+    const placed = await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
+      removeOriginal: false,
+    });
+    expect(placed).toEqual({ path: join(out, 'photo(1).png'), size: 5, replacedInput: false });
+    expect(readFileSync(input, 'utf8')).toBe('original, larger');
+  });
+
+  it.each([
+    [
+      'the rename and the copy',
+      [
+        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link' },
+        { cmd: 'copy_file', prefix: '/', text: 'No space left on device' },
+      ],
+      [true, false],
+    ],
+    [
+      'the reservation',
+      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system' }],
+      [false],
+    ],
+  ])(
+    'leaves the original untouched and no reserved name when %s fails',
+    async (_, failures, removals) => {
+      program({ failures });
+      const { out, result, input } = files();
+      for (const removeOriginal of removals) {
+        await expect(
+          finishOutput({
+            result,
+            destination: { directory: out, template: 'photo{}.png' },
+            originals: [input],
+            removeOriginal,
+          }),
+        ).rejects.toBeTypeOf('string');
+        expect(readFileSync(input, 'utf8')).toBe('original, larger');
+        expect(listing(out)).toEqual(['photo.png']);
+        expect(readFileSync(result, 'utf8')).toBe('small');
+      }
+    },
+  );
+});

@@ -1,0 +1,73 @@
+// Every page of a PDF as an image, or the whole document as HTML, with the xpdf tools.
+import { fs } from '../../framework';
+import { error, info } from '../../common/log';
+import { getPathComponents } from '../../common/paths';
+import { partialPath } from '../../common/tempFiles';
+import { causeText, RunFailure } from '../failure';
+import { finishOutput } from '../output/finish';
+import { holdOutput, releaseHeld } from '../output/uniqueName';
+import { getOutputDir, joinOutput } from '../output/folders';
+import { runProgram } from '../run';
+import { pdfOutput, type PdfOutput } from './types';
+
+export interface PdfConvertOptions {
+  outputFolder: string;
+  removeOriginal: boolean;
+  format: 'jpg' | 'png' | 'html';
+  signal?: AbortSignal;
+}
+
+const PROGRAMS = { png: 'pdftopng', jpg: 'pdftoppm', html: 'pdftohtml' } as const;
+
+/** Every PPM page of `folder` as JPEG, all at once; a page goes once its JPEG is written. */
+async function pagesToJpeg(folder: string, signal?: AbortSignal): Promise<void> {
+  const entries = (await fs.readDir(folder)).filter(
+    (entry) => entry.isFile && entry.name.endsWith('.ppm'),
+  );
+  await Promise.all(
+    entries.map(async (entry) => {
+      const page = joinOutput(folder, entry.name);
+      const jpeg = page.replace(/\.ppm$/, '.jpg');
+      await runProgram('sips', ['-s', 'format', 'jpeg', page, '--out', jpeg], { signal });
+      await fs.remove(page);
+    }),
+  );
+}
+
+/**
+ * A new folder named after the input's stem in the output folder, holding the page images or
+ * the HTML pages. The pages are made in a private folder beside it, which takes the held name
+ * whole once every page is there: a failure leaves nothing behind.
+ */
+export async function convertPdfTo(file: string, options: PdfConvertOptions): Promise<PdfOutput> {
+  const { format, signal } = options;
+  info(`Converting PDF to ${format}: ${file}`);
+  const [stem] = getPathComponents(file);
+  const folder = await getOutputDir(options.outputFolder, file);
+  const target = await holdOutput(folder, `${stem}{}`, { folder: true });
+  const name = target.slice(target.lastIndexOf('/') + 1);
+  const staging = partialPath(target);
+  try {
+    await fs.mkdir(staging);
+    await runProgram(PROGRAMS[format], [file, name], { cwd: staging, signal });
+    // pdftohtml makes the folder it is given; the image tools write their pages where they run.
+    const result = format === 'html' ? joinOutput(staging, name) : staging;
+    if (format === 'jpg') await pagesToJpeg(staging, signal);
+    const finished = await finishOutput({
+      result,
+      destination: { held: target },
+      originals: [file],
+      removeOriginal: options.removeOriginal,
+      signal,
+      lines: { removing: (input) => info(`Removing original file: ${input}`) },
+    });
+    info(`Successfully converted PDF to ${format}: ${name}`);
+    return pdfOutput(finished);
+  } catch (failure) {
+    error(`Error converting PDF ${file}: ${causeText(failure)}`);
+    await releaseHeld(target);
+    throw RunFailure.of(`Failed to convert PDF to ${format}: `, failure);
+  } finally {
+    await fs.remove(staging, { recursive: true }).catch(() => undefined);
+  }
+}

@@ -1,0 +1,114 @@
+/// <reference types="node" />
+// Test support for the engine: a program whose files live in a scratch folder on disk and
+// whose tool runs are scripted by the test (what each run writes, prints and how it ends).
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { childEventName, type commands } from '../../framework';
+import { installDiskFs, type DiskFsOptions } from '../../framework/testing/diskFs';
+import { installFakeProgram, type FakeProgram } from '../../common/testServices';
+
+export interface SpawnedTool {
+  readonly program: string;
+  readonly args: string[];
+  readonly pid: number;
+  stderr(piece: string): void;
+  stdout(piece: string): void;
+  /** Output that was no UTF-8, as the native side reports it. */
+  error(text: string): void;
+  close(code: number | null, signal?: number | null): void;
+}
+
+export interface EngineProgram extends FakeProgram {
+  readonly root: string;
+  readonly temp: string;
+  readonly home: string;
+  readonly spawned: SpawnedTool[];
+  readonly killed: number[];
+  /** Answers for `execute` of named programs, by program name. */
+  executes: Map<
+    string,
+    (args: string[]) => { code: number | null; stdout?: string; stderr?: string }
+  >;
+  /** Answers for run_bin, by the program's file name. */
+  runBins: Map<string, (args: string[]) => [string, string]>;
+  /** What the picture header reader says of a path; a file it does not know is no picture. */
+  pictures: Map<string, commands.PictureInfoAnswer>;
+  readonly cleanup: () => void;
+}
+
+export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram {
+  const program = installFakeProgram({});
+  const root = mkdtempSync(join(tmpdir(), 'engine-'));
+  const temp = join(root, 'tmp');
+  const home = join(root, 'home');
+  const appData = join(root, 'appdata');
+  for (const folder of [temp, home, appData]) mkdirSync(folder, { recursive: true });
+  installDiskFs(program.fw, options);
+  const folders: Record<number, string> = { 12: temp, 14: appData, 18: home, 6: home, 7: home };
+  program.fw.handle(
+    'plugin:path|resolve_directory',
+    ({ directory }) => folders[Number(directory)] ?? home,
+  );
+  program.fw.handle('get_system_architecture', () => 'x86_64');
+
+  const spawned: SpawnedTool[] = [];
+  const killed: number[] = [];
+  let nextPid = 4000;
+  program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent }) => {
+    const channel = String(onEvent);
+    const deliver = (kind: string, data: unknown) =>
+      program.fw.deliver(childEventName(channel), { channel, kind, data });
+    const pid = nextPid++;
+    spawned.push({
+      program: String(name),
+      args: args as string[],
+      pid,
+      stderr: (piece) => deliver('stderr', piece),
+      stdout: (piece) => deliver('stdout', piece),
+      error: (text) => deliver('error', text),
+      close: (code, signal = null) => deliver('terminated', { code, signal }),
+    });
+    return pid;
+  });
+  program.fw.handle('plugin:shell|kill', ({ pid }) => {
+    killed.push(Number(pid));
+    spawned.find((tool) => tool.pid === Number(pid))?.close(null, 9);
+    return null;
+  });
+  const engine: EngineProgram = {
+    ...program,
+    root,
+    temp,
+    home,
+    spawned,
+    killed,
+    executes: new Map(),
+    runBins: new Map(),
+    pictures: new Map(),
+    cleanup: () => rmSync(root, { recursive: true, force: true }),
+  };
+  program.fw.handle('plugin:shell|execute', ({ program: name, args }) => {
+    const answer = engine.executes.get(String(name));
+    if (answer === undefined) throw `program ${String(name)} is not allowed`;
+    const { code, stdout = '', stderr = '' } = answer(args as string[]);
+    return { code, signal: null, stdout, stderr };
+  });
+  program.fw.handle(
+    'read_picture_info',
+    ({ path }) =>
+      engine.pictures.get(String(path)) ?? {
+        ok: false,
+        kind: 'unsupported',
+        message: 'The file is not a picture in a format that can be read.',
+      },
+  );
+  program.fw.handle('run_bin', ({ bin, args }) => {
+    const name = String(bin).slice(String(bin).lastIndexOf('/') + 1);
+    const answer = engine.runBins.get(name);
+    if (answer === undefined)
+      throw `Failed to execute process: No such file or directory (os error 2)`;
+    return answer(args as string[]);
+  });
+  return engine;
+}
