@@ -169,7 +169,7 @@ export const TOOLS = [
     icon: 'audio-list',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./audio/convert/ConvertAudioPanel'),
   },
   {
     id: 'audio-optimize',
@@ -179,7 +179,7 @@ export const TOOLS = [
     icon: 'mic-sparkle',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./audio/optimize/OptimizeAudioPanel'),
   },
   {
     id: 'pdf-convert',

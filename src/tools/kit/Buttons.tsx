@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { commands, Command } from '../../framework';
 import { getOutputDir } from '../../engine/output';
@@ -77,19 +78,24 @@ export function ShowInFinder({ folder, files }: { folder: string; files: readonl
   );
 }
 
-/** After a run: "Show in finder" when there are outputs, a rule, and "Reset". */
+/**
+ * After a run: "Show in finder" when there are outputs (else `instead`, what a run without
+ * outputs shows), a rule, and "Reset".
+ */
 export function CompletionActions({
   folder,
   files,
+  instead,
   onreset,
 }: {
   folder: string;
   files: readonly string[];
+  instead?: ReactNode;
   onreset: () => void;
 }) {
   return (
     <div className="flex flex-col gap-3">
-      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : null}
+      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : instead}
       <hr className="border-t border-white/10" />
       <button type="button" className="extra-action" onClick={onreset} data-reset="">
         <Icon name="reset" size={16} />
