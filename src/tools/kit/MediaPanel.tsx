@@ -3,7 +3,7 @@ import type { IconName } from '../../common/icons';
 import type { ToolPanelProps } from '../panel';
 import { BatchPanel, type BatchTexts } from './BatchPanel';
 import type { ListedFile } from './files';
-import { CloseCircle } from './glyphs';
+import { CancelButton, CanceledBox, ProcessButton } from './Buttons';
 import { MediaRow } from './MediaRow';
 import { allEndedWithoutResult, overallProgress, runningLabel } from './mediaRun';
 import type { JobRunner } from './runner';
@@ -51,44 +51,19 @@ export function MediaPanel<O extends { readonly outputFolder: string }>(props: M
 
   const actions = (
     <div className="flex flex-col gap-2">
-      <button
-        type="button"
-        className="process-button w-full"
-        disabled={state.processing || !batch.canRun(state) || props.blocked === true}
-        onClick={() => void batch.run()}
-        data-process=""
-      >
-        {state.processing ? runningLabel(texts.busy, percentage) : texts.verb}
-      </button>
-      {state.processing ? (
-        <button
-          type="button"
-          className="extra-action"
-          onClick={() => batch.stopAll()}
-          data-cancel=""
-        >
-          Cancel
-        </button>
-      ) : null}
+      <ProcessButton
+        verb={texts.verb}
+        busy={runningLabel(texts.busy, percentage)}
+        processing={state.processing}
+        disabled={!batch.canRun(state) || props.blocked === true}
+        onclick={() => void batch.run()}
+      />
+      {state.processing ? <CancelButton onclick={() => batch.stopAll()} /> : null}
     </div>
   );
 
   const canceled = allEndedWithoutResult(batch.runnable(state.files)) ? (
-    <div
-      className="flex items-center justify-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-sm text-red-300"
-      data-canceled-box=""
-    >
-      <CloseCircle width={16} height={16} className="shrink-0" />
-      <span>{texts.canceled}</span>
-      <button
-        type="button"
-        className="text-primary underline-offset-2 hover:underline"
-        onClick={() => void batch.retry()}
-        data-try-again=""
-      >
-        Try again
-      </button>
-    </div>
+    <CanceledBox text={texts.canceled} onretry={() => void batch.retry()} />
   ) : null;
 
   return (

@@ -1,5 +1,5 @@
-import { CompletionActions } from '../../kit/Buttons';
-import { CloseCircle, DownloadMark } from '../../kit/glyphs';
+import { CancelButton, CanceledBox, CompletionActions } from '../../kit/Buttons';
+import { DownloadMark } from '../../kit/glyphs';
 import type { JobRunner } from '../../kit/runner';
 import { useToolState } from '../../kit/toolState';
 
@@ -28,21 +28,11 @@ export function DownloadActions<O extends { readonly outputFolder: string }>({
         folder={state.options.outputFolder}
         files={state.outputFiles}
         instead={
-          <div
-            className="flex items-center justify-center gap-2 text-sm text-red-300"
-            data-canceled-box=""
-          >
-            {closeMark ? <CloseCircle width={16} height={16} className="shrink-0" /> : null}
-            <span>Download canceled</span>
-            <button
-              type="button"
-              className="text-xs text-primary underline-offset-2 hover:underline"
-              onClick={() => void runner.retry()}
-              data-try-again=""
-            >
-              Try again
-            </button>
-          </div>
+          <CanceledBox
+            text="Download canceled"
+            closeMark={closeMark}
+            onretry={() => void runner.retry()}
+          />
         }
         onreset={onreset}
       />
@@ -60,16 +50,7 @@ export function DownloadActions<O extends { readonly outputFolder: string }>({
         {state.processing ? null : <DownloadMark width={16} height={16} />}
         {label}
       </button>
-      {state.processing ? (
-        <button
-          type="button"
-          className="extra-action"
-          onClick={() => runner.stopAll()}
-          data-cancel=""
-        >
-          Cancel
-        </button>
-      ) : null}
+      {state.processing ? <CancelButton onclick={() => runner.stopAll()} /> : null}
     </div>
   );
 }
