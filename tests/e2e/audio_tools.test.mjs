@@ -30,7 +30,7 @@ import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const shot = (app, name) => saveScreen(app, 'app', name);
 
-/** A ten-minute tone, made once and copied: long enough to be stopped while it converts. */
+/** A twenty-minute tone, made once and copied: long enough to be stopped while it converts. */
 function longTones(folder, names) {
   const first = join(folder, names[0]);
   // Mono Vorbis at its lowest quality keeps the file small and quick to make.
@@ -41,7 +41,7 @@ function longTones(folder, names) {
     '-f',
     'lavfi',
     '-i',
-    'sine=frequency=330:duration=600',
+    'sine=frequency=330:duration=1200',
     '-ac',
     '1',
     '-c:a',
@@ -92,16 +92,14 @@ describe('audio tools', () => {
     });
   }
 
-  /** Every listed row's job is going and has written something. */
-  const allRunning = (count) =>
+  /** The job of `path` is going and has written something. */
+  const running = (path) =>
     waitFor(
       async () => {
-        const listed = await rows(app);
-        return (
-          listed.filter((row) => row.progress !== null && row.progress !== '0%').length === count
-        );
+        const row = (await rows(app)).find((listed) => listed.path === path);
+        return row?.progress != null && row.progress !== '0%';
       },
-      { timeout: 120_000, what: 'every job to report progress' },
+      { timeout: 120_000, what: `the job of ${path} to report progress` },
     );
 
   before(async () => {
@@ -187,7 +185,8 @@ describe('audio tools', () => {
     await shot(app, 'audio-convert-listed');
 
     await click(app, '[data-process]');
-    await allRunning(3);
+    // The jobs may take turns for the cores: the second one is stopped while it runs.
+    await running(inputs[1]);
     assert.match(await textOf(app, '[data-process]'), /^Conversion in progress\.\.\. \d+%$/);
     await shot(app, 'audio-convert-running');
     await click(app, '[data-stop]', inputs[1]);
@@ -197,7 +196,7 @@ describe('audio tools', () => {
     const made = [inputs[0], inputs[2]].map((input) => input.replace('.ogg', '-converted.mp3'));
     for (const output of made) {
       assert.deepEqual(streams(output), ['audio mp3']);
-      assert.ok(Math.abs(probe(output, 'a:0').duration - 600) < 1, output);
+      assert.ok(Math.abs(probe(output, 'a:0').duration - 1200) < 1, output);
     }
     assert.ok(!existsSync(inputs[1].replace('.ogg', '-converted.mp3')), 'the stopped output');
     assert.deepEqual(
@@ -216,7 +215,7 @@ describe('audio tools', () => {
     await drop(inputs);
     await shot(app, 'audio-optimize-listed');
     await click(app, '[data-process]');
-    await allRunning(3);
+    await running(inputs[0]);
     assert.match(await textOf(app, '[data-process]'), /^Optimization in progress\.\.\. \d+%$/);
     await shot(app, 'audio-optimize-running');
     await click(app, '[data-cancel]');

@@ -198,7 +198,7 @@ describe('download tools', () => {
   });
 
   test('the other-site download shows the page video, downloads it and stops mid-transfer', async () => {
-    await showTool(app, 'video', 'other-download');
+    await showTool(app, 'video', 'other-download', 'other');
     await shot(app, 'other-download-empty');
     assert.equal(await textOf(app, '[data-note]'), 'Paste your video link to get started');
 

@@ -3,14 +3,14 @@
 
 import { sleep, waitFor } from './wait.mjs';
 
-/** Shows `tool` of `tab` and waits for its panel. */
-export async function showTool(app, tab, tool) {
+/** Shows `tool` of `tab` (its menu entry: `entry`) and waits for its panel. */
+export async function showTool(app, tab, tool, entry = tool) {
   await app.execute('app', `document.querySelector('[data-tab-cell="${tab}"]').click()`);
   await waitFor(
-    () => app.execute('app', `return !!document.querySelector('nav [data-value="${tool}"]')`),
+    () => app.execute('app', `return !!document.querySelector('nav [data-value="${entry}"]')`),
     { what: `the menu of the ${tab} tab` },
   );
-  await app.execute('app', `document.querySelector('nav [data-value="${tool}"]').click()`);
+  await app.execute('app', `document.querySelector('nav [data-value="${entry}"]').click()`);
   await waitFor(
     () => app.execute('app', `return !!document.querySelector('[data-tool="${tool}"]')`),
     { what: tool },
