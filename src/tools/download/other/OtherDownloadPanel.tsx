@@ -66,7 +66,7 @@ export default function OtherDownloadPanel({ tool }: ToolPanelProps) {
         ) : known !== undefined ? (
           <div className="flex min-h-0 flex-1 gap-4">
             <div className="flex min-w-0 flex-1 flex-col gap-3">
-              <div className="flex aspect-video w-full items-center justify-center overflow-hidden rounded-md bg-black/40">
+              <div className="flex aspect-[16/9] w-full items-center justify-center overflow-hidden rounded-md bg-black/40">
                 <img
                   src={known.video.thumbnail}
                   alt={known.video.title}

@@ -31,7 +31,7 @@ export function AddressField(props: AddressFieldProps) {
       data-address-row=""
     >
       {props.processing ? (
-        <div className="pointer-events-none absolute inset-0 opacity-25" data-download-progress="">
+        <div className="pointer-events-none absolute inset-0 opacity-40" data-download-progress="">
           <ProgressBar progress={props.progress} height="40px" rounded={false} />
         </div>
       ) : null}

@@ -16,7 +16,7 @@ export function VideoPreview({
   const embed = serviceSetting('VIDEO_PLATFORM_EMBED');
   if (address === '') {
     return (
-      <div className="flex aspect-video w-full items-center justify-center rounded-md bg-white/5 text-white/20">
+      <div className="flex aspect-[16/9] w-full items-center justify-center rounded-md bg-white/5 text-white/20">
         <PlayMark width={72} height={72} />
       </div>
     );
@@ -24,10 +24,10 @@ export function VideoPreview({
   return (
     <div className="flex w-full flex-col gap-3">
       {embed === undefined ? (
-        <div className="aspect-video w-full rounded-md bg-white/5" />
+        <div className="aspect-[16/9] w-full rounded-md bg-white/5" />
       ) : (
         <iframe
-          className="aspect-video w-full rounded-md bg-black"
+          className="aspect-[16/9] w-full rounded-md bg-black"
           src={playerAddress(embed, address, serviceSetting('VIDEO_PLATFORM_SHARE_ID'))}
           title="YouTube video player"
           allow="fullscreen"
