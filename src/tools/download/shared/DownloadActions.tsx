@@ -25,7 +25,6 @@ export function DownloadActions<O extends { readonly outputFolder: string }>({
   if (state.processComplete) {
     return (
       <CompletionActions
-        folder={state.options.outputFolder}
         files={state.outputFiles}
         instead={
           <CanceledBox
