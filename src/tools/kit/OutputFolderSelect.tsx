@@ -25,6 +25,8 @@ export interface OutputFolderSelectProps {
   value: string;
   options: readonly string[];
   disabled?: boolean;
+  /** Where the choice goes when the folder dialog is dismissed. */
+  fallback?: string;
   onchange: (value: string) => void;
 }
 
@@ -33,6 +35,7 @@ export function OutputFolderSelect({
   value,
   options,
   disabled,
+  fallback = SAME_FOLDER,
   onchange,
 }: OutputFolderSelectProps) {
   const [choices, setChoices] = useState<readonly FolderChoice[]>(() => {
@@ -44,7 +47,7 @@ export function OutputFolderSelect({
   const choose = async (next: string) => {
     if (next === '') {
       setChoices(options.map((option) => ({ label: option, value: option })));
-      onchange(SAME_FOLDER);
+      onchange(fallback);
       return;
     }
     if (next !== CHOOSE_FOLDER) {
@@ -53,7 +56,7 @@ export function OutputFolderSelect({
     }
     const folder = await dialog.open({ directory: true, multiple: false }).catch(() => null);
     if (typeof folder !== 'string') {
-      onchange(SAME_FOLDER);
+      onchange(fallback);
       return;
     }
     setChoices((current) => withPickedFolder(current, folder));
