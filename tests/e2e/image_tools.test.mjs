@@ -243,11 +243,10 @@ describe('image tools', () => {
     orientedPhoto(good, 1, 20, 20);
     const broken = join(folder, 'broken.jpg');
     writeFileSync(broken, 'not a picture at all');
-    await app.execute(
-      'app',
-      `localStorage.setItem('image-convert-config', JSON.stringify({
-         selectedFormat: 'png', removeOriginal: true }))`,
-    );
+    const written = JSON.stringify({ selectedFormat: 'png', removeOriginal: true });
+    await app.execute('app', `localStorage.setItem('image-convert-config', arguments[0])`, [
+      written,
+    ]);
     try {
       await request('image-convert', [good, broken]);
       // With the originals removed into their own folder the suffix is left out.
@@ -255,7 +254,17 @@ describe('image tools', () => {
       await waitForFiles([output], 'the converted picture');
       await waitFor(() => !existsSync(good), { what: 'the converted input to be removed' });
       assert.equal(asShown(output).format, 'PNG');
-      await sleep(1000);
+      // The run stores its options when it is over, the broken picture tried too: these options
+      // are taken out only after that, or the next Convert Image would replace its inputs.
+      await waitFor(
+        () =>
+          app.execute(
+            'app',
+            `return localStorage.getItem('image-convert-config') !== arguments[0]`,
+            [written],
+          ),
+        { what: 'the image-convert run to store its options' },
+      );
       assert.equal(readFileSync(broken, 'utf8'), 'not a picture at all');
       assert.ok(!existsSync(join(folder, 'broken.png')));
     } finally {

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { Feature } from '../../common/Feature';
+import type { IconName } from '../../common/icons';
 import { dialog } from '../../framework';
 import type { ToolPanelProps } from '../panel';
 import type { ListedFile } from './files';
@@ -37,6 +38,14 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   blocked?: boolean;
   /** What keeps the listed files from a run, shown under the list. */
   warnings?: readonly string[];
+  /** The drop zone's picture. */
+  dropIcon?: IconName;
+  /** Draws a listed file its own way (the tools whose jobs report progress). */
+  row?: (file: ListedFile) => ReactNode;
+  /** The action area of a tool that is not complete, instead of its process button. */
+  actions?: ReactNode;
+  /** What the action area of a run without outputs shows above "Reset". */
+  noOutputs?: ReactNode;
 }
 
 /** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
@@ -87,6 +96,7 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
             <Loading />
           ) : (
             <Dropzone
+              icon={props.dropIcon}
               notices={notices}
               onclick={() =>
                 void openFiles(take, texts.filterName, batch.spec.files?.extensions ?? [])
@@ -102,24 +112,34 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
               </>
             }
           >
-            {state.files.map((file) => (
-              <FileRow
-                key={file.path}
-                file={file}
-                supported={batch.isSupported(file)}
-                rawPicture={props.rawPicture?.(file)}
-                target={props.target?.(file, state.options)}
-                showExtension={props.showExtension}
-                running={state.running.includes(file.path)}
-                onremove={() => batch.removeItem(file.path)}
-              />
-            ))}
+            {state.files.map((file) =>
+              props.row !== undefined ? (
+                props.row(file)
+              ) : (
+                <FileRow
+                  key={file.path}
+                  file={file}
+                  supported={batch.isSupported(file)}
+                  rawPicture={props.rawPicture?.(file)}
+                  target={props.target?.(file, state.options)}
+                  showExtension={props.showExtension}
+                  running={state.running.includes(file.path)}
+                  onremove={() => batch.removeItem(file.path)}
+                />
+              ),
+            )}
           </FileList>
         )}
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions files={state.outputFiles} onreset={() => batch.reset()} />
+              <CompletionActions
+                files={state.outputFiles}
+                instead={props.noOutputs}
+                onreset={() => batch.reset()}
+              />
+            ) : props.actions !== undefined ? (
+              props.actions
             ) : (
               <ProcessButton
                 verb={texts.verb}

@@ -99,7 +99,7 @@ export function FileRow({
  * The picture of a row, or an icon where there is none to show: a raw camera file, or a file
  * the web view cannot decode (not a picture at all, or a kind it does not read).
  */
-function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
+export function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
   const [broken, setBroken] = useState<string>();
   const icon = raw ? 'raw-image' : broken === src ? 'image' : undefined;
   return (

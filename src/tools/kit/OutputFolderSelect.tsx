@@ -25,6 +25,8 @@ export interface OutputFolderSelectProps {
   value: string;
   options: readonly string[];
   disabled?: boolean;
+  /** Where the choice goes when the folder dialog is dismissed. */
+  fallback?: string;
   onchange: (value: string) => void;
 }
 
@@ -42,6 +44,7 @@ export function OutputFolderSelect({
   value,
   options,
   disabled,
+  fallback = SAME_FOLDER,
   onchange,
 }: OutputFolderSelectProps) {
   const [choices, setChoices] = useState<readonly FolderChoice[]>(() => choicesFor(options, value));
@@ -62,8 +65,8 @@ export function OutputFolderSelect({
 
   const choose = async (next: string) => {
     if (next === '') {
-      setChoices(choicesFor(options, SAME_FOLDER));
-      set(SAME_FOLDER);
+      setChoices(choicesFor(options, fallback));
+      set(fallback);
       return;
     }
     if (next !== CHOOSE_FOLDER) {
@@ -72,7 +75,7 @@ export function OutputFolderSelect({
     }
     const folder = await dialog.open({ directory: true, multiple: false }).catch(() => null);
     if (typeof folder !== 'string') {
-      set(SAME_FOLDER);
+      set(fallback);
       return;
     }
     setChoices((current) => withPickedFolder(current, folder));

@@ -44,6 +44,8 @@ export interface RunnerState<O, E> {
   readonly percentageReduction: number;
   /** Paths of the rows whose job is going: only these show a spinner or a stop button. */
   readonly running: readonly string[];
+  /** 0 to 100: how far the job of a tool without rows has got (a download). */
+  readonly progress: number;
   /** Why files of the last intake were not listed (folders, files that vanished). */
   readonly notices: readonly IntakeNotice[];
   /** Why the last run as a whole failed (its programs, a merge, a Save). */
@@ -145,6 +147,7 @@ const IDLE = {
   sizeReduction: 0,
   percentageReduction: 0,
   running: [],
+  progress: 0,
   failure: undefined,
   note: undefined,
 } as const;
@@ -462,6 +465,10 @@ export class JobRunner<O extends object, E = undefined> {
       signal: stop.signal,
       progress: (percentage, newSize) => {
         if (this.state.get().runId !== runId) return;
+        if (job.rows.length === 0) {
+          this.state.set({ progress: percentage });
+          return;
+        }
         this.updateRows(job.rows, (file) => ({
           progress: percentage,
           convertedSize: newSize ?? file.convertedSize,
@@ -572,6 +579,7 @@ export class JobRunner<O extends object, E = undefined> {
       processing: false,
       processComplete: complete,
       running: [],
+      progress: 0,
       failure: whole || outputs.length === 0 ? shown : undefined,
       note: kind === 'single' ? outputs[0]?.note : undefined,
     });
