@@ -223,9 +223,13 @@ describe('PDF tools', () => {
     await runEnded();
     assert.equal(readFileSync(join(broken, '-h.pdf'), 'utf8'), 'not a PDF at all');
     assert.deepEqual(readdirSync(broken), ['-h.pdf']);
-    assert.ok(
-      await app.execute('app', 'return !!document.querySelector("[data-failed]")'),
-      'the row shows its failure',
+    assert.equal(
+      await app.execute(
+        'app',
+        'return document.querySelector("[data-failed]")?.getAttribute("data-failed")',
+      ),
+      'This file is damaged or is not a PDF.',
+      'the row says why',
     );
     await setConfig('pdf-convert', { format: 'jpg', removeOriginal: false });
   });
@@ -430,16 +434,23 @@ describe('PDF tools', () => {
       if (tool === 'pdf-merge') await page.type('[data-file-name]', 'joined');
       await page.click('[data-process]');
       if (tool === 'pdf-merge') {
-        await waitFor(
-          () =>
-            app.execute('app', 'return !!document.querySelector("[data-message].text-red-300")'),
-          {
-            what: 'the failed merge',
-          },
-        );
+        const box = () =>
+          app.execute(
+            'app',
+            'return document.querySelector("[data-message].text-red-300")?.textContent ?? null',
+          );
+        await waitFor(async () => (await box()) !== null, { what: 'the failed merge' });
+        // One box for the whole merge: it names the file at fault.
+        assert.equal(await box(), 'damaged.pdf: This file is damaged or is not a PDF.');
       } else {
         await runEnded();
-        assert.ok(await app.execute('app', 'return !!document.querySelector("[data-failed]")'));
+        assert.equal(
+          await app.execute(
+            'app',
+            'return document.querySelector("[data-failed]")?.getAttribute("data-failed")',
+          ),
+          'This file is damaged or is not a PDF.',
+        );
       }
       await shot(`${tool}-failed`);
       await reset();

@@ -4,6 +4,7 @@ import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
+import { classified, outputProblem } from '../failureSentence';
 import { finishOutput } from '../output/finish';
 import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir, joinOutput } from '../output/folders';
@@ -26,7 +27,7 @@ const PROGRAMS = { png: 'pdftopng', jpg: 'pdftoppm', html: 'pdftohtml' } as cons
 async function ensurePages(folder: string, ending: string): Promise<void> {
   const entries = await fs.readDir(folder).catch(() => []);
   if (!entries.some((entry) => entry.isFile && entry.name.endsWith(ending))) {
-    throw RunFailure.step('The conversion produced no pages');
+    throw RunFailure.problem('empty', 'The conversion produced no pages');
   }
 }
 
@@ -55,11 +56,17 @@ export async function convertPdfTo(file: string, options: PdfConvertOptions): Pr
   info(`Converting PDF to ${format}: ${file}`);
   const [stem] = getPathComponents(file);
   const folder = await getOutputDir(options.outputFolder, file);
-  const target = await holdOutput(folder, `${stem}{}`, { folder: true });
+  const target = await holdOutput(folder, `${stem}{}`, { folder: true }).catch(
+    (failure: unknown) => {
+      throw classified(failure, outputProblem);
+    },
+  );
   const name = target.slice(target.lastIndexOf('/') + 1);
   const staging = partialPath(target);
   try {
-    await fs.mkdir(staging);
+    await fs.mkdir(staging).catch((failure: unknown) => {
+      throw classified(failure, outputProblem);
+    });
     // The root of the page names (the folder of pdftohtml) as an absolute path: a bare name
     // such as "-h" would be read as an option, and the program would write nothing at all.
     await runProgram(PROGRAMS[format], [file, joinOutput(staging, name)], {

@@ -46,7 +46,11 @@ async function runGhostscript(job: GsJob): Promise<PdfOutput> {
     // an empty page written: only pages it reports as processed make a result, which may then
     // replace the original.
     if (pagesProcessed(run.stdout) === 0) {
-      throw RunFailure.step('Ghostscript could not read any page of the document');
+      const said = run.stdout.trim();
+      throw RunFailure.problem(
+        'damaged',
+        `Ghostscript could not read any page of the document${said === '' ? '' : `: ${said}`}`,
+      );
     }
     const finished = await finishOutput({
       result: temp,

@@ -3,6 +3,8 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PDFDocument } from 'pdf-lib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { RunFailure } from '../failure';
+import { failureSentence } from '../failureSentence';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
 import { convertPdfTo } from './convert';
 import { compressPdf, encryptPdf, passwordArgument } from './ghostscript';
@@ -28,6 +30,15 @@ async function pdf(name: string, widths: number[]): Promise<string> {
   writeFileSync(path, await pdfBytes(widths));
   return path;
 }
+/** The sentence a row shows for the failure of `work`, and the detail beside it. */
+async function failureOf(work: Promise<unknown>): Promise<{ sentence: string; detail: string }> {
+  const failure = await work.then(
+    () => expect.fail('the work did not fail'),
+    (thrown: unknown) => RunFailure.from(thrown),
+  );
+  return { sentence: failureSentence(failure, 'a PDF'), detail: failure.message };
+}
+
 const widths = async (path: string) =>
   (await PDFDocument.load(readFileSync(path))).getPages().map((page) => page.getWidth());
 
@@ -46,9 +57,10 @@ describe('split and merge', () => {
     const a = await pdf('a.pdf', [101]);
     const broken = join(engine.home, 'broken.pdf');
     writeFileSync(broken, 'not a pdf');
-    await expect(mergePdf([a, broken], 'Same folder', 'out', true)).rejects.toThrow(
-      new RegExp(`^Failed to merge PDF files: Error: Error processing ${broken}: `),
-    );
+    // One box shows a merge's failure: its sentence names the file.
+    const { sentence, detail } = await failureOf(mergePdf([a, broken], 'Same folder', 'out', true));
+    expect(sentence).toBe('broken.pdf: This file is damaged or is not a PDF.');
+    expect(detail).toMatch(new RegExp(`^Failed to merge PDF files: Error processing ${broken}: `));
     expect(readdirSync(engine.home).sort()).toEqual(['a.pdf', 'broken.pdf']);
     await expect(mergePdf([], 'Same folder', 'out', false)).rejects.toThrow(
       'No PDF files provided for merging',
@@ -58,9 +70,11 @@ describe('split and merge', () => {
   it('takes the merge name as one name, never a path into another folder', async () => {
     const a = await pdf('a.pdf', [101]);
     for (const name of ['../out', 'sub/out', '..', '']) {
-      await expect(mergePdf([a, a], 'Same folder', name, true)).rejects.toThrow(
-        /^Failed to merge PDF files: Error: Invalid file name/,
+      const { sentence, detail } = await failureOf(mergePdf([a, a], 'Same folder', name, true));
+      expect(sentence).toBe(
+        'The file name cannot contain "/" or be "." or "..": choose another name.',
       );
+      expect(detail).toBe(`Failed to merge PDF files: Invalid file name: ${JSON.stringify(name)}`);
     }
     expect(readdirSync(engine.home)).toEqual(['a.pdf']);
   });
@@ -95,7 +109,7 @@ describe('conversion', () => {
     });
     expect(output).toEqual({ path: join(engine.home, '-h') });
     expect(args[0]).toBe(input);
-    expect(args[1]).toMatch(new RegExp(`^${engine.home}/-h\.[^/]+\.partial/-h$`));
+    expect(args[1]).toMatch(new RegExp(`^${engine.home}/[^/]+\.partial/-h$`));
     expect(readdirSync(output.path).sort()).toEqual(['-h-1.png', '-h-2.png']);
     expect(existsSync(input)).toBe(false);
   });
@@ -104,9 +118,11 @@ describe('conversion', () => {
     const input = await pdf('doc.pdf', [1]);
     // pdftoppm printing its help: exit code 0 and nothing written.
     engine.executes.set('exec-pdftoppm', () => ({ code: 0, stderr: 'Usage: pdftoppm ...' }));
-    await expect(
+    const { sentence, detail } = await failureOf(
       convertPdfTo(input, { outputFolder: 'Same folder', removeOriginal: true, format: 'jpg' }),
-    ).rejects.toThrow('The conversion produced no pages');
+    );
+    expect(sentence).toBe('The result would be empty: this file has nothing to show.');
+    expect(detail).toBe('Failed to convert PDF to jpg: The conversion produced no pages');
     expect(readdirSync(engine.home)).toEqual(['doc.pdf']);
   });
 });
@@ -128,12 +144,17 @@ describe('Ghostscript', () => {
     const input = join(engine.home, 'doc.pdf');
     writeFileSync(input, '%PDF-1.4 damaged');
     const none = { enabled: false, value: '' };
-    await expect(compressPdf(input, 'Same folder', true, none)).rejects.toThrow(
-      'PDF compression failed: Error: Ghostscript could not read any page of the document',
-    );
-    await expect(encryptPdf(input, 'Same folder', true, none, 'o', 'u')).rejects.toThrow(
-      'PDF encryption failed: Error: Ghostscript could not read any page of the document',
-    );
+    for (const [work, prefix] of [
+      [compressPdf(input, 'Same folder', true, none), 'PDF compression failed'],
+      [encryptPdf(input, 'Same folder', true, none, 'o', 'u'), 'PDF encryption failed'],
+    ] as const) {
+      const { sentence, detail } = await failureOf(work);
+      expect(sentence).toBe('This file is damaged or is not a PDF.');
+      // What Ghostscript said goes with the detail.
+      expect(detail).toMatch(
+        new RegExp(`^${prefix}: Ghostscript could not read any page of the document: .*initialise`),
+      );
+    }
     expect(readdirSync(engine.home)).toEqual(['doc.pdf']);
     expect(readFileSync(input, 'utf8')).toBe('%PDF-1.4 damaged');
   });

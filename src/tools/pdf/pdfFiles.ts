@@ -7,7 +7,7 @@ import type { FileExtras } from '../kit/files';
 import type { FilesSpec } from '../kit/runner';
 import type { PdfOutput } from '../../engine/pdf';
 
-export const PDF_FILES: FilesSpec = { extensions: ['pdf'] };
+export const PDF_FILES: FilesSpec = { extensions: ['pdf'], subject: 'a PDF' };
 
 /** Whether a listed PDF is encrypted; other files are not read. */
 async function readEncryption(path: string): Promise<FileExtras> {
@@ -16,7 +16,7 @@ async function readEncryption(path: string): Promise<FileExtras> {
 }
 
 export const PAGE_FILES: FilesSpec = {
-  extensions: ['pdf'],
+  ...PDF_FILES,
   describe: readEncryption,
   refuses: (file) => file.encrypted === true,
 };

@@ -94,9 +94,7 @@ describe('Split PDF and Merge PDF refuse encrypted documents found at intake', (
     await mergePdfTool.run();
     const state = mergePdfTool.state.get();
     expect(state).toMatchObject({ processing: false, processComplete: false, outputFiles: [] });
-    expect(state.failure).toBe(
-      `Failed to merge PDF files: Error: Error processing ${b}: Error: The file is not a PDF that can be read`,
-    );
+    expect(state.failure).toBe('b.pdf: This file is damaged or is not a PDF.');
     expect(marks(state.files)).toEqual({ 'a.pdf': false, 'b.pdf': false });
     expect(engine.logged.some(([, line]) => line.startsWith('Error merging files : '))).toBe(true);
     expect(mergePdfTool.canRun()).toBe(true);
