@@ -72,7 +72,11 @@ describe('a 200 MB PDF', () => {
     profile.remove();
   });
 
-  test('splits into its pages and merges whole with another', async () => {
+  // Each run of a document this size takes minutes on a busy machine: longer than a test's
+  // usual time.
+  const LONG = { timeout: 600_000 };
+
+  test('splits into its pages', LONG, async () => {
     assert.ok(statSync(join(large, 'big.pdf')).size >= 200 * 1024 * 1024);
     await list('pdf-split', [join(large, 'big.pdf')]);
     await page.click('[data-process]');
@@ -85,7 +89,9 @@ describe('a 200 MB PDF', () => {
     await runEnded();
     assert.equal(readdirSync(join(large, 'big')).length, pages);
     assert.equal(pdfInfo(join(large, 'big', 'page-57.pdf')).pages, 1);
+  });
 
+  test('merges whole with another', LONG, async () => {
     await list('pdf-merge', [join(large, 'big.pdf'), join(large, 'tail.pdf')]);
     await page.type('[data-file-name]', 'whole');
     await page.click('[data-process]');

@@ -220,17 +220,17 @@ describe('PDF tools', () => {
     writeFileSync(join(broken, '-h.pdf'), 'not a PDF at all');
     await setConfig('pdf-convert', { format: 'jpg', removeOriginal: true });
     await request('pdf-convert', [join(broken, '-h.pdf')]);
+    // The first run's Reset still shows until this one starts: wait for the failed row itself.
+    const failed = () =>
+      app.execute(
+        'app',
+        'return document.querySelector("[data-failed]")?.getAttribute("data-failed") ?? null',
+      );
+    await waitFor(async () => (await failed()) !== null, { what: 'the failed row' });
     await runEnded();
+    assert.equal(await failed(), 'This file is damaged or is not a PDF.', 'the row says why');
     assert.equal(readFileSync(join(broken, '-h.pdf'), 'utf8'), 'not a PDF at all');
     assert.deepEqual(readdirSync(broken), ['-h.pdf']);
-    assert.equal(
-      await app.execute(
-        'app',
-        'return document.querySelector("[data-failed]")?.getAttribute("data-failed")',
-      ),
-      'This file is damaged or is not a PDF.',
-      'the row says why',
-    );
     await setConfig('pdf-convert', { format: 'jpg', removeOriginal: false });
   });
 

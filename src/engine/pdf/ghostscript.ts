@@ -46,7 +46,12 @@ async function runGhostscript(job: GsJob): Promise<PdfOutput> {
     // an empty page written: only pages it reports as processed make a result, which may then
     // replace the original.
     if (pagesProcessed(run.stdout) === 0) {
-      const said = run.stdout.trim();
+      // Its own words for the detail, without the banner it prints first.
+      const said = run.stdout
+        .split('\n')
+        .map((line) => line.trim())
+        .filter((line) => line.startsWith('****'))
+        .join('\n');
       throw RunFailure.problem(
         'damaged',
         `Ghostscript could not read any page of the document${said === '' ? '' : `: ${said}`}`,
