@@ -14,6 +14,28 @@ import { commandLine, literalPercent } from '../toolArgs';
 import { downloadProgress, titleStem } from './names';
 import type { DownloadCallbacks, DownloadHandle } from './types';
 
+/** One download's yt-dlp call: the variant's `selection` between the options every download has. */
+function ytDlpArguments(
+  selection: readonly string[],
+  ffmpeg: string,
+  temp: string,
+  url: string,
+): string[] {
+  return [
+    // A user's own yt-dlp configuration must not change what the tool runs.
+    '--ignore-config',
+    ...selection,
+    '--progress',
+    '--ffmpeg-location',
+    ffmpeg,
+    '--output',
+    temp,
+    // The address can never be read as an option.
+    '--',
+    url,
+  ];
+}
+
 /** How the three download functions differ: their checks, names and log lines. */
 export interface DownloadVariant {
   readonly startLines: readonly string[];
@@ -26,7 +48,8 @@ export interface DownloadVariant {
   readonly untitled: string;
   /** The temporary file's name: it begins with the run's private id. */
   readonly tempName: (id: string, chosen: string) => string;
-  readonly args: (ffmpeg: string, temp: string) => string[];
+  /** yt-dlp's options that choose what is fetched and how it is made (format, extraction). */
+  readonly selection: readonly string[];
   readonly pathLines: (output: string, temp: string) => string[];
   readonly commandLine: (line: string) => string;
   /** yt-dlp's output pieces are logged (audio), and where progress is looked for. */
@@ -130,7 +153,12 @@ export async function startDownload(
       await requirePrograms(variant.checks);
       temp = await name();
     }
-    const args = variant.args(await programPath('ffmpeg'), literalPercent(temp));
+    const args = ytDlpArguments(
+      variant.selection,
+      await programPath('ffmpeg'),
+      literalPercent(temp),
+      request.url,
+    );
     const hidden = new Map([
       [literalPercent(temp), '<output>'],
       [request.url, '<address>'],
