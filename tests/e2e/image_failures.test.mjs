@@ -210,11 +210,15 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     );
     memory = sampleTreeMemory(programPid(app));
   });
-  afterEach(async () => {
+  afterEach(async (t) => {
     const seen = memory.stop();
     const tray = await app.execute(
       'tray',
       'window.__trayWatch.running = false; return window.__trayWatch',
+    );
+    t.diagnostic(
+      `at most ${Math.round(seen.peakKiB / 1024)} MiB in ${seen.samples} samples; ` +
+        `the tray answered ${tray.asked} times, at worst ${Math.round(tray.worst)} ms after asking`,
     );
     assert.ok(
       seen.peakKiB < MEMORY_LIMIT_KIB,
