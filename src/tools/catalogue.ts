@@ -239,7 +239,7 @@ export const TOOLS = [
     icon: 'font',
     takesFiles: true,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./misc/font-convert/FontConvertPanel'),
   },
   {
     id: 'batch-rename',
