@@ -225,6 +225,23 @@ export async function rename(
   await invoke('plugin:fs|rename', { oldPath, newPath, options });
 }
 
+/**
+ * Moves `oldPath` to `newPath` only when nothing (file, folder or link) has that name: false
+ * then, with nothing changed, so the caller tries its next name. Across file systems a file is
+ * copied and named only once whole, then its source is removed; a folder is not moved there.
+ */
+export function renameNoReplace(
+  oldPath: string,
+  newPath: string,
+  options?: RenameOptions,
+): Promise<boolean> {
+  return invoke<boolean>('plugin:fs|rename', {
+    oldPath,
+    newPath,
+    options: { ...options, noReplace: true },
+  });
+}
+
 /** Copies a file's content, replacing what is at `toPath`. */
 export async function copyFile(
   fromPath: string,

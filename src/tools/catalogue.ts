@@ -249,7 +249,7 @@ export const TOOLS = [
     icon: 'rename',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./misc/batch-rename/BatchRenamePanel'),
   },
 ] as const satisfies readonly CatalogueEntry[];
 

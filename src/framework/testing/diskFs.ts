@@ -69,6 +69,18 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
   });
   handle('rename', async (args) => {
     const [from, to] = check('rename', args.oldPath, args.newPath);
+    if (opts(args).noReplace === true) {
+      // As the native side does where the file system has no no-replace rename: a new link
+      // fails on any entry at `to`, then the old name goes.
+      try {
+        await nodeFs.link(from, to);
+      } catch (failure) {
+        if ((failure as NodeJS.ErrnoException).code === 'EEXIST') return false;
+        throw failure;
+      }
+      await nodeFs.unlink(from);
+      return true;
+    }
     await nodeFs.rename(from, to);
     return null;
   });
