@@ -28,6 +28,10 @@ constexpr std::array kSources = {
     PageSettingSource{"SYSTEM_REPORT_EMAIL", "support.system_report_sender"},
     // Opened in the user's browser, never requested by a page.
     PageSettingSource{"COMMUNITY_CHAT_URL", "endpoints.community_chat"},
+    // The AI text service's chat completions; its key is a service key, never among these.
+    PageSettingSource{"AI_TEXT_URL", "endpoints.ai_text", "/v1/chat/completions"},
+    // Answers the caller's country as JSON; the whole address is the setting.
+    PageSettingSource{"IP_GEOLOCATION_URL", "endpoints.ip_geolocation"},
 };
 
 // Lists of texts, by page name and setting.

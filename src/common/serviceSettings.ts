@@ -32,7 +32,11 @@ export type ServiceSettingName =
   /** The sender address of the reports the program sends by itself. */
   | 'SYSTEM_REPORT_EMAIL'
   /** Invite link of the community chat. */
-  | 'COMMUNITY_CHAT_URL';
+  | 'COMMUNITY_CHAT_URL'
+  /** Chat completions of the AI text service; its key comes only from `getConstantValue`. */
+  | 'AI_TEXT_URL'
+  /** An address that answers the caller's country as JSON (`country`, a region code). */
+  | 'IP_GEOLOCATION_URL';
 
 /** Settings that hold a list of texts. */
 export type ServiceListName =

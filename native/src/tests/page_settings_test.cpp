@@ -30,7 +30,8 @@ const json kFullInstallation = json::parse(R"({
     "community_chat": "https://chat.example/invite",
     "product_website": "https://product.example",
     "page_analytics": "https://visits.example/api/event",
-    "ai_text": "https://text.example"
+    "ai_text": "https://text.example/",
+    "ip_geolocation": "https://where.example/json"
   },
   "analytics": {"app_id": "0A1B2C3D-0000-4000-8000-00000000ABCD"},
   "error_reporting": {"dsn": "https://publickey@o7.errors.example/42"},
@@ -62,6 +63,8 @@ TEST(PageSettings, EachNameTakesItsInstallationSetting) {
     "SUPPORT_EMAIL": "help@product.example",
     "SYSTEM_REPORT_EMAIL": "system@product.example",
     "COMMUNITY_CHAT_URL": "https://chat.example/invite",
+    "AI_TEXT_URL": "https://text.example/v1/chat/completions",
+    "IP_GEOLOCATION_URL": "https://where.example/json",
     "SPECIAL_USER_NAMES": ["ada", "grace"],
     "LIBRARY_DIGESTS": {"magick": "c11cbc3bdc52b8b542c482b28a644dbf97bd88a5187e7bf5b59c63f0cee7b3f4"}
   })"));
@@ -135,7 +138,7 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
     EXPECT_NE(std::find(admitted.begin(), admitted.end(), *origin), admitted.end())
         << source.name << " -> " << *origin << " is not in connect-src";
   }
-  EXPECT_EQ(addresses, 7);
+  EXPECT_EQ(addresses, 9);
   // The error reporter is admitted by its host; the key in the address stays out of the header.
   for (const auto& admitted_source : admitted) {
     EXPECT_EQ(admitted_source.find("publickey"), std::string::npos) << admitted_source;
