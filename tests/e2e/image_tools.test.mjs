@@ -350,10 +350,10 @@ describe('image tools', () => {
     const hand = (tool) =>
       app.execute('tray', `window.__FW__.emit('${tool}', { files: [${JSON.stringify(drawing)}] })`);
     const convertTo = async (options, output) => {
-      await app.execute(
-        'app',
-        `localStorage.setItem('svg-convert-config', ${JSON.stringify(JSON.stringify(options))})`,
-      );
+      const written = JSON.stringify(options);
+      await app.execute('app', `localStorage.setItem('svg-convert-config', arguments[0])`, [
+        written,
+      ]);
       await hand('svg-convert');
       await waitForFiles([output], output);
       // The run stores its options as it ends: the next options go in after that.
