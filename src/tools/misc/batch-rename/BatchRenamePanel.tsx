@@ -69,7 +69,12 @@ export default function BatchRenamePanel(props: ToolPanelProps) {
           actions={
             state.processComplete ? (
               <div className="flex flex-col gap-3">
-                <button type="button" className="process-button w-full" onClick={syncFiles}>
+                <button
+                  type="button"
+                  className="process-button w-full"
+                  onClick={syncFiles}
+                  data-readd=""
+                >
                   Re-add files
                 </button>
                 <div className="grid grid-cols-2 gap-3">
