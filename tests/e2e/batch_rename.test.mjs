@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageOf } from './lib/page_input.mjs';
 import { Profile, Running } from './lib/program.mjs';
+import { chooseInRow, handFiles, runEnded } from './lib/tool_panel.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -66,27 +67,9 @@ describe('Batch Rename', () => {
     if (await app.execute('app', 'return !!document.querySelector("[data-reset]")')) {
       await page.click('[data-reset]');
     }
-    await app.execute('tray', `window.__FW__.emit('batch-rename', { files: arguments[0] })`, [
-      paths,
-    ]);
-    await waitFor(
-      () =>
-        app.execute(
-          'app',
-          'return document.querySelectorAll("[data-file]").length === arguments[0]',
-          [paths.length],
-        ),
-      { what: `${paths.length} listed files` },
-    );
+    await handFiles(app, 'batch-rename', paths);
   };
-  const chooseAction = (label) =>
-    app.execute(
-      'app',
-      `const select = document.querySelector('[data-tool=batch-rename] .preference-list select');
-       select.value = [...select.options].find((o) => o.textContent === arguments[0]).value;
-       select.dispatchEvent(new Event('change', { bubbles: true }));`,
-      [label],
-    );
+  const chooseAction = (label) => chooseInRow(app, 'Action', label);
   const typeInto = (index, text) =>
     app.execute(
       'app',
@@ -126,10 +109,7 @@ describe('Batch Rename', () => {
     );
   const rename = async () => {
     await page.click('[data-process]');
-    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
-      what: 'the end of the renames',
-      timeout: 60000,
-    });
+    await runEnded(app);
   };
   const note = () => page.text('[data-completion]');
 
@@ -200,10 +180,7 @@ describe('Batch Rename', () => {
     assert.deepEqual(await targets(), expected);
     await page.click('[data-process]');
     await shot('batch-rename-running');
-    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
-      what: 'the end of the renames',
-      timeout: 60000,
-    });
+    await runEnded(app);
     assert.equal(await note(), '200 files renamed.');
     assert.deepEqual(
       contents(folder),

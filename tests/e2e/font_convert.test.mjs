@@ -19,6 +19,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageOf } from './lib/page_input.mjs';
 import { Profile, Running } from './lib/program.mjs';
+import { chooseInRow, handFiles, runEnded } from './lib/tool_panel.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -111,21 +112,8 @@ describe('Convert Font', () => {
     profile.remove();
   });
 
-  /** Hands files to the tool as the tab does; with the automatic start off they are listed. */
-  const hand = async (paths) => {
-    await app.execute('tray', `window.__FW__.emit('font-convert', { files: arguments[0] })`, [
-      paths,
-    ]);
-    await waitFor(
-      () =>
-        app.execute(
-          'app',
-          'return document.querySelectorAll("[data-file]").length === arguments[0]',
-          [paths.length],
-        ),
-      { what: `${paths.length} listed files` },
-    );
-  };
+  /** With the automatic start off, files handed over are only listed. */
+  const hand = (paths) => handFiles(app, 'font-convert', paths);
   /** The choices of the option row `label`: which are disabled, and the one selected. */
   const choices = (label) =>
     app.execute(
@@ -139,21 +127,8 @@ describe('Convert Font', () => {
        };`,
       [label],
     );
-  const choose = (label, text) =>
-    app.execute(
-      'app',
-      `const row = [...document.querySelectorAll('.preference-list li')]
-         .find((li) => li.textContent.startsWith(arguments[0]));
-       const select = row.querySelector('select');
-       select.value = [...select.options].find((o) => o.textContent === arguments[1]).value;
-       select.dispatchEvent(new Event('change', { bubbles: true }));`,
-      [label, text],
-    );
-  const finished = () =>
-    waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
-      what: 'the end of the run',
-      timeout: 60000,
-    });
+  const choose = (label, text) => chooseInRow(app, label, text);
+  const finished = () => runEnded(app);
   const rows = () =>
     app.execute(
       'app',
