@@ -1,15 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
-import { flagFor } from '../../common/flags';
 import { info } from '../../common/log';
 import { Navigation } from '../Navigation';
 import type { MenuItem } from '../lib/menu';
 import { REWRITES, type SelectedLanguage } from './actions';
-import { LanguageMenu, type LanguageChoice } from './LanguageMenu';
+import type { LanguageChoice } from './LanguageMenu';
+import { LanguageRow } from './LanguageRow';
 import { LanguageModal } from './LanguageModal';
 import {
   addLanguage,
   deleteLanguage,
-  languageLabel,
   moveLanguage,
   updateLanguage,
   type Language,
@@ -139,35 +138,5 @@ export function TextColumn({ action, language, onAction, onLanguage }: TextColum
         />
       )}
     </div>
-  );
-}
-
-function LanguageRow({
-  entry,
-  active,
-  onSelect,
-  onMenu,
-}: {
-  entry: Language;
-  active: boolean;
-  onSelect: () => void;
-  onMenu: (choice: LanguageChoice) => void;
-}) {
-  const flag = flagFor(entry.code);
-  return (
-    <li
-      className={`group navigation-item relative cursor-pointer ${active ? 'navigation-item-active' : ''}`}
-      onClick={onSelect}
-      data-language={entry.code}
-      data-tone={entry.tone ?? ''}
-      aria-current={active ? 'true' : undefined}
-    >
-      <span className="w-5 shrink-0 text-center">{flag}</span>
-      <span className="truncate">{languageLabel(entry.code)}</span>
-      {entry.tone === null || entry.tone === 'Standard' ? null : (
-        <span className="tag shrink-0 px-1.5 text-xxs text-white/70">{entry.tone}</span>
-      )}
-      <LanguageMenu onChoose={onMenu} />
-    </li>
   );
 }
