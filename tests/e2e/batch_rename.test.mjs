@@ -137,6 +137,8 @@ describe('Batch Rename', () => {
     await chooseAction('Add suffix');
     await typeInto(0, '-b');
     assert.deepEqual(await targets(), ['0-b.txt', '1-b.txt']);
+    await rename();
+    assert.deepEqual(contents(folder), { '0-b.txt': '1.txt', '1-b.txt': '0.txt' });
   });
 
   test('a name another file has fails, and both files stay as they were', async () => {
