@@ -181,7 +181,7 @@ describe('Batch Rename', () => {
     );
     assert.deepEqual(await targets(), expected);
     await page.click('[data-process]');
-    await shot('batch-rename-running');
+    await saveScreen(app, 'app', 'batch-rename-running', { settle: false });
     await runEnded(app);
     assert.equal(await note(), '200 files renamed.');
     assert.deepEqual(

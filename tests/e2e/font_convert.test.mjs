@@ -156,7 +156,6 @@ describe('Convert Font', () => {
       await choose('Output Folder', 'Desktop');
       if (target === 'OTF') await shot('font-convert-listed');
       await page.click('[data-process]');
-      if (target === 'OTF') await shot('font-convert-running');
       await finished();
       if (target === 'OTF') await shot('font-convert-done');
     }
@@ -199,21 +198,39 @@ describe('Convert Font', () => {
   });
 
   test('a file that is no font fails alone and is kept', async () => {
+    // Beside it a font of real size, which keeps the run going long enough to be seen.
+    const big = join(profile.home, 'more fonts', 'big sans.ttf');
+    copyFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', big);
     await page.click('[data-reset]');
-    await hand([fonts.notes, fonts.b]);
+    await hand([fonts.notes, fonts.b, big]);
+    assert.deepEqual(await choices('Convert fonts to:'), {
+      disabled: ['TTF', 'OTF'],
+      selected: 'WOFF',
+    });
     await page.click('[data-process]');
+    await saveScreen(app, 'app', 'font-convert-running', { settle: false });
     await finished();
-    const [notes, bee] = await rows();
-    assert.equal(notes[0], 'more fonts/notes.txt');
-    assert.match(notes[1], /notes\.txt/);
-    assert.deepEqual(bee, ['more fonts/b.otf', 'ok']);
-    assert.ok(existsSync(join(profile.home, 'more fonts', 'b-converted.ttf')));
+    const [notes, ...fontRows] = await rows();
+    assert.deepEqual(notes, [
+      'more fonts/notes.txt',
+      'notes.txt is not in a known format (or uses features of that format fontforge does not support, or is so badly corrupted as to be unreadable)',
+    ]);
+    assert.deepEqual(fontRows, [
+      ['more fonts/b.otf', 'ok'],
+      ['more fonts/big sans.ttf', 'ok'],
+    ]);
+    for (const name of ['b-converted.woff', 'big sans-converted.woff']) {
+      assert.equal(signature(join(profile.home, 'more fonts', name)), SIGNATURES.woff);
+    }
+    assert.equal(
+      fontName(join(profile.home, 'more fonts', 'big sans-converted.woff')),
+      'DejaVuSans',
+    );
     assert.ok(existsSync(fonts.notes));
-    assert.ok(!existsSync(join(profile.home, 'more fonts', 'notes-converted.ttf')));
-    assert.match(profile.readLog(), /Error converting notes\.txt: /);
-    await app.execute(
-      'app',
-      `document.querySelector('[data-failed]').dispatchEvent(new PointerEvent('pointerover', { bubbles: true }))`,
+    assert.ok(!existsSync(join(profile.home, 'more fonts', 'notes-converted.woff')));
+    assert.match(
+      profile.readLog(),
+      /Error converting notes\.txt: notes\.txt is not in a known format/,
     );
     await shot('font-convert-failed');
   });

@@ -72,7 +72,9 @@ export function TextPane(props: TextPaneProps) {
             data-editor=""
           />
         )}
-        {empty ? <div className="text-pane-placeholder">{props.placeholder}</div> : null}
+        {empty && props.busy !== true ? (
+          <div className="text-pane-placeholder">{props.placeholder}</div>
+        ) : null}
         {props.busy === true ? (
           <div className="text-pane-cover" data-processing="">
             <Icon name="loader" size={24} class="animate-spin" />

@@ -28,16 +28,23 @@ export interface FontConvertOptions {
 const FONTFORGE_SCRIPT = 'Open($1); Generate($2);';
 
 /**
- * What FontForge said about a failure, without the banner it prints at every start ("Program
- * root:", the copyright and version lines, all before its first own message).
+ * The line of FontForge's error output that says why it failed. Left out: the banner it prints
+ * at every start ("Program root:", the copyright and version lines), the trace of its script
+ * ("Called from...", "<command-string>: line 1"), and "Couldn't find a font file named", which
+ * it says of any file before it tries its other readers.
  */
 export function fontForgeMessage(stderr: string): string {
   const lines = stderr.split('\n').map((line) => line.trimEnd());
   const banner = lines.findIndex((line) => line.startsWith(' Based on sources from'));
   const own = (banner < 0 ? lines : lines.slice(banner + 1)).filter(
-    (line) => line !== '' && !line.startsWith('Program root:'),
+    (line) =>
+      line !== '' &&
+      !line.startsWith('Program root:') &&
+      !line.startsWith("Couldn't find a font file named") &&
+      line !== 'Called from...' &&
+      !line.trimStart().startsWith('<command-string>'),
   );
-  return own.join('\n');
+  return own[0] ?? '';
 }
 
 async function fontForge(

@@ -128,8 +128,11 @@ describe("FontForge's message", () => {
   it.each([
     [
       'Program root: /usr\nCopyright (c) 2000-2024.\n License GPLv3+\n Version: 20230101\n' +
-        ' Based on sources from 2024-03-15 20:41 UTC-D.\nOpen: Failed to open: t.txt\n',
-      'Open: Failed to open: t.txt',
+        ' Based on sources from 2024-03-15 20:41 UTC-D.\n' +
+        "Couldn't find a font file named /tmp/t.txt\n" +
+        't.txt is not in a known format (or is so badly corrupted as to be unreadable)\n' +
+        'Open: Failed to open: t.txt\nCalled from...\n <command-string>: line 1\n',
+      't.txt is not in a known format (or is so badly corrupted as to be unreadable)',
     ],
     ['Program root: /usr\nNo font\n', 'No font'],
     ['Program root: /usr\n', ''],

@@ -64,9 +64,10 @@ export function RenameForm({ options }: { options: RenameOptions }) {
       {input.includes(FILE_NUMBER) ? (
         <PreferenceRow
           label={
-            <>
-              Number of digits <span className="text-xs text-white/50">(min: 1, max: 10)</span>
-            </>
+            <span className="flex flex-col">
+              Number of digits
+              <span className="text-xs text-white/50">(min: 1, max: 10)</span>
+            </span>
           }
         >
           <NumberInput
