@@ -6,12 +6,13 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
+  closeSync,
+  copyFileSync,
   existsSync,
   mkdirSync,
   openSync,
-  readSync,
-  closeSync,
   readdirSync,
+  readSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
