@@ -241,6 +241,17 @@ export function renameNoReplace(
   });
 }
 
+/**
+ * Moves `path` to the user's trash where its file system has one (as the file managers do),
+ * else removes it; answers which.
+ */
+export function moveToTrash(path: string, options?: RemoveOptions): Promise<'trashed' | 'deleted'> {
+  return invoke<'trashed' | 'deleted'>('plugin:fs|remove', {
+    path,
+    options: { ...options, trash: true },
+  });
+}
+
 /** Copies a file's content, replacing what is at `toPath`. */
 export async function copyFile(
   fromPath: string,

@@ -123,11 +123,7 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions
-                folder={state.options.outputFolder}
-                files={state.outputFiles}
-                onreset={() => batch.reset()}
-              />
+              <CompletionActions files={state.outputFiles} onreset={() => batch.reset()} />
             ) : (
               <ProcessButton
                 verb={texts.verb}

@@ -15,8 +15,7 @@ async function move(from: string, to: string): Promise<void> {
   } catch (failure) {
     throw RunFailure.from(failure);
   }
-  // Only the refusal answers false; a native side without the no-replace rename answers null.
-  if (moved === false) throw RunFailure.step(`${nameOf(to)} already exists.`);
+  if (!moved) throw RunFailure.step(`${nameOf(to)} already exists.`);
 }
 
 /** Moves the file at `from` to a free name of its own beside it; answers that path. */

@@ -35,11 +35,14 @@ constexpr const char* kTarget = "fw::shell";
 // How many ended children `kill` still recognises, so a kill racing the end does nothing.
 constexpr std::size_t kRememberedEnds = 256;
 
+// How a child ended; `stopped` says when we ended it (its time limit, a cancel).
 json exit_json(const ExitStatus& status) {
   const auto code = status.code();
   const auto signal = status.signal();
+  const char* stopped = process::stop_name(status.stopped);
   return {{"code", code ? json(*code) : json(nullptr)},
-          {"signal", signal ? json(*signal) : json(nullptr)}};
+          {"signal", signal ? json(*signal) : json(nullptr)},
+          {"stopped", stopped ? json(stopped) : json(nullptr)}};
 }
 
 // Byte offset of the first invalid UTF-8 sequence, if any.
@@ -50,9 +53,11 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
 }
 
 // The page's options of execute and spawn: a working folder (the command's rule decides
-// whether it takes one and where), and nothing that reaches into the child's environment.
+// whether it takes one and where), the page's id of the run (to cancel it), and nothing that
+// reaches into the child's environment.
 struct RunOptions {
   std::optional<std::string> cwd;
+  std::string run_id;
 };
 
 Result<RunOptions> parse_options(const Args& args) {
@@ -77,6 +82,12 @@ Result<RunOptions> parse_options(const Args& args) {
   if (auto cwd = given.find("cwd"); cwd != given.end() && !cwd->is_null()) {
     if (!cwd->is_string()) return fail(args.invalid("options", "the working folder is no text"));
     options.cwd = cwd->get<std::string>();
+  }
+  if (auto id = given.find("runId"); id != given.end() && !id->is_null()) {
+    if (!id->is_string() || id->get_ref<const std::string&>().empty()) {
+      return fail(args.invalid("options", "the run id must be a text"));
+    }
+    options.run_id = id->get<std::string>();
   }
   return options;
 }
@@ -155,6 +166,7 @@ struct ShellPlugin::State {
   struct Spawned {
     std::string name;
     std::string channel;
+    std::string owner;  // the window that spawned it: the only one that may end it or write to it
     std::unique_ptr<Child> child;
     PieceSplitter out;
     PieceSplitter err;
@@ -240,26 +252,30 @@ Status ShellPlugin::State::execute(Call& call) {
   auto name = FW_TRY(args.get<std::string>("program"));
   auto options = FW_TRY(parse_options(args));
   auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
+  process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
-  runner->run_to_end(std::move(spec), [answer, name](Result<process::Finished> finished) {
-    if (!finished) {
-      answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
-      return;
-    }
-    log::debug(kTarget, fmt::format("`{}` ended", name));
-    for (auto [text, stream] : {std::pair{&finished->out, "standard output"},
-                                std::pair{&finished->err, "error output"}}) {
-      if (auto bad = invalid_utf8_at(*text)) {
-        answer->reject(
-            fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
-        return;
-      }
-    }
-    json result = exit_json(finished->status);
-    result["stdout"] = std::move(finished->out);
-    result["stderr"] = std::move(finished->err);
-    answer->resolve(std::move(result));
-  });
+  runner->run_to_end(
+      std::move(spec),
+      [answer, name](Result<process::Finished> finished) {
+        if (!finished) {
+          answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
+          return;
+        }
+        log::debug(kTarget, fmt::format("`{}` ended", name));
+        for (auto [text, stream] : {std::pair{&finished->out, "standard output"},
+                                    std::pair{&finished->err, "error output"}}) {
+          if (auto bad = invalid_utf8_at(*text)) {
+            answer->reject(
+                fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
+            return;
+          }
+        }
+        json result = exit_json(finished->status);
+        result["stdout"] = std::move(finished->out);
+        result["stderr"] = std::move(finished->err);
+        answer->resolve(std::move(result));
+      },
+      std::move(tag));
   return {};
 }
 
@@ -278,6 +294,7 @@ Status ShellPlugin::State::spawn(Call& call) {
   Spawned* raw = record->get();
   raw->name = name;
   raw->channel = std::move(channel);
+  raw->owner = call.window_label();
   ChildHandlers handlers;
   handlers.on_output = [this, raw](Stream stream, std::string_view bytes) {
     auto& splitter = stream == Stream::Stdout ? raw->out : raw->err;
@@ -295,27 +312,33 @@ Status ShellPlugin::State::spawn(Call& call) {
     spawned.erase(pid);
   };
   spec.input = process::Input::Pipe;
+  process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
-  runner->spawn(std::move(spec), std::move(handlers),
-                [this, answer, record, name](Result<std::unique_ptr<Child>> child) {
-                  if (!child) {
-                    answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
-                    return;
-                  }
-                  const int pid = (*child)->pid();
-                  (*record)->child = std::move(*child);
-                  log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
-                  // A pid that ended earlier and came back for this child is no longer "ended".
-                  std::erase(ended, pid);
-                  spawned[pid] = std::move(*record);
-                  answer->resolve(pid);
-                });
+  runner->spawn(
+      std::move(spec), std::move(handlers),
+      [this, answer, record, name](Result<std::unique_ptr<Child>> child) {
+        if (!child) {
+          answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
+          return;
+        }
+        const int pid = (*child)->pid();
+        (*record)->child = std::move(*child);
+        log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
+        // A pid that ended earlier and came back for this child is no longer "ended".
+        std::erase(ended, pid);
+        spawned[pid] = std::move(*record);
+        answer->resolve(pid);
+      },
+      std::move(tag));
   return {};
 }
 
 Result<json> ShellPlugin::State::kill(const Call& call) {
   const auto pid = FW_TRY(pid_argument(Args(call)));
   if (auto found = spawned.find(pid); found != spawned.end()) {
+    if (found->second->owner != call.window_label()) {
+      return fail(fmt::format("refused to end process {}: another window started it", pid));
+    }
     FW_TRY(found->second->child->kill());
     return nullptr;
   }
@@ -334,6 +357,9 @@ Status ShellPlugin::State::stdin_write(Call& call) {
         recently_ended(pid)
             ? fmt::format("cannot write to process {}: it has ended", pid)
             : fmt::format("refused to write to process {}: it was not started by spawn", pid));
+  }
+  if (found->second->owner != call.window_label()) {
+    return fail(fmt::format("refused to write to process {}: another window started it", pid));
   }
   auto answer = std::make_shared<Call>(std::move(call));
   found->second->child->write_input(std::move(bytes),
