@@ -60,6 +60,8 @@ describe('page settings, window address and hand-over list', () => {
       PRODUCT_WEBSITE: 'https://product.example',
       PAGE_ANALYTICS_ENDPOINT: `${at('page_analytics')}/api/event`,
       PAGE_ANALYTICS_SITE_ID: 'vantorel.example',
+      // The AI text service's address, as the installation beside the program ships it.
+      AI_TEXT_URL: 'https://api.openai.com/v1/chat/completions',
       // The digests of the tool archives the build made.
       LIBRARY_DIGESTS: JSON.parse(
         readFileSync(join(dirname(programPath()), 'libraries', 'digests.json'), 'utf8'),
