@@ -33,6 +33,12 @@ export type ServiceSettingName =
   | 'SYSTEM_REPORT_EMAIL'
   /** Invite link of the community chat. */
   | 'COMMUNITY_CHAT_URL'
+  /** The video platform's domain, as the download tools' address fields take it. */
+  | 'VIDEO_PLATFORM_DOMAIN'
+  /** Address of the platform's embedded player; a video's id follows it after "/". */
+  | 'VIDEO_PLATFORM_EMBED'
+  /** The share identifier the player preview passes as `si`. */
+  | 'VIDEO_PLATFORM_SHARE_ID'
   /** Chat completions of the AI text service; its key comes only from `getConstantValue`. */
   | 'AI_TEXT_URL'
   /** An address that answers the caller's country as JSON (`country`, a region code). */

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageOf } from './lib/page_input.mjs';
 import { Profile, Running } from './lib/program.mjs';
-import { chooseInRow, handFiles, runEnded } from './lib/tool_panel.mjs';
+import { choose, handFiles, showTool, waitForEnd } from './lib/tool_panel.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -42,21 +42,7 @@ describe('Batch Rename', () => {
     });
     await app.waitUntilReady('app');
     page = pageOf(app, 'app');
-    await page.click('[data-tab-cell="misc"]');
-    await waitFor(
-      () =>
-        app.execute('app', `return !!document.querySelector('nav [data-value="batch-rename"]')`),
-      { what: 'the Misc tab' },
-    );
-    await page.click('nav [data-value="batch-rename"]');
-    await waitFor(
-      () =>
-        app.execute(
-          'app',
-          'return !!document.querySelector("[data-tool=batch-rename] [data-dropzone]")',
-        ),
-      { what: 'Batch Rename' },
-    );
+    await showTool(app, 'misc', 'batch-rename');
   });
   after(async () => {
     await app?.stop();
@@ -69,7 +55,7 @@ describe('Batch Rename', () => {
     }
     await handFiles(app, 'batch-rename', paths);
   };
-  const chooseAction = (label) => chooseInRow(app, 'Action', label);
+  const chooseAction = (label) => choose(app, 'Action', label);
   const typeInto = (index, text) =>
     app.execute(
       'app',
@@ -109,7 +95,7 @@ describe('Batch Rename', () => {
     );
   const rename = async () => {
     await page.click('[data-process]');
-    await runEnded(app);
+    await waitForEnd(app);
   };
   const note = () => page.text('[data-completion]');
 
@@ -182,7 +168,7 @@ describe('Batch Rename', () => {
     assert.deepEqual(await targets(), expected);
     await page.click('[data-process]');
     await saveScreen(app, 'app', 'batch-rename-running', { settle: false });
-    await runEnded(app);
+    await waitForEnd(app);
     assert.equal(await note(), '200 files renamed.');
     assert.deepEqual(
       contents(folder),

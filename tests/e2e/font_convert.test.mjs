@@ -20,7 +20,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageOf } from './lib/page_input.mjs';
 import { Profile, Running } from './lib/program.mjs';
-import { chooseInRow, handFiles, runEnded } from './lib/tool_panel.mjs';
+import { choose as chooseIn, handFiles, showTool, waitForEnd } from './lib/tool_panel.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -103,10 +103,7 @@ describe('Convert Font', () => {
     });
     await app.waitUntilReady('app');
     page = pageOf(app, 'app');
-    await page.click('[data-tab-cell="misc"]');
-    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-dropzone]")'), {
-      what: 'Convert Font',
-    });
+    await showTool(app, 'misc', 'font-convert');
   });
   after(async () => {
     await app?.stop();
@@ -128,8 +125,8 @@ describe('Convert Font', () => {
        };`,
       [label],
     );
-  const choose = (label, text) => chooseInRow(app, label, text);
-  const finished = () => runEnded(app);
+  const choose = (label, text) => chooseIn(app, label, text);
+  const finished = () => waitForEnd(app);
   const rows = () =>
     app.execute(
       'app',
@@ -212,10 +209,15 @@ describe('Convert Font', () => {
     await saveScreen(app, 'app', 'font-convert-running', { settle: false });
     await finished();
     const [notes, ...fontRows] = await rows();
-    assert.deepEqual(notes, [
-      'more fonts/notes.txt',
-      'notes.txt is not in a known format (or uses features of that format fontforge does not support, or is so badly corrupted as to be unreadable)',
-    ]);
+    assert.deepEqual(notes, ['more fonts/notes.txt', 'This file is damaged or is not a font.']);
+    // The tooltip holds FontForge's own telling line.
+    assert.equal(
+      await app.execute(
+        'app',
+        `return document.querySelector('[data-file$="notes.txt"] [data-failure]').title`,
+      ),
+      'fontforge: notes.txt is not in a known format (or uses features of that format fontforge does not support, or is so badly corrupted as to be unreadable)',
+    );
     assert.deepEqual(fontRows, [
       ['more fonts/b.otf', 'ok'],
       ['more fonts/big sans.ttf', 'ok'],

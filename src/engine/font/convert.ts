@@ -4,6 +4,7 @@
 import { fs } from '../../framework';
 import { getPathComponents, type SuffixOption } from '../../common/paths';
 import { RunFailure } from '../failure';
+import { classified, inputProblem } from '../failureSentence';
 import { finishOutput, type Finished } from '../output/finish';
 import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
@@ -58,15 +59,26 @@ async function fontForge(
       signal,
     });
   } catch (failure) {
-    if (failure instanceof RunFailure && failure.kind === 'cancelled') throw failure;
-    const said = failure instanceof RunFailure ? fontForgeMessage(failure.end.stderr) : '';
-    throw RunFailure.step(said === '' ? `FontForge could not convert ${name}` : said, failure);
+    if (!(failure instanceof RunFailure) || failure.kind === 'cancelled') throw failure;
+    const said = fontForgeMessage(failure.end.stderr);
+    if (failure.program === undefined || failure.kind === 'start' || said === '') {
+      throw RunFailure.step(`FontForge could not convert ${name}`, failure);
+    }
+    // Its one telling line stands for all it wrote, banner and script trace left out.
+    throw RunFailure.ofProgram(
+      failure.program,
+      failure.kind,
+      said,
+      { ...failure.end, stderr: said },
+      failure.problem,
+    );
   }
   await expectWritten(output, `FontForge wrote no font for ${name}`);
 }
 
+/** A program that ended well but wrote nothing did not read the input as a font. */
 async function expectWritten(path: string, missing: string): Promise<void> {
-  if (!(await fs.exists(path))) throw RunFailure.step(missing);
+  if (!(await fs.exists(path))) throw RunFailure.problem('damaged', missing);
 }
 
 /**
@@ -81,7 +93,9 @@ async function unpackWoff2(
   signal?: AbortSignal,
 ): Promise<string> {
   const copy = await jobTempFile(jobId, `in-${stem}.woff2`);
-  await fs.copyFile(input, copy);
+  await fs.copyFile(input, copy).catch((failure: unknown) => {
+    throw classified(failure, inputProblem);
+  });
   try {
     await runProgram('woff2', [copy], { signal });
   } catch (failure) {

@@ -2,6 +2,8 @@
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { RunFailure } from '../failure';
+import { failureDetail, failureSentence } from '../failureSentence';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
 import { convertFont, fontForgeMessage, type FontTarget } from './convert';
 
@@ -105,9 +107,16 @@ describe('convertFont', () => {
 
   it('fails with what FontForge said, writes nothing and keeps the input', async () => {
     const input = font('in', 'notes.txt', 'text, no font');
-    await expect(
-      convertFont(input, options('woff', { removeOriginal: true })),
-    ).rejects.toMatchObject({ message: `Open: Failed to open: ${input}` });
+    const failure: unknown = await convertFont(
+      input,
+      options('woff', { removeOriginal: true }),
+    ).catch((thrown: unknown) => thrown);
+    expect(failure).toMatchObject({ message: `Open: Failed to open: ${input}` });
+    // The row's sentence, and a tooltip with FontForge's telling line only.
+    expect(failureSentence(failure as RunFailure)).toBe('This file is damaged or is not a font.');
+    expect(failureDetail(failure as RunFailure, [[input, '<input>']])).toBe(
+      'fontforge: Open: Failed to open: <input>',
+    );
     expect(readdirSync(join(engine.home, 'in'))).toEqual(['notes.txt']);
     expect(readdirSync(engine.temp)).toEqual([]);
   });
@@ -115,9 +124,11 @@ describe('convertFont', () => {
   it('fails when a program ends well but writes nothing', async () => {
     engine.executes.set('exec-woff2', () => ({ code: 0 }));
     const input = font('in', 'b.woff2');
-    await expect(convertFont(input, options('ttf'))).rejects.toMatchObject({
-      message: 'woff2_decompress wrote no font for b.woff2',
-    });
+    const failure: unknown = await convertFont(input, options('ttf')).catch((thrown) => thrown);
+    expect(failure).toMatchObject({ message: 'woff2_decompress wrote no font for b.woff2' });
+    expect(failureSentence(failure as RunFailure, 'a font')).toBe(
+      'This file is damaged or is not a font.',
+    );
     await expect(convertFont(font('in', 'readme'), options('ttf'))).rejects.toThrow(
       'path does not have an extension',
     );

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { Feature } from '../../common/Feature';
+import type { IconName } from '../../common/icons';
 import { dialog } from '../../framework';
 import type { ToolPanelProps } from '../panel';
 import type { ListedFile } from './files';
@@ -29,8 +30,6 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   texts: BatchTexts;
   /** The option rows of the form. */
   options: ReactNode;
-  /** The pill counts the listed files instead of the outputs (the SVG tools). */
-  countsListed?: boolean;
   /** What a finished row shows after its arrow. */
   target?: (file: ListedFile, options: O) => string | undefined;
   rawPicture?: (file: ListedFile) => boolean;
@@ -39,6 +38,14 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   blocked?: boolean;
   /** What keeps the listed files from a run, shown under the list. */
   warnings?: readonly string[];
+  /** The drop zone's picture. */
+  dropIcon?: IconName;
+  /** Draws a listed file its own way (the tools whose jobs report progress). */
+  row?: (file: ListedFile) => ReactNode;
+  /** The action area of a tool that is not complete, instead of its process button. */
+  actions?: ReactNode;
+  /** What the action area of a run without outputs shows above "Reset". */
+  noOutputs?: ReactNode;
 }
 
 /**
@@ -66,11 +73,12 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
 
   const foot = !state.processComplete ? (
     <FileCount count={listed} />
-  ) : outputs > 0 || (props.countsListed === true && texts.failure === undefined) ? (
+  ) : outputs > 0 ? (
+    // Only the files that made an output count as done.
     <MediaCompletion
       type={texts.type}
       action={texts.action}
-      fileCount={props.countsListed === true ? listed : outputs}
+      fileCount={outputs}
       percentageReduction={state.percentageReduction}
       sizeReduction={state.sizeReduction}
     />
@@ -91,6 +99,7 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
             <Loading />
           ) : (
             <Dropzone
+              icon={props.dropIcon}
               notices={notices}
               onclick={() =>
                 void openFiles(take, texts.filterName, batch.spec.files?.extensions ?? [])
@@ -106,24 +115,34 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
               </>
             }
           >
-            {state.files.map((file) => (
-              <FileRow
-                key={file.path}
-                file={file}
-                supported={batch.isSupported(file)}
-                rawPicture={props.rawPicture?.(file)}
-                target={props.target?.(file, state.options)}
-                showExtension={props.showExtension}
-                running={state.running.includes(file.path)}
-                onremove={() => batch.removeItem(file.path)}
-              />
-            ))}
+            {state.files.map((file) =>
+              props.row !== undefined ? (
+                props.row(file)
+              ) : (
+                <FileRow
+                  key={file.path}
+                  file={file}
+                  supported={batch.isSupported(file)}
+                  rawPicture={props.rawPicture?.(file)}
+                  target={props.target?.(file, state.options)}
+                  showExtension={props.showExtension}
+                  running={state.running.includes(file.path)}
+                  onremove={() => batch.removeItem(file.path)}
+                />
+              ),
+            )}
           </FileList>
         )}
         <PreferencePane
           actions={
             state.processComplete ? (
-              <CompletionActions files={state.outputFiles} onreset={() => batch.reset()} />
+              <CompletionActions
+                files={state.outputFiles}
+                instead={props.noOutputs}
+                onreset={() => batch.reset()}
+              />
+            ) : props.actions !== undefined ? (
+              props.actions
             ) : (
               <ProcessButton
                 verb={texts.verb}

@@ -1,6 +1,7 @@
+import type { ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { commands } from '../../framework';
-import { Cross, Magnifier } from './glyphs';
+import { CloseCircle, Cross, Magnifier } from './glyphs';
 
 /** The X of a listed file. */
 export function RemoveButton({
@@ -73,21 +74,64 @@ export function ShowInFinder({ files }: { files: readonly string[] }) {
   );
 }
 
-/** After a run: "Show in finder" when there are outputs, a rule, and "Reset". */
+/**
+ * After a run: "Show in finder" when there are outputs (else `instead`, what a run without
+ * outputs shows), a rule, and "Reset".
+ */
 export function CompletionActions({
   files,
+  instead,
   onreset,
 }: {
   files: readonly string[];
+  instead?: ReactNode;
   onreset: () => void;
 }) {
   return (
     <div className="flex flex-col gap-3">
-      {files.length > 0 ? <ShowInFinder files={files} /> : null}
+      {files.length > 0 ? <ShowInFinder files={files} /> : instead}
       <hr className="border-t border-white/10" />
       <button type="button" className="extra-action" onClick={onreset} data-reset="">
         <Icon name="reset" size={16} />
         Reset
+      </button>
+    </div>
+  );
+}
+
+/** Stops every job of the run. */
+export function CancelButton({ onclick }: { onclick: () => void }) {
+  return (
+    <button type="button" className="extra-action" onClick={onclick} data-cancel="">
+      Cancel
+    </button>
+  );
+}
+
+/** A run that ended without a result: its text ("Conversion canceled") and "Try again". */
+export function CanceledBox({
+  text,
+  closeMark = true,
+  onretry,
+}: {
+  text: string;
+  closeMark?: boolean;
+  onretry: () => void;
+}) {
+  return (
+    <div
+      className="flex items-center justify-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-sm text-red-300"
+      data-canceled-box=""
+    >
+      {closeMark ? <CloseCircle width={16} height={16} className="shrink-0" /> : null}
+      <span>{text}</span>
+      <button
+        type="button"
+        className="text-primary underline-offset-2 hover:underline"
+        onClick={onretry}
+        data-try-again=""
+      >
+        Try again
       </button>
     </div>
   );

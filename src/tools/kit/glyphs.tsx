@@ -32,3 +32,17 @@ export const Refresh = glyph([
   'M21 12a9 9 0 0 1-9 9 9.75 9.75 0 0 1-6.74-2.74L3 16',
   'M8 16H3v5',
 ]);
+export const NoEntry = glyph(['M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z', 'M7.5 12h9']);
+export const StopSquare = glyph(['M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z', 'M9.5 9.5h5v5h-5z']);
+export const CloseCircle = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'm15 9-6 6',
+  'm9 9 6 6',
+]);
+export const Globe = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'M2 12h20',
+  'M12 2a15.3 15.3 0 0 1 4 10 15.3 15.3 0 0 1-4 10 15.3 15.3 0 0 1-4-10 15.3 15.3 0 0 1 4-10z',
+]);
+export const PlayMark = glyph(['M6 4l14 8-14 8z']);
+export const DownloadMark = glyph(['M12 3v12', 'm7 10 5 5 5-5', 'M5 21h14']);

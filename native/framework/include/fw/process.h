@@ -11,6 +11,7 @@
 //   belong to an owner (a window) and carry an id, so one run or all runs of a window can be
 //   stopped, queued or running; every tool program gets its memory and time limits.
 // - start_detached: a program that outlives us (its own session, /dev/null as its streams).
+// - start_unwaited: a program that carries on beside us and after us (our session, our output).
 #include <sys/types.h>
 
 #include <chrono>
@@ -59,6 +60,9 @@ struct Spec {
   // "NAME=value" entries that replace (or add) those variables of this program's environment;
   // the child gets the rest unchanged.
   std::vector<std::string> environment;
+  // A descriptor of ours above 2 that the child finds as its descriptor 3 (a channel between
+  // the two); -1: none.
+  int channel = -1;
 };
 
 // Why a child was ended by us rather than by itself or by a kill its caller asked for.
@@ -101,6 +105,12 @@ Result<Finished> run_here(const Spec& spec);
 // input, output and error, and nothing else of ours. Nobody waits for it; where a main loop
 // runs, it reaps the child when it ends.
 Result<pid_t> start_detached(const Spec& spec);
+
+// Starts a program that carries on when this one ends or turns into another program (exec):
+// it stays in this program's session and process group, writes to its standard output and
+// error and reads /dev/null. Nobody here waits for it: whatever runs in this process later
+// collects it by its id.
+Result<pid_t> start_unwaited(const Spec& spec);
 
 enum class Stream { Stdout, Stderr };
 

@@ -31,7 +31,11 @@ export function RenameRow({
           </span>
         )}
         {failed ? (
-          <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
+          <span
+            className="line-clamp-2 text-xs text-red-400"
+            title={file.errorDetail ?? file.error}
+            data-failure=""
+          >
             {file.error}
           </span>
         ) : null}
@@ -39,7 +43,7 @@ export function RenameRow({
       {running ? (
         <Spinner />
       ) : failed ? (
-        <Tooltip content={file.error} placement="left">
+        <Tooltip content={file.errorDetail ?? file.error} placement="left">
           <span className="text-red-400" data-failed={file.error}>
             <Alert width={18} height={18} />
           </span>

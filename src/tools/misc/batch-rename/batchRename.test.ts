@@ -1,5 +1,5 @@
 /// <reference types="node" />
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installEngineProgram, type EngineProgram } from '../../../engine/testing/fakeTools';
@@ -89,6 +89,17 @@ describe('Batch Rename', () => {
     changeOptions({ action: 'replace_text', match: ['1'], input: 'unlisted' });
     await tool.run();
     expect(rows()).toEqual([['1.txt', true, 'unlisted.txt already exists.']]);
+    // A file gone since it was listed fails alone, in words that say so.
+    tool.reset();
+    await tool.handleFiles(files('gone.txt', 'stays.txt'));
+    rmSync(join(folder, 'gone.txt'));
+    changeOptions({ action: 'add_prefix', input: 'new-' });
+    await tool.run();
+    expect(rows()).toEqual([
+      ['gone.txt', true, 'This file could not be renamed: it was moved or removed meanwhile.'],
+      ['stays.txt', true, 'renamed'],
+    ]);
+    rmSync(join(folder, 'new-stays.txt'));
     expect(disk()).toEqual({
       '0.txt': '1.txt',
       '1.txt': '0.txt',
@@ -99,7 +110,7 @@ describe('Batch Rename', () => {
       'unlisted2.txt': 'unlisted-target.txt',
     });
     // A run that renamed nothing sends nothing.
-    expect(signals.sent.map((signal) => signal.fileCount)).toEqual([3, 1]);
+    expect(signals.sent.map((signal) => signal.fileCount)).toEqual([3, 1, 1]);
   });
 
   it('lists the renamed files under their new names, for another round', async () => {

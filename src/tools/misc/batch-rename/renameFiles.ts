@@ -4,18 +4,23 @@
 import { randomId } from '../../../common/ids';
 import { nameOf } from '../../../common/paths';
 import { RunFailure } from '../../../engine/failure';
+import { failureSentence, removalReason } from '../../../engine/failureSentence';
 import { fs } from '../../../framework';
 import { decideRenames, type RenameStep } from './renameOrder';
 
-/** Moves `from` to `to` unless something is there; fails with a text for the row. */
+/** Moves `from` to `to` unless something is there; fails with a sentence for the row. */
 async function move(from: string, to: string): Promise<void> {
   let moved: boolean;
   try {
     moved = await fs.renameNoReplace(from, to);
   } catch (failure) {
-    throw RunFailure.from(failure);
+    // Said of the file the row names; the file service's words go to the tooltip and the log.
+    throw RunFailure.shown(
+      `This file could not be renamed${removalReason(failure)}`,
+      RunFailure.from(failure).message,
+    );
   }
-  if (!moved) throw RunFailure.step(`${nameOf(to)} already exists.`);
+  if (!moved) throw RunFailure.shown(`${nameOf(to)} already exists.`);
 }
 
 /** Moves the file at `from` to a free name of its own beside it; answers that path. */
@@ -71,7 +76,7 @@ export function renameFiles(steps: readonly RenameStep[], signal?: AbortSignal):
   return steps.map(async (step, index) => {
     const decision = (await decided)[index];
     if (decision === undefined || decision.kind === 'refused') {
-      throw RunFailure.step(decision?.reason ?? 'Not renamed.');
+      throw RunFailure.shown(decision?.reason ?? 'Not renamed.');
     }
     if (decision.kind === 'same') return step.from;
     const aside = (await asides)[index];
@@ -85,8 +90,10 @@ export function renameFiles(steps: readonly RenameStep[], signal?: AbortSignal):
       try {
         await move(source, step.from);
       } catch {
-        throw RunFailure.step(
-          `${RunFailure.from(failure).message} It is now named ${nameOf(source)}.`,
+        const said = RunFailure.from(failure);
+        throw RunFailure.shown(
+          `${failureSentence(said)} It is now named ${nameOf(source)}.`,
+          `${said.message} It is now named ${source}.`,
         );
       }
       throw failure;

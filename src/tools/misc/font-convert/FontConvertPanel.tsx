@@ -22,7 +22,6 @@ export default function FontConvertPanel(props: ToolPanelProps) {
         failure: 'Failed to convert all files.',
         filterName: 'Fonts',
       }}
-      countsListed
       target={(_file, used) => used.selectedFormat}
       options={
         <>

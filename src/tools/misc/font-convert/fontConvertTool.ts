@@ -11,7 +11,7 @@ export const fontConvertTool = new JobRunner<FontOptions>({
   id: 'font-convert',
   defaults: FONT_DEFAULTS,
   // Every listed file is tried: FontForge may read what its name does not promise.
-  files: { extensions: SUPPORTED_FONT_FORMATS, runsAll: true },
+  files: { extensions: SUPPORTED_FONT_FORMATS, runsAll: true, subject: 'a font' },
   programs: () => ['woff2', 'fontforge'],
   canRun: ({ options }) => isFontTarget(options.selectedFormat),
   signal: (options, outputs) => ({ fileCount: outputs, toType: options.selectedFormat }),
