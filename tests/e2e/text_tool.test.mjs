@@ -273,5 +273,6 @@ describe('the Text tab without a key or a geolocation service', () => {
       'No key for the AI text service is set up for this installation.',
     );
     assert.deepEqual(service.requests, []);
+    await saveScreen(app, 'app', 'text-no-key');
   });
 });

@@ -38,12 +38,16 @@ export function LanguageModal({ entry, onClose, onSubmit }: LanguageModalProps) 
         </div>
         <label className="flex flex-col gap-1 text-xs text-white/70">
           Translate to
-          <Select
-            label="Select language"
-            items={ITEMS}
-            value={code}
-            onchange={(value) => setCode(String(value))}
-          />
+          {/* A field of the dialog's width: the chosen name at its start, the chevrons at its end. */}
+          <div className="rounded-md border border-white/10 bg-white/5 px-2 py-1.5 text-sm text-white">
+            <Select
+              label="Select language"
+              items={ITEMS}
+              value={code}
+              class="w-full text-left [text-align-last:left]"
+              onchange={(value) => setCode(String(value))}
+            />
+          </div>
         </label>
         <div className="flex flex-col gap-2 text-xs text-white/70">
           Tone of voice

@@ -83,7 +83,12 @@ export function TextPane(props: TextPaneProps) {
         ) : null}
       </div>
       {props.failure === undefined ? null : (
-        <div className="truncate px-1 text-xs text-red-400" title={props.failure} data-failure="">
+        // The whole sentence, on two lines where the pane is narrow.
+        <div
+          className="line-clamp-2 px-1 text-xs text-red-400"
+          title={props.failure}
+          data-failure=""
+        >
           {props.failure}
         </div>
       )}
