@@ -37,7 +37,9 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
       } catch (failure) {
         if (typeof failure === 'string') throw failure;
         const error = failure as NodeJS.ErrnoException;
-        throw `failed to ${cmd} ${String(args.path ?? args.oldPath ?? args.fromPath)}: ${error.message}`;
+        // The native side ends its texts with the system's error number.
+        const number = error.errno === undefined ? '' : ` (os error ${Math.abs(error.errno)})`;
+        throw `failed to ${cmd} ${String(args.path ?? args.oldPath ?? args.fromPath)}: ${error.message}${number}`;
       }
     });
   const opts = (args: Args): Args => (args.options ?? {}) as Args;
