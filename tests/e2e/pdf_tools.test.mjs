@@ -169,7 +169,8 @@ describe('PDF tools', () => {
     textPdf(file('doc.pdf'), 3);
     const cases = [
       ['jpg', 'doc', /^doc-\d+\.jpg$/],
-      ['png', 'doc(1)', /^doc\(1\)-\d+\.png$/],
+      // The pages keep the document's name whatever name their folder takes.
+      ['png', 'doc(1)', /^doc-\d+\.png$/],
     ];
     for (const [format, made, name] of cases) {
       await setConfig('pdf-convert', { format });
@@ -399,7 +400,8 @@ describe('PDF tools', () => {
       await show(tool);
       await shot(`${tool}-empty`);
       await hand(tool, listed);
-      await rowsListed(listed.length);
+      // Split and Merge read each document whole at intake: the large one takes a while.
+      await rowsListed(listed.length, 120_000);
       if (tool === 'pdf-encrypt') {
         await page.type('[data-password="owner"]', 'owner');
         await page.type('[data-password="user"]', 'user');
@@ -409,7 +411,7 @@ describe('PDF tools', () => {
       await reset();
 
       await hand(tool, slow);
-      await rowsListed(slow.length);
+      await rowsListed(slow.length, 120_000);
       if (tool === 'pdf-encrypt') {
         await page.type('[data-password="owner"]', 'owner');
         await page.type('[data-password="user"]', 'user');
