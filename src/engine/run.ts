@@ -147,23 +147,26 @@ export async function spawnProgram(
   if (stderr !== undefined) spawning.stderr.on('data', stderr);
   if (error !== undefined) spawning.on('error', error);
   const { signal } = options;
-  let child: Spawned | undefined;
-  const stop = (): void => void child?.kill().catch(() => undefined);
+  // By the spawn's channel: a run that still waits for a free slot never starts.
+  const stop = (): void => void spawning.stop().catch(() => undefined);
   spawning.on('close', (end) => {
     signal?.removeEventListener('abort', stop);
     close(end);
   });
+  signal?.addEventListener('abort', stop, { once: true });
+  let pid: number;
   try {
-    child = await spawning.spawn();
+    ({ pid } = await spawning.spawn());
   } catch (rejection) {
+    signal?.removeEventListener('abort', stop);
+    throwIfStopped(signal);
     throw RunFailure.ofProgram(name, 'start', String(rejection), {
       code: null,
       signal: null,
       stderr: '',
     });
   }
-  // A run may wait natively for a free slot: a stop that came meanwhile ends it now.
+  // A stop sent before the spawn reached the native side found nothing to stop.
   if (signal?.aborted === true) stop();
-  else signal?.addEventListener('abort', stop, { once: true });
-  return child;
+  return { pid, kill: () => spawning.stop() };
 }

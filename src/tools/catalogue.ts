@@ -98,7 +98,7 @@ export const TOOLS = [
     icon: 'media-library',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/convert/ConvertVideoPanel'),
   },
   {
     id: 'video-optimize',
@@ -108,7 +108,7 @@ export const TOOLS = [
     icon: 'media-library-sparkle',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/optimize/OptimizeVideoPanel'),
   },
   {
     id: 'video-trim',
@@ -118,7 +118,7 @@ export const TOOLS = [
     icon: 'clapperboard',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/trim/TrimVideoPanel'),
   },
   {
     id: 'video-speed',
@@ -128,7 +128,7 @@ export const TOOLS = [
     icon: 'fast-forward',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/speed/SpeedVideoPanel'),
   },
   {
     id: 'youtube-download',

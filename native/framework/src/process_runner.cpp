@@ -32,19 +32,33 @@ struct Runner::State : std::enable_shared_from_this<State> {
   struct Waiting {
     unsigned cost;
     Start start;
+    Ticket ticket = 0;
   };
 
   explicit State(unsigned count) : slots(std::max(count, 1u)) {}
 
-  void admit(unsigned cost, Start start) {
-    if (stopped) return;
+  Ticket admit(unsigned cost, Start start) {
+    const Ticket ticket = ++tickets;
+    if (stopped) return ticket;
     cost = std::min(cost, slots);
     if (cost == 0) {
       start(nullptr);
-      return;
+      return ticket;
     }
-    queue.push_back(Waiting{cost, std::move(start)});
+    queue.push_back(Waiting{cost, std::move(start), ticket});
     admit_waiting();
+    return ticket;
+  }
+
+  bool withdraw(Ticket ticket) {
+    const auto found = std::ranges::find(queue, ticket, &Waiting::ticket);
+    if (found == queue.end()) return false;
+    // Dropped outside the queue: its callbacks may own what calls back in here.
+    auto dropped = std::move(*found);
+    queue.erase(found);
+    // A costly run at the front may have held cheaper ones back.
+    admit_waiting();
+    return true;
   }
 
   // In order of arrival: a costly run at the front is not overtaken by cheaper ones behind it.
@@ -68,6 +82,7 @@ struct Runner::State : std::enable_shared_from_this<State> {
   }
 
   unsigned slots;
+  Ticket tickets = 0;
   Cost cost_of;
   unsigned busy = 0;
   bool admitting = false;
@@ -104,20 +119,25 @@ std::size_t Runner::waiting() const {
   return state_->queue.size();
 }
 
-void Runner::spawn(Spec spec, ChildHandlers handlers, Started started) {
-  const unsigned cost = state_->cost_of ? state_->cost_of(spec.program, state_->slots) : 1;
-  state_->admit(cost, [spec = std::move(spec), handlers = std::move(handlers),
-                       started = std::move(started)](std::shared_ptr<State::Lease> lease) mutable {
-    auto on_exit = std::move(handlers.on_exit);
-    handlers.on_exit = [lease, on_exit = std::move(on_exit)](ExitStatus status) {
-      if (lease) lease->release();
-      if (on_exit) on_exit(status);
-    };
-    auto child =
-        guarded("Starting a process", [&] { return Child::start(spec, std::move(handlers)); });
-    if (!child && lease) lease->release();
-    started(std::move(child));
-  });
+bool Runner::withdraw(Ticket ticket) {
+  return state_->withdraw(ticket);
+}
+
+Runner::Ticket Runner::spawn(Spec spec, ChildHandlers handlers, Started started) {
+  const unsigned cost = state_->cost_of ? state_->cost_of(spec, state_->slots) : 1;
+  return state_->admit(
+      cost, [spec = std::move(spec), handlers = std::move(handlers),
+             started = std::move(started)](std::shared_ptr<State::Lease> lease) mutable {
+        auto on_exit = std::move(handlers.on_exit);
+        handlers.on_exit = [lease, on_exit = std::move(on_exit)](ExitStatus status) {
+          if (lease) lease->release();
+          if (on_exit) on_exit(status);
+        };
+        auto child =
+            guarded("Starting a process", [&] { return Child::start(spec, std::move(handlers)); });
+        if (!child && lease) lease->release();
+        started(std::move(child));
+      });
 }
 
 void Runner::run_to_end(Spec spec, Done done) {

@@ -171,8 +171,8 @@ TEST(ProcessRunner, ToolRunsTakeTheirSlotsInOrderOfArrival) {
   testing::ScratchFolder scratch;
   // Each run names its cost in its file name: big- takes two of the three slots, free- none.
   Runner runner(3);
-  runner.set_cost([](const std::filesystem::path& program, unsigned slots) -> unsigned {
-    const auto name = program.filename().string();
+  runner.set_cost([](const Spec& spec, unsigned slots) -> unsigned {
+    const auto name = spec.program.filename().string();
     if (name.starts_with("free")) return 0;
     return name.starts_with("big") ? std::min(2u, slots) : 1;
   });
@@ -212,6 +212,44 @@ TEST(ProcessRunner, ToolRunsTakeTheirSlotsInOrderOfArrival) {
   ASSERT_TRUE(pump_until([&] { return started("small3"); }));
   for (const char* name : {"big", "small3", "free"}) release(name);
   ASSERT_TRUE(pump_until([&] { return finished == 5; }));
+  EXPECT_EQ(runner.busy(), 0u);
+  EXPECT_EQ(runner.waiting(), 0u);
+}
+
+// A spawn stopped while it waits for its slot never starts; the runs behind it move up.
+TEST(ProcessRunner, AWaitingSpawnCanBeWithdrawn) {
+  testing::CallRecorder loop;
+  testing::ScratchFolder scratch;
+  Runner runner(1);
+  const auto mark = [&](const char* name) { return scratch.path() / name; };
+  const auto blocker = shell("touch \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.02; done",
+                             {mark("blocker.started").string(), mark("release").string()});
+  std::unique_ptr<Child> running;
+  runner.spawn(blocker, {}, [&](Result<std::unique_ptr<Child>> child) {
+    ASSERT_TRUE(child) << child.error();
+    running = std::move(*child);
+  });
+  ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(mark("blocker.started")); }));
+
+  bool withdrawn_called = false;
+  const auto ticket =
+      runner.spawn(shell("touch \"$1\"", {mark("never").string()}), {},
+                   [&](Result<std::unique_ptr<Child>>) { withdrawn_called = true; });
+  bool behind_ended = false;
+  ChildHandlers behind;
+  behind.on_exit = [&](ExitStatus) { behind_ended = true; };
+  std::unique_ptr<Child> next;
+  runner.spawn(shell("exit 0"), std::move(behind),
+               [&](Result<std::unique_ptr<Child>> child) { next = std::move(*child); });
+  EXPECT_EQ(runner.waiting(), 2u);
+  EXPECT_TRUE(runner.withdraw(ticket));
+  EXPECT_FALSE(runner.withdraw(ticket));
+  EXPECT_EQ(runner.waiting(), 1u);
+
+  std::ofstream(mark("release")) << "";
+  ASSERT_TRUE(pump_until([&] { return behind_ended; }));
+  EXPECT_FALSE(withdrawn_called);
+  EXPECT_FALSE(std::filesystem::exists(mark("never")));
   EXPECT_EQ(runner.busy(), 0u);
   EXPECT_EQ(runner.waiting(), 0u);
 }

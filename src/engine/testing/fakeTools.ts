@@ -12,6 +12,7 @@ export interface SpawnedTool {
   readonly program: string;
   readonly args: string[];
   readonly pid: number;
+  readonly channel: string;
   stderr(piece: string): void;
   stdout(piece: string): void;
   /** Output that was no UTF-8, as the native side reports it. */
@@ -25,6 +26,10 @@ export interface EngineProgram extends FakeProgram {
   readonly home: string;
   readonly spawned: SpawnedTool[];
   readonly killed: number[];
+  /** While true, spawns wait for their turn (the native queue) until `admit` starts them. */
+  holdSpawns: boolean;
+  /** Starts the spawns that wait (the first `count` of them); answers how many started. */
+  admit(count?: number): number;
   /** Answers for `execute` of named programs, by program name. */
   executes: Map<
     string,
@@ -55,25 +60,47 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
   const spawned: SpawnedTool[] = [];
   const killed: number[] = [];
   let nextPid = 4000;
+  const waiting = new Map<string, { start: () => void; withdraw: () => void }>();
   program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent }) => {
     const channel = String(onEvent);
     const deliver = (kind: string, data: unknown) =>
       program.fw.deliver(childEventName(channel), { channel, kind, data });
-    const pid = nextPid++;
-    spawned.push({
-      program: String(name),
-      args: args as string[],
-      pid,
-      stderr: (piece) => deliver('stderr', piece),
-      stdout: (piece) => deliver('stdout', piece),
-      error: (text) => deliver('error', text),
-      close: (code, signal = null) => deliver('terminated', { code, signal }),
+    const start = () => {
+      const pid = nextPid++;
+      spawned.push({
+        program: String(name),
+        args: args as string[],
+        pid,
+        channel,
+        stderr: (piece) => deliver('stderr', piece),
+        stdout: (piece) => deliver('stdout', piece),
+        error: (text) => deliver('error', text),
+        close: (code, signal = null) => deliver('terminated', { code, signal }),
+      });
+      return pid;
+    };
+    if (!engine.holdSpawns) return start();
+    return new Promise<number>((resolve, reject) => {
+      waiting.set(channel, {
+        start: () => resolve(start()),
+        withdraw: () => reject(`\`${String(name)}\` was stopped before it started`),
+      });
     });
-    return pid;
   });
-  program.fw.handle('plugin:shell|kill', ({ pid }) => {
-    killed.push(Number(pid));
-    spawned.find((tool) => tool.pid === Number(pid))?.close(null, 9);
+  program.fw.handle('plugin:shell|kill', ({ pid, channel }) => {
+    const held = channel === undefined ? undefined : waiting.get(String(channel));
+    if (held !== undefined) {
+      waiting.delete(String(channel));
+      held.withdraw();
+      return null;
+    }
+    const tool = spawned.find((one) =>
+      channel === undefined ? one.pid === Number(pid) : one.channel === String(channel),
+    );
+    if (tool !== undefined && !killed.includes(tool.pid)) {
+      killed.push(tool.pid);
+      tool.close(null, 9);
+    }
     return null;
   });
   const engine: EngineProgram = {
@@ -83,6 +110,15 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     home,
     spawned,
     killed,
+    holdSpawns: false,
+    admit(count = Number.POSITIVE_INFINITY) {
+      const starts = [...waiting.entries()].slice(0, count);
+      for (const [channel, entry] of starts) {
+        waiting.delete(channel);
+        entry.start();
+      }
+      return starts.length;
+    },
     executes: new Map(),
     runBins: new Map(),
     pictures: new Map(),

@@ -1,7 +1,7 @@
 import { Icon } from '../../common/icons';
 import { commands, Command } from '../../framework';
 import { getOutputDir } from '../../engine/output';
-import { Cross, Magnifier } from './glyphs';
+import { Cross, CrossCircle, Magnifier } from './glyphs';
 
 /** The X of a listed file. */
 export function RemoveButton({
@@ -77,19 +77,58 @@ export function ShowInFinder({ folder, files }: { folder: string; files: readonl
   );
 }
 
-/** After a run: "Show in finder" when there are outputs, a rule, and "Reset". */
+/** "Cancel" for every running job, below the tool's main action. */
+export function CancelButton({ onclick }: { onclick: () => void }) {
+  return (
+    <button type="button" className="extra-action w-full" onClick={onclick} data-cancel="">
+      Cancel
+    </button>
+  );
+}
+
+/** The red box of a run whose every job ended without a result, with "Try again". */
+export function CanceledBox({ text, onretry }: { text: string; onretry: () => void }) {
+  return (
+    <div
+      className="flex items-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-red-300"
+      data-canceled=""
+    >
+      <CrossCircle width={18} height={18} className="shrink-0" />
+      <span className="flex-1">{text}</span>
+      <button
+        type="button"
+        className="text-primary underline-offset-2 hover:underline"
+        onClick={onretry}
+        data-try-again=""
+      >
+        Try again
+      </button>
+    </div>
+  );
+}
+
+/**
+ * After a run: "Show in finder" when there are outputs (else the canceled box, when given),
+ * a rule, and "Reset".
+ */
 export function CompletionActions({
   folder,
   files,
   onreset,
+  canceled,
 }: {
   folder: string;
   files: readonly string[];
   onreset: () => void;
+  canceled?: { text: string; onretry: () => void };
 }) {
   return (
     <div className="flex flex-col gap-3">
-      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : null}
+      {files.length > 0 ? (
+        <ShowInFinder folder={folder} files={files} />
+      ) : canceled === undefined ? null : (
+        <CanceledBox {...canceled} />
+      )}
       <hr className="border-t border-white/10" />
       <button type="button" className="extra-action" onClick={onreset} data-reset="">
         <Icon name="reset" size={16} />

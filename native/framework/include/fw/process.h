@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -144,11 +145,14 @@ class PieceSplitter {
 
 // Starts children from the main loop. A run whose program costs N slots waits, in order of
 // arrival, until N of the runner's slots are free and holds them until the child ends; a cost
-// of 0 never waits (quick helpers, such as one that ends another run). Main thread only.
+// of 0 never waits (quick helpers, such as one that ends another run). A spawn still waiting
+// can be withdrawn. Main thread only.
 class Runner {
  public:
-  // The slots `program` takes of `slots` while it runs (more than `slots` counts as all).
-  using Cost = std::function<unsigned(const std::filesystem::path& program, unsigned slots)>;
+  // The slots a run of `spec` takes of `slots` while it runs (more than `slots` counts as all).
+  using Cost = std::function<unsigned(const Spec& spec, unsigned slots)>;
+  // Names one spawn for `withdraw`.
+  using Ticket = std::uint64_t;
 
   // About one slot per processor.
   Runner();
@@ -166,7 +170,10 @@ class Runner {
   using Done = std::function<void(Result<Finished>)>;
 
   // Spawns once its slots are free; `started` gets the child or why it could not start.
-  void spawn(Spec spec, ChildHandlers handlers, Started started);
+  Ticket spawn(Spec spec, ChildHandlers handlers, Started started);
+  // A spawn still waiting for its slots never starts and its callbacks are dropped; true when
+  // it was waiting (false once it started, or for a ticket it never gave).
+  bool withdraw(Ticket ticket);
   // Runs to the end; `done` gets both outputs and the status, or why it could not start.
   void run_to_end(Spec spec, Done done);
 

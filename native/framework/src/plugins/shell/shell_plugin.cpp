@@ -172,11 +172,19 @@ struct ShellPlugin::State {
   process::Runner* runner = nullptr;
   std::unique_ptr<process::Runner> own_runner;
   std::map<int, std::unique_ptr<Spawned>> spawned;
+  // Spawns still waiting for their turn, by channel: a stop then means they never start.
+  struct Waiting {
+    process::Runner::Ticket ticket;
+    std::shared_ptr<Call> answer;
+    std::string name;
+  };
+  std::map<std::string, Waiting> waiting;
   std::deque<int> ended;
 
   Status execute(Call& call);
   Status spawn(Call& call);
   Result<json> kill(const Call& call);
+  Result<json> stop_channel(const std::string& channel);
   Status stdin_write(Call& call);
   Status open(Call& call);
 
@@ -296,25 +304,59 @@ Status ShellPlugin::State::spawn(Call& call) {
   };
   spec.input = process::Input::Pipe;
   auto answer = std::make_shared<Call>(std::move(call));
-  runner->spawn(std::move(spec), std::move(handlers),
-                [this, answer, record, name](Result<std::unique_ptr<Child>> child) {
-                  if (!child) {
-                    answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
-                    return;
-                  }
-                  const int pid = (*child)->pid();
-                  (*record)->child = std::move(*child);
-                  log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
-                  // A pid that ended earlier and came back for this child is no longer "ended".
-                  std::erase(ended, pid);
-                  spawned[pid] = std::move(*record);
-                  answer->resolve(pid);
-                });
+  auto started = std::make_shared<bool>(false);
+  const auto ticket = runner->spawn(
+      std::move(spec), std::move(handlers),
+      [this, answer, record, name, started](Result<std::unique_ptr<Child>> child) {
+        *started = true;
+        waiting.erase((*record)->channel);
+        if (!child) {
+          answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
+          return;
+        }
+        const int pid = (*child)->pid();
+        (*record)->child = std::move(*child);
+        log::debug(kTarget, fmt::format("spawned `{}` as process {}", name, pid));
+        // A pid that ended earlier and came back for this child is no longer "ended".
+        std::erase(ended, pid);
+        spawned[pid] = std::move(*record);
+        answer->resolve(pid);
+      });
+  if (!*started) waiting.insert_or_assign(raw->channel, Waiting{ticket, answer, name});
   return {};
 }
 
+// A spawn named by its channel: one that waits for its turn is withdrawn (its spawn call fails
+// and it never starts), one that runs is ended; one that has ended, or is unknown, is left.
+Result<json> ShellPlugin::State::stop_channel(const std::string& channel) {
+  if (auto found = waiting.find(channel); found != waiting.end()) {
+    auto entry = std::move(found->second);
+    waiting.erase(found);
+    if (runner->withdraw(entry.ticket)) {
+      log::debug(kTarget, fmt::format("`{}` was stopped before it started", entry.name));
+      entry.answer->reject(fmt::format("`{}` was stopped before it started", entry.name));
+    }
+    return nullptr;
+  }
+  for (auto& [pid, child] : spawned) {
+    if (child->channel == channel) {
+      FW_TRY(child->child->kill());
+      break;
+    }
+  }
+  return nullptr;
+}
+
 Result<json> ShellPlugin::State::kill(const Call& call) {
-  const auto pid = FW_TRY(pid_argument(Args(call)));
+  const Args args(call);
+  if (args.present("channel")) {
+    const auto channel = FW_TRY(args.get<std::string>("channel"));
+    if (!valid_channel(channel)) {
+      return fail(args.mismatch("channel", channel, "a channel id of a spawn"));
+    }
+    return stop_channel(channel);
+  }
+  const auto pid = FW_TRY(pid_argument(args));
   if (auto found = spawned.find(pid); found != spawned.end()) {
     FW_TRY(found->second->child->kill());
     return nullptr;
