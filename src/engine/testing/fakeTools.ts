@@ -30,6 +30,8 @@ export interface EngineProgram extends FakeProgram {
   holdSpawns: boolean;
   /** Starts the spawns that wait (the first `count` of them); answers how many started. */
   admit(count?: number): number;
+  /** How many spawns wait for their turn. */
+  pending(): number;
   /** Answers for `execute` of named programs, by program name. */
   executes: Map<
     string,
@@ -111,6 +113,7 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     spawned,
     killed,
     holdSpawns: false,
+    pending: () => waiting.size,
     admit(count = Number.POSITIVE_INFINITY) {
       const starts = [...waiting.entries()].slice(0, count);
       for (const [channel, entry] of starts) {

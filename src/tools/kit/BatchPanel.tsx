@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { Feature } from '../../common/Feature';
+import type { IconName } from '../../common/icons';
 import { dialog } from '../../framework';
 import type { ToolPanelProps } from '../panel';
 import type { ListedFile } from './files';
@@ -39,6 +40,18 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   blocked?: boolean;
   /** What keeps the listed files from a run, shown under the list. */
   warnings?: readonly string[];
+  /** The drop zone's picture. */
+  dropIcon?: IconName;
+  /** Draws a listed file its own way (the tools whose jobs report progress). */
+  row?: (file: ListedFile) => ReactNode;
+  /** The action area of a tool that is not complete, instead of its process button. */
+  actions?: ReactNode;
+  /** What the action area of a run without outputs shows above "Reset". */
+  noOutputs?: ReactNode;
+  /** The form's title; none for a form without one. */
+  title?: string | null;
+  /** The pill of a run that made `made` outputs, instead of the sizes saved. */
+  completion?: (made: number) => ReactNode;
 }
 
 /** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
@@ -63,6 +76,8 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
 
   const foot = !state.processComplete ? (
     <FileCount count={listed} />
+  ) : outputs > 0 && props.completion !== undefined ? (
+    props.completion(outputs)
   ) : outputs > 0 || (props.countsListed === true && texts.failure === undefined) ? (
     <MediaCompletion
       type={texts.type}
@@ -88,6 +103,7 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
             <Loading />
           ) : (
             <Dropzone
+              icon={props.dropIcon}
               notices={notices}
               onclick={() =>
                 void openFiles(take, texts.filterName, batch.spec.files?.extensions ?? [])
@@ -103,28 +119,36 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
               </>
             }
           >
-            {state.files.map((file) => (
-              <FileRow
-                key={file.path}
-                file={file}
-                supported={batch.isSupported(file)}
-                rawPicture={props.rawPicture?.(file)}
-                target={props.target?.(file, state.options)}
-                showExtension={props.showExtension}
-                running={state.running.includes(file.path)}
-                onremove={() => batch.removeItem(file.path)}
-              />
-            ))}
+            {state.files.map((file) =>
+              props.row !== undefined ? (
+                props.row(file)
+              ) : (
+                <FileRow
+                  key={file.path}
+                  file={file}
+                  supported={batch.isSupported(file)}
+                  rawPicture={props.rawPicture?.(file)}
+                  target={props.target?.(file, state.options)}
+                  showExtension={props.showExtension}
+                  running={state.running.includes(file.path)}
+                  onremove={() => batch.removeItem(file.path)}
+                />
+              ),
+            )}
           </FileList>
         )}
         <PreferencePane
+          title={props.title}
           actions={
             state.processComplete ? (
               <CompletionActions
                 folder={state.options.outputFolder}
                 files={state.outputFiles}
+                instead={props.noOutputs}
                 onreset={() => batch.reset()}
               />
+            ) : props.actions !== undefined ? (
+              props.actions
             ) : (
               <ProcessButton
                 verb={texts.verb}

@@ -1,7 +1,8 @@
+import type { ReactNode } from 'react';
 import { Icon } from '../../common/icons';
 import { commands, Command } from '../../framework';
 import { getOutputDir } from '../../engine/output';
-import { Cross, CrossCircle, Magnifier } from './glyphs';
+import { CloseCircle, Cross, Magnifier } from './glyphs';
 
 /** The X of a listed file. */
 export function RemoveButton({
@@ -77,10 +78,37 @@ export function ShowInFinder({ folder, files }: { folder: string; files: readonl
   );
 }
 
+/**
+ * After a run: "Show in finder" when there are outputs (else `instead`, what a run without
+ * outputs shows), a rule, and "Reset".
+ */
+export function CompletionActions({
+  folder,
+  files,
+  instead,
+  onreset,
+}: {
+  folder: string;
+  files: readonly string[];
+  instead?: ReactNode;
+  onreset: () => void;
+}) {
+  return (
+    <div className="flex flex-col gap-3">
+      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : instead}
+      <hr className="border-t border-white/10" />
+      <button type="button" className="extra-action" onClick={onreset} data-reset="">
+        <Icon name="reset" size={16} />
+        Reset
+      </button>
+    </div>
+  );
+}
+
 /** "Cancel" for every running job, below the tool's main action. */
 export function CancelButton({ onclick }: { onclick: () => void }) {
   return (
-    <button type="button" className="extra-action w-full" onClick={onclick} data-cancel="">
+    <button type="button" className="extra-action" onClick={onclick} data-cancel="">
       Cancel
     </button>
   );
@@ -90,11 +118,11 @@ export function CancelButton({ onclick }: { onclick: () => void }) {
 export function CanceledBox({ text, onretry }: { text: string; onretry: () => void }) {
   return (
     <div
-      className="flex items-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-red-300"
-      data-canceled=""
+      className="flex items-center justify-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-sm text-red-300"
+      data-canceled-box=""
     >
-      <CrossCircle width={18} height={18} className="shrink-0" />
-      <span className="flex-1">{text}</span>
+      <CloseCircle width={16} height={16} className="shrink-0" />
+      <span>{text}</span>
       <button
         type="button"
         className="text-primary underline-offset-2 hover:underline"
@@ -102,37 +130,6 @@ export function CanceledBox({ text, onretry }: { text: string; onretry: () => vo
         data-try-again=""
       >
         Try again
-      </button>
-    </div>
-  );
-}
-
-/**
- * After a run: "Show in finder" when there are outputs (else the canceled box, when given),
- * a rule, and "Reset".
- */
-export function CompletionActions({
-  folder,
-  files,
-  onreset,
-  canceled,
-}: {
-  folder: string;
-  files: readonly string[];
-  onreset: () => void;
-  canceled?: { text: string; onretry: () => void };
-}) {
-  return (
-    <div className="flex flex-col gap-3">
-      {files.length > 0 ? (
-        <ShowInFinder folder={folder} files={files} />
-      ) : canceled === undefined ? null : (
-        <CanceledBox {...canceled} />
-      )}
-      <hr className="border-t border-white/10" />
-      <button type="button" className="extra-action" onClick={onreset} data-reset="">
-        <Icon name="reset" size={16} />
-        Reset
       </button>
     </div>
   );

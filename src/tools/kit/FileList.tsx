@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { Icon, type IconName } from '../../common/icons';
+import { Icon } from '../../common/icons';
 import { convertSize } from '../../common/convertSize';
 import { Tooltip } from '../../common/controls';
 import { extensionOf } from '../../common/paths';
@@ -94,18 +94,9 @@ export function FileRow({
  * The picture of a row, or an icon where there is none to show: a raw camera file, or a file
  * the web view cannot decode (not a picture at all, or a kind it does not read).
  */
-export function Thumbnail({
-  src,
-  raw = false,
-  fallback = 'image',
-}: {
-  src: string;
-  raw?: boolean;
-  /** Shown where the picture cannot be drawn. */
-  fallback?: IconName;
-}) {
+export function Thumbnail({ src, raw }: { src: string; raw: boolean }) {
   const [broken, setBroken] = useState<string>();
-  const icon = raw ? 'raw-image' : broken === src ? fallback : undefined;
+  const icon = raw ? 'raw-image' : broken === src ? 'image' : undefined;
   return (
     <div className="thumbnail image-grid bg-white/5">
       {icon === undefined ? (

@@ -1,66 +1,66 @@
-import { convertSize } from '../../common/convertSize';
 import { Icon } from '../../common/icons';
-import { Tooltip } from '../../common/controls';
+import { convertSize } from '../../common/convertSize';
 import { extensionOf } from '../../common/paths';
 import type { ListedFile } from './files';
 import { RemoveButton } from './Buttons';
 import { Thumbnail } from './FileList';
-import { Arrow, NoEntry, StopMark } from './glyphs';
-import { endedWithout } from './media';
-import { ExtensionTag, UnsupportedTag } from './Pills';
+import { Arrow, NoEntry, StopSquare } from './glyphs';
+import { endedWithoutResult } from './mediaRun';
+import { ExtensionTag, Spinner, UnsupportedTag } from './Pills';
 import { ProgressBar } from './ProgressBar';
 
 export interface MediaRowProps {
   file: ListedFile;
   supported: boolean;
-  /** Shows a picture of the file (the video tools). */
-  picture: boolean;
   /** The target shown after the arrow, upper case; none shows the new size alone. */
   target?: string;
-  /** The tool runs: rows show their stop button instead of the remove button. */
+  /** The row's job is going (or, after "Cancel", still ending). */
+  job: boolean;
+  /** The tool's run is going. */
   processing: boolean;
-  /** The row's job is going: it shows its progress. */
-  running: boolean;
   onstop: () => void;
   onremove: () => void;
 }
 
 /**
- * One file of a video or audio tool: its picture, name, kind and size, what its job has made
- * so far, its progress while it runs, and its state at the right.
+ * One listed file of a tool whose jobs report progress: its name, kind and size, what its job
+ * has written so far, a bar while it runs, and at the right its stop button or how it ended.
  */
-export function MediaRow(props: MediaRowProps) {
-  const { file } = props;
-  const ext = extensionOf(file.name);
-  const made = file.progress > 0 || (file.completed && !endedWithout(file));
+export function MediaRow({
+  file,
+  supported,
+  target,
+  job,
+  processing,
+  onstop,
+  onremove,
+}: MediaRowProps) {
+  const ended = endedWithoutResult(file);
+  const running = processing && job && !file.completed;
   return (
     <li className="flex items-center gap-3" data-file={file.path}>
-      {props.picture ? <Thumbnail src={file.preview ?? ''} fallback="video" /> : null}
+      {file.preview === undefined ? null : <Thumbnail src={file.preview} raw={false} />}
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <span className="truncate text-sm" title={file.path}>
           {file.name}
         </span>
         <div className="flex items-center gap-2 whitespace-nowrap text-xs text-white/60">
-          {props.supported ? <ExtensionTag ext={ext} /> : <UnsupportedTag ext={ext} />}
+          {supported ? (
+            <ExtensionTag ext={extensionOf(file.name)} />
+          ) : (
+            <UnsupportedTag ext={extensionOf(file.name)} />
+          )}
           <span>{convertSize(file.size)}</span>
-          {made ? (
+          {file.progress > 0 && !ended ? (
             <>
               <Arrow width={12} height={12} className="shrink-0" />
-              {props.target === undefined ? null : <ExtensionTag ext={props.target} />}
+              {target === undefined ? null : <ExtensionTag ext={target} />}
               <span className="text-white/80" data-new-size="">
                 {convertSize(file.convertedSize)}
               </span>
             </>
           ) : null}
         </div>
-        {props.running && !file.completed && !file.canceled ? (
-          <div className="flex items-center gap-2" data-row-progress={Math.round(file.progress)}>
-            <ProgressBar progress={file.progress} />
-            <span className="w-9 shrink-0 text-right text-xxs text-white/60">
-              {Math.round(Math.min(file.progress, 100))}%
-            </span>
-          </div>
-        ) : null}
         {file.completed && file.error !== undefined ? (
           <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
             {file.error}
@@ -71,40 +71,69 @@ export function MediaRow(props: MediaRowProps) {
             {file.note}
           </span>
         ) : null}
+        {running ? (
+          <div className="flex items-center gap-2">
+            <ProgressBar progress={file.progress} />
+            <span className="w-9 shrink-0 text-right text-xxs text-white/60" data-row-progress="">
+              {Math.round(file.progress)}%
+            </span>
+          </div>
+        ) : null}
       </div>
-      <MediaRowState {...props} />
+      <MediaRowState
+        file={file}
+        ended={ended}
+        running={running}
+        closing={job && !processing}
+        locked={processing && !job}
+        onstop={onstop}
+        onremove={onremove}
+      />
     </li>
   );
 }
 
-function MediaRowState({ file, processing, running, onstop, onremove }: MediaRowProps) {
-  if (endedWithout(file)) {
-    const mark = (
-      <span className="text-red-400" data-row-canceled="">
+function MediaRowState({
+  file,
+  ended,
+  running,
+  closing,
+  locked,
+  onstop,
+  onremove,
+}: {
+  file: ListedFile;
+  ended: boolean;
+  running: boolean;
+  closing: boolean;
+  /** A row the run does not work on: it stays listed until the run ends. */
+  locked: boolean;
+  onstop: () => void;
+  onremove: () => void;
+}) {
+  if (ended) {
+    return (
+      <span className="text-red-400" aria-label="Canceled" data-canceled="">
         <NoEntry width={18} height={18} />
       </span>
     );
-    return file.error === undefined ? (
-      mark
-    ) : (
-      <Tooltip content={file.error} placement="left">
-        {mark}
-      </Tooltip>
-    );
   }
   if (file.completed) return <Icon name="check" size={18} class="text-green-400" />;
-  if (running || processing) {
+  if (running) {
     return (
       <button
         type="button"
-        className="flex-center size-6 shrink-0 rounded-md text-white/70 hover:bg-white/10 hover:text-white"
+        className="flex-center size-6 shrink-0 rounded-md text-white/60 hover:bg-white/10 hover:text-red-400"
         aria-label="Stop"
         onClick={onstop}
         data-stop=""
       >
-        <StopMark width={18} height={18} />
+        <StopSquare width={18} height={18} />
       </button>
     );
   }
+  // Stopped by "Cancel", its end still on the way.
+  if (closing) return <Spinner />;
+  if (locked) return <span className="size-6 shrink-0" />;
   return <RemoveButton onclick={onremove} />;
 }

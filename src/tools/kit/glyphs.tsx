@@ -32,12 +32,16 @@ export const Refresh = glyph([
   'M21 12a9 9 0 0 1-9 9 9.75 9.75 0 0 1-6.74-2.74L3 16',
   'M8 16H3v5',
 ]);
-const CIRCLE = 'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z';
-/** A row whose job ended without a result. */
-export const NoEntry = glyph([CIRCLE, 'm4.9 4.9 14.2 14.2']);
-/** Stops a running job. */
-export const StopMark = glyph([CIRCLE, 'M9 9h6v6H9z']);
-/** The close mark of a canceled run's box. */
-export const CrossCircle = glyph([CIRCLE, 'm15 9-6 6', 'm9 9 6 6']);
+export const NoEntry = glyph(['M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z', 'M7.5 12h9']);
+export const StopSquare = glyph(['M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z', 'M9.5 9.5h5v5h-5z']);
+export const CloseCircle = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'm15 9-6 6',
+  'm9 9 6 6',
+]);
 /** An explanation is at hand. */
-export const InfoMark = glyph([CIRCLE, 'M12 16v-4', 'M12 8h.01']);
+export const InfoMark = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'M12 16v-4',
+  'M12 8h.01',
+]);

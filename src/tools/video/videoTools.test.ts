@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { store } from '../../common/store';
 import { installEngineProgram, type EngineProgram } from '../../engine/testing/fakeTools';
-import { allEndedWithout, overallProgress } from '../kit/media';
+import { allEndedWithoutResult, overallProgress } from '../kit/mediaRun';
 import { convertVideoTool } from './convert/convertVideoTool';
 import { speedVideoTool } from './speed/speedVideoTool';
 
@@ -62,7 +62,8 @@ describe('the media run', () => {
     expect(convertVideoTool.state.get().options).toMatchObject({ format: 'mp4', codec: 'h264' });
     engine.holdSpawns = true;
     const run = convertVideoTool.run();
-    await vi.waitFor(() => expect(engine.admit(2)).toBe(2), WAIT);
+    await vi.waitFor(() => expect(engine.pending()).toBe(3), WAIT);
+    expect(engine.admit(2)).toBe(2);
     await vi.waitFor(() => expect(engine.spawned).toHaveLength(2), WAIT);
     // The third waits behind the two: stopped, it ends at once and never starts.
     convertVideoTool.stop(c);
@@ -93,7 +94,7 @@ describe('the media run', () => {
     await first;
     let state = speedVideoTool.state.get();
     expect(state.processComplete).toBe(true);
-    expect(allEndedWithout(state.files)).toBe(true);
+    expect(allEndedWithoutResult(state.files)).toBe(true);
     expect(engine.killed).toHaveLength(2);
     expect(readdirSync(engine.temp).filter((name) => !name.endsWith('.jpg'))).toEqual([]);
 

@@ -23,7 +23,6 @@ export default function ConvertVideoPanel(props: ToolPanelProps) {
         canceled: 'Conversion canceled',
         filterName: 'Video',
       }}
-      pictures
       target={(used) => (used.format === '' ? undefined : used.format)}
       onremoved={() => {
         // An emptied list starts the tool afresh.

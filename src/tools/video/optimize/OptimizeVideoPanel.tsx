@@ -23,7 +23,6 @@ export default function OptimizeVideoPanel(props: ToolPanelProps) {
         canceled: 'Optimization canceled',
         filterName: 'Videos',
       }}
-      pictures
       options={
         <>
           <PreferenceRow label="Quality">

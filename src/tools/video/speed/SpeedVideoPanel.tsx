@@ -25,7 +25,6 @@ export default function SpeedVideoPanel(props: ToolPanelProps) {
         filterName: 'Video',
       }}
       title={null}
-      pictures
       preparing
       progressOfSupported
       completion={(made) => <CompletionPill>{speedChangedText(made)}</CompletionPill>}

@@ -1,6 +1,5 @@
 // Change Speed: its options and speeds.
 import { commonDefaults, type CommonOptions } from '../../kit/jobs';
-import { countText } from '../../kit/media';
 
 export interface VideoSpeedOptions extends CommonOptions {
   /** The playback factor: 1 leaves the speed as it is. */
@@ -27,4 +26,4 @@ export const SPEEDS = [
 
 /** "1 video speed changed." / "2 videos speed changed." */
 export const speedChangedText = (count: number): string =>
-  countText(count, 'video', 'speed changed');
+  `${count} video${count === 1 ? '' : 's'} speed changed.`;

@@ -7,7 +7,7 @@ import { CancelButton, CanceledBox, CompletionActions, ProcessButton } from '../
 import { Dropzone } from '../../kit/Dropzone';
 import { FolderRow } from '../../kit/FolderRow';
 import { InfoMark } from '../../kit/glyphs';
-import { endedWithout } from '../../kit/media';
+import { endedWithoutResult } from '../../kit/mediaRun';
 import { Notice, Spinner } from '../../kit/Pills';
 import {
   PreferencePane,
@@ -37,7 +37,7 @@ export default function TrimVideoPanel(props: ToolPanelProps) {
   const ready = file !== undefined && !state.loading;
   const max = formatDuration(file?.duration ?? 0);
   const progress = Math.round(Math.min(file?.progress ?? 0, 100));
-  const canceled = file !== undefined && endedWithout(file);
+  const canceled = file !== undefined && endedWithoutResult(file);
 
   return (
     <Feature name={props.tool.id} onFiles={take}>
