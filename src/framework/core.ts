@@ -7,6 +7,11 @@ export interface FrameworkBridge {
   /** Runs a native command; rejects with a plain text message, never an Error object. */
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   /**
+   * Runs a native command over the binary path: `body` reaches the command as raw bytes, and an
+   * answer of raw bytes arrives as an ArrayBuffer. Rejects like `invoke`.
+   */
+  invokeBinary(cmd: string, args?: Record<string, unknown>, body?: BodyBytes): Promise<unknown>;
+  /**
    * Registers a page-local listener. Every event reaches every window; the bridge
    * dispatches by name. Returns the function that removes the listener.
    */
@@ -25,6 +30,9 @@ declare global {
 
 /** Arguments of a native command: one JSON object, keyed by argument name. */
 export type InvokeArgs = Record<string, unknown>;
+
+/** Bytes a page sends raw with a command. */
+export type BodyBytes = ArrayBuffer | ArrayBufferView;
 
 /**
  * The injected bridge. Looked up on every use rather than at import time, so a module
@@ -48,4 +56,17 @@ export function bridge(): FrameworkBridge {
 export async function invoke<T = unknown>(cmd: string, args?: InvokeArgs): Promise<T> {
   // Native commands always read one arguments object; send an empty one rather than none.
   return (await bridge().invoke(cmd, args ?? {})) as T;
+}
+
+/**
+ * Calls the native command `cmd` with its bytes kept raw: for whole files, which must never
+ * travel as JSON. `body` is sent as it is; a command that answers bytes resolves with them as an
+ * ArrayBuffer, any other answer and every rejection are those of `invoke`.
+ */
+export async function invokeBinary<T = unknown>(
+  cmd: string,
+  args?: InvokeArgs,
+  body?: BodyBytes,
+): Promise<T> {
+  return (await bridge().invokeBinary(cmd, args ?? {}, body)) as T;
 }

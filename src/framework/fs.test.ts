@@ -3,8 +3,6 @@ import {
   FileHandle,
   SeekMode,
   copyFile,
-  decodeBytes,
-  encodeBytes,
   exists,
   readFile,
   readTextFileLines,
@@ -12,6 +10,7 @@ import {
   stat,
   watch,
   watchImmediate,
+  WRITE_PART,
   writeFile,
   writeTextFile,
   type WatchEvent,
@@ -21,44 +20,98 @@ import { installFakeBridge } from './testing/fakeBridge';
 
 const everyByte = (): Uint8Array => Uint8Array.from({ length: 256 }, (_, i) => i);
 
-// A plain byte-by-byte encoding, independent of the chunked one under test.
-const plainBase64 = (bytes: Uint8Array): string =>
-  btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(''));
-
 const sameBytes = (a: Uint8Array, b: Uint8Array): boolean =>
   a.length === b.length && a.every((byte, i) => byte === b[i]);
 
-describe('bytes on the bridge', () => {
-  it.each([
-    ['every byte value', everyByte()],
-    ['an empty file', new Uint8Array()],
-    ['more than one encoding chunk', Uint8Array.from({ length: 40_003 }, (_, i) => (i * 7) % 256)],
-  ])('encodes and decodes %s unchanged', (_case, bytes) => {
-    const encoded = encodeBytes(bytes);
-    expect(encoded.base64).toBe(plainBase64(bytes));
-    const decoded = decodeBytes(encoded);
-    expect(decoded).toBeInstanceOf(Uint8Array);
-    expect(sameBytes(decoded, bytes)).toBe(true);
-  });
-
-  it('reads a file as a Uint8Array of the native side base64 answer', async () => {
+describe('bytes on the binary path', () => {
+  it('reads a file as a Uint8Array of the raw answer', async () => {
     const fw = installFakeBridge();
-    fw.handle('plugin:fs|read_file', () => ({ base64: plainBase64(everyByte()) }));
+    fw.handle('plugin:fs|read_file', () => everyByte());
     const bytes = await readFile('logs/app.log', { baseDir: BaseDirectory.AppLog });
     expect(bytes).toBeInstanceOf(Uint8Array);
-    expect(bytes).toEqual(everyByte());
-    expect(fw.calls[0]?.args).toEqual({ path: 'logs/app.log', options: { baseDir: 17 } });
+    expect(sameBytes(bytes, everyByte())).toBe(true);
+    expect(fw.calls[0]).toEqual({
+      cmd: 'plugin:fs|read_file',
+      args: { path: 'logs/app.log', options: { baseDir: 17 } },
+      binary: true,
+    });
   });
 
-  it('writes an ArrayBuffer as base64 with the options as given', async () => {
+  it.each([
+    ['an ArrayBuffer', everyByte().buffer as ArrayBuffer, everyByte()],
+    // A view sends its own bytes only, never the rest of the buffer it looks into.
+    ['a view into a larger buffer', everyByte().subarray(10, 13), Uint8Array.of(10, 11, 12)],
+    ['nothing', new Uint8Array(), new Uint8Array()],
+  ])('writes %s raw, with the options as given and no data argument', async (_case, data, sent) => {
     const fw = installFakeBridge();
     fw.handle('plugin:fs|write_file', () => null);
-    await writeFile('/tmp/x.bin', everyByte().buffer as ArrayBuffer, { append: true, mode: 0o600 });
+    await writeFile('/tmp/x.bin', data, { append: true, mode: 0o600 });
     expect(fw.calls[0]?.args).toEqual({
       path: '/tmp/x.bin',
-      data: { base64: plainBase64(everyByte()) },
       options: { append: true, mode: 0o600 },
     });
+    expect(sameBytes(fw.calls[0]?.body ?? Uint8Array.of(1), sent)).toBe(true);
+  });
+
+  it('sends a large file in parts that the last one puts in place', async () => {
+    const fw = installFakeBridge();
+    const parts: { args: unknown; length: number }[] = [];
+    const received: Uint8Array[] = [];
+    fw.handle('plugin:fs|write_file', (args, body) => {
+      parts.push({ args, length: body?.length ?? -1 });
+      received.push(body ?? new Uint8Array());
+      return args.more === true && args.rid === undefined ? 9 : null;
+    });
+    const size = 2 * WRITE_PART + 5;
+    const data = Uint8Array.from({ length: size }, (_, i) => (i * 31) % 251);
+    await writeFile('/tmp/big.pdf', data, { createNew: true });
+    expect(parts).toEqual([
+      {
+        args: { path: '/tmp/big.pdf', options: { createNew: true }, more: true },
+        length: WRITE_PART,
+      },
+      { args: { rid: 9, more: true }, length: WRITE_PART },
+      { args: { rid: 9, more: false }, length: 5 },
+    ]);
+    const joined = new Uint8Array(size);
+    let at = 0;
+    for (const part of received) {
+      joined.set(part, at);
+      at += part.length;
+    }
+    expect(sameBytes(joined, data)).toBe(true);
+
+    // Exactly one part's worth goes in one call.
+    await writeFile('/tmp/one.pdf', data.subarray(0, WRITE_PART));
+    expect(parts.at(-1)).toEqual({ args: { path: '/tmp/one.pdf' }, length: WRITE_PART });
+  });
+
+  it('stops at the first part that fails, with its text', async () => {
+    const fw = installFakeBridge();
+    let calls = 0;
+    fw.handle('plugin:fs|write_file', () => {
+      calls += 1;
+      if (calls === 2) throw 'failed to write /tmp/big.pdf: No space left on device';
+      return 4;
+    });
+    await expect(writeFile('/tmp/big.pdf', new Uint8Array(3 * WRITE_PART))).rejects.toBe(
+      'failed to write /tmp/big.pdf: No space left on device',
+    );
+    expect(calls).toBe(2);
+  });
+
+  it('rejects with the native text unchanged', async () => {
+    const fw = installFakeBridge();
+    fw.handle('plugin:fs|write_file', () => {
+      throw 'failed to open /x: File exists';
+    });
+    fw.handle('plugin:fs|read_file', () => {
+      throw 'forbidden path: /etc/shadow';
+    });
+    await expect(writeFile('/x', Uint8Array.of(1), { createNew: true })).rejects.toBe(
+      'failed to open /x: File exists',
+    );
+    await expect(readFile('/etc/shadow')).rejects.toBe('forbidden path: /etc/shadow');
   });
 });
 
@@ -140,7 +193,7 @@ describe('lines of a text file', () => {
 describe('open files', () => {
   it('reads into the buffer and reports the end as null', async () => {
     const fw = installFakeBridge();
-    const answers = [{ base64: plainBase64(Uint8Array.of(1, 2, 3)) }, { base64: '' }];
+    const answers = [Uint8Array.of(1, 2, 3), new Uint8Array()];
     fw.handle('plugin:fs|read', () => answers.shift());
     const file = new FileHandle(4);
     const buffer = new Uint8Array(8);
@@ -157,10 +210,8 @@ describe('open files', () => {
     const file = new FileHandle(4);
     await expect(file.seek(-2, SeekMode.End)).resolves.toBe(10);
     await expect(file.write(Uint8Array.of(0xff, 0))).resolves.toBe(2);
-    expect(fw.calls.map((c) => c.args)).toEqual([
-      { rid: 4, offset: -2, whence: 2 },
-      { rid: 4, data: { base64: '/wA=' } },
-    ]);
+    expect(fw.calls.map((c) => c.args)).toEqual([{ rid: 4, offset: -2, whence: 2 }, { rid: 4 }]);
+    expect(fw.calls[1]?.body).toEqual(Uint8Array.of(0xff, 0));
   });
 });
 

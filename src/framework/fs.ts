@@ -1,7 +1,8 @@
 // Files and folders through the native file-system commands. Every path must lie in the
 // calling window's file-system scope; a path outside it rejects with "forbidden path: " and
-// the path. Relative paths need a `baseDir`.
-import { invoke } from './core';
+// the path. Relative paths need a `baseDir`. File bytes travel raw on the binary path of the
+// bridge, never as JSON.
+import { invoke, invokeBinary } from './core';
 import { listen } from './event';
 import type { BaseDirectory } from './path';
 
@@ -101,40 +102,13 @@ export enum SeekMode {
   End = 2,
 }
 
-// ---------------------------------------------------------------- bytes on the bridge
-
-interface EncodedBytes {
-  base64: string;
-}
+// ---------------------------------------------------------------- metadata
 
 interface RawFileInfo extends Omit<FileInfo, 'mtime' | 'atime' | 'birthtime'> {
   mtime: number | null;
   atime: number | null;
   birthtime: number | null;
 }
-
-// Large enough to be quick, small enough for the argument limit of fromCharCode.
-const CHUNK = 0x8000;
-
-/** Base64 text of `bytes`, the form in which bytes cross the bridge. */
-export function encodeBytes(bytes: Uint8Array): EncodedBytes {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += CHUNK) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  }
-  return { base64: btoa(binary) };
-}
-
-/** The bytes of a base64 answer of the native side. */
-export function decodeBytes(encoded: EncodedBytes): Uint8Array {
-  const binary = atob(encoded.base64);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-const toBytes = (data: Uint8Array | ArrayBuffer): Uint8Array =>
-  data instanceof Uint8Array ? data : new Uint8Array(data);
 
 const toDate = (ms: number | null): Date | null => (ms === null ? null : new Date(ms));
 
@@ -149,20 +123,45 @@ function toFileInfo(raw: RawFileInfo): FileInfo {
 
 // ---------------------------------------------------------------- whole files
 
+/**
+ * The whole file, up to 1 GiB (a larger one rejects with "failed to read <path>: the file is
+ * larger than 1024 MiB").
+ */
 export async function readFile(path: string, options?: FsOptions): Promise<Uint8Array> {
-  return decodeBytes(await invoke<EncodedBytes>('plugin:fs|read_file', { path, options }));
+  return new Uint8Array(await invokeBinary<ArrayBuffer>('plugin:fs|read_file', { path, options }));
 }
 
 /** The file as text; bytes that are not UTF-8 become U+FFFD. */
 export const readTextFile = (path: string, options?: FsOptions): Promise<string> =>
   invoke<string>('plugin:fs|read_text_file', { path, options });
 
+// Larger files go in parts of this size: neither side then ever holds a second whole copy.
+export const WRITE_PART = 8 << 20;
+
+/**
+ * Writes `data` as the whole file. Without `append` the new content takes the file's place in one
+ * step once it is all on disk: nobody sees it half written, and a failed write leaves the old
+ * content (and a new file's name free). An existing file keeps its permission bits.
+ */
 export async function writeFile(
   path: string,
   data: Uint8Array | ArrayBuffer,
   options?: WriteFileOptions,
 ): Promise<void> {
-  await invoke('plugin:fs|write_file', { path, data: encodeBytes(toBytes(data)), options });
+  const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
+  const write = (args: Record<string, unknown>, part: Uint8Array): Promise<unknown> =>
+    invokeBinary('plugin:fs|write_file', args, part);
+  if (bytes.byteLength <= WRITE_PART) {
+    await write({ path, options }, bytes);
+    return;
+  }
+  // The first part opens the write; the last one, without `more`, puts the file in place. A
+  // part that fails ends the write on the native side, leaving nothing behind.
+  const rid = await write({ path, options, more: true }, bytes.subarray(0, WRITE_PART));
+  for (let start = WRITE_PART; start < bytes.byteLength; start += WRITE_PART) {
+    const end = Math.min(start + WRITE_PART, bytes.byteLength);
+    await write({ rid, more: end < bytes.byteLength }, bytes.subarray(start, end));
+  }
 }
 
 export async function writeTextFile(
@@ -265,8 +264,8 @@ export class FileHandle {
   /** Fills `buffer` from the current position; the count read, or null at the end. */
   async read(buffer: Uint8Array): Promise<number | null> {
     if (buffer.length === 0) return 0;
-    const bytes = decodeBytes(
-      await invoke<EncodedBytes>('plugin:fs|read', { rid: this.rid, len: buffer.length }),
+    const bytes = new Uint8Array(
+      await invokeBinary<ArrayBuffer>('plugin:fs|read', { rid: this.rid, len: buffer.length }),
     );
     buffer.set(bytes);
     return bytes.length === 0 ? null : bytes.length;
@@ -274,7 +273,7 @@ export class FileHandle {
 
   /** Writes all of `data` at the current position; the count written. */
   write(data: Uint8Array): Promise<number> {
-    return invoke<number>('plugin:fs|write', { rid: this.rid, data: encodeBytes(data) });
+    return invokeBinary<number>('plugin:fs|write', { rid: this.rid }, data);
   }
 
   /** Moves the position; the new position from the start. */

@@ -1,6 +1,6 @@
-export { bridge, invoke } from './core';
+export { bridge, invoke, invokeBinary } from './core';
 export { convertFileSrc } from './asset';
-export type { FrameworkBridge, InvokeArgs } from './core';
+export type { BodyBytes, FrameworkBridge, InvokeArgs } from './core';
 export { emit, emitTo, listen, once } from './event';
 export type { EventCallback, FwEvent, UnlistenFn } from './event';
 export * as fs from './fs';

@@ -1,7 +1,6 @@
 // Bug reports against a loopback stand-in of the hosted database, through the real client.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { HostedDatabaseFake } from '../../tests/e2e/lib/hosted_database.mjs';
-import { encodeBytes } from '../framework/fs';
 import { installFakeProgram, type FakeProgram } from '../common/testServices';
 
 const KEY = 'eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.c2lnbmF0dXJl';
@@ -40,7 +39,7 @@ beforeEach(async () => {
   fw.handle('plugin:fs|read_file', ({ path }) => {
     const bytes = files.get(String(path));
     if (bytes === undefined) throw `failed to open file at path: ${String(path)}`;
-    return encodeBytes(bytes);
+    return bytes;
   });
   fw.handle('plugin:shell|execute', ({ program: name, args }) => {
     if (name !== 'exec-magick') throw `not allowed: ${String(name)}`;

@@ -350,16 +350,21 @@ describe('image tools', () => {
     const hand = (tool) =>
       app.execute('tray', `window.__FW__.emit('${tool}', { files: [${JSON.stringify(drawing)}] })`);
     const convertTo = async (options, output) => {
-      await app.execute(
-        'app',
-        `localStorage.setItem('svg-convert-config', ${JSON.stringify(JSON.stringify(options))})`,
-      );
+      const written = JSON.stringify(options);
+      await app.execute('app', `localStorage.setItem('svg-convert-config', arguments[0])`, [
+        written,
+      ]);
       await hand('svg-convert');
       await waitForFiles([output], output);
-      // The run stores its options as it ends: the next options go in after that.
-      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
-        what: 'the end of the run',
-      });
+      // The tool stores the options of a run once the run is over: the next run's options go
+      // in only after that, or the tool's write would replace them.
+      await waitFor(
+        () =>
+          app.execute('app', `return localStorage.getItem('svg-convert-config') !== arguments[0]`, [
+            written,
+          ]),
+        { what: 'the svg-convert run to store its options' },
+      );
     };
 
     await show('svg-convert');

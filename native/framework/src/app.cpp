@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 #include <glib-unix.h>
-#include <openssl/rand.h>
+#include <libsoup/soup.h>
 
 #include <csignal>
 #include <thread>
 
+#include "binary_call.h"
 #include "bridge_script.h"
 #include "fw/asset_protocol.h"
 #include "fw/gate.h"
@@ -17,6 +18,8 @@
 #include "fw/path_scope.h"
 #include "fw/single_instance.h"
 #include "navigation_policy.h"
+#include "random_hex.h"
+#include "scheme_call.h"
 #include "uri_scheme.h"
 #include "webkit_replier.h"
 #include "window_icons.h"
@@ -25,16 +28,6 @@ namespace fw {
 namespace {
 
 constexpr const char* kTarget = "fw::app";
-
-std::string random_token() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    for (auto& byte : bytes) byte = static_cast<unsigned char>(g_random_int());
-  }
-  std::string hex;
-  for (auto byte : bytes) hex += fmt::format("{:02x}", byte);
-  return hex;
-}
 
 bool automation_requested() {
 #ifdef FW_AUTOMATION
@@ -248,6 +241,11 @@ void App::activate() {
   in.page_scheme.reads_disk = [this](const SchemeRequest& request) {
     return internals_->page_folders.holds(request.path);
   };
+  in.page_scheme.take = [this](WebKitURISchemeRequest* raw, const SchemeRequest& request) {
+    if (!request.path.starts_with(kBinaryCallPath)) return false;
+    handle_binary_call(raw, request.path);
+    return true;
+  };
   in.page_scheme.serve = [this](const SchemeRequest& request) {
     if (auto file = internals_->page_folders.serve(request.path, request.range)) return *file;
     return serve_embedded_asset(*context_.assets, &context_.csp, request.path);
@@ -388,7 +386,7 @@ Result<Window*> App::create_window(WindowOptions options) {
   }
   auto& in = *internals_;
   const std::string origin = context_.schemes.page + "://localhost";
-  const auto token = random_token();
+  const auto token = random_hex(16);
   Window::Hooks hooks;
   hooks.on_message = [this](Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     handle_message(window, message, reply);
@@ -524,6 +522,40 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
   } catch (const std::exception& error) {
     log::error(kTarget, fmt::format("page call failed: {}", error.what()));
   }
+}
+
+void App::handle_binary_call(WebKitURISchemeRequest* request, const std::string& path) {
+  auto target = read_binary_call(path);
+  const std::string command = target ? target->command : std::string();
+  auto replier = scheme_replier(request, command);
+  // The window is the one whose view sent the request; nothing the page says decides it.
+  Window* window = nullptr;
+  auto* view = webkit_uri_scheme_request_get_web_view(request);
+  for (auto& [label, candidate] : windows_) {
+    if (view && candidate->web_view() == view) window = candidate.get();
+  }
+  const auto token = window ? internals_->tokens.find(window) : internals_->tokens.end();
+  const char* given = nullptr;
+  if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    given = soup_message_headers_get_one(headers, kBinaryCallTokenHeader);
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const std::string origin = context_.schemes.page + "://localhost";
+  // The same rule as the JSON bridge: only our own pages, holding their window's token.
+  if (token == internals_->tokens.end() ||
+      !admits_binary_call(method ? method : "", given, token->second, window->document_uri(),
+                          origin)) {
+    replier->reject(acl_refusal(command));
+    return;
+  }
+  if (!target) {
+    replier->reject(target.error());
+    return;
+  }
+  Call call(std::move(target->command), std::move(target->args), window->label(), origin,
+            std::move(replier));
+  call.set_body(scheme_request_body(request));
+  dispatch(std::move(call));
 }
 
 namespace {

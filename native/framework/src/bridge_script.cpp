@@ -45,6 +45,51 @@ constexpr std::string_view kTemplate = R"JS((() => {
       },
     );
   };
+  // The binary path: the same call with its bytes raw, as a POST to our own origin that the
+  // window's token authorises. Taken before any page script can replace fetch.
+  const fetchNative = window.fetch.bind(window);
+  const failure = (e) => {
+    throw typeof e === "string" ? e : String((e && e.message) || e);
+  };
+  // Raw bytes are copied into one buffer of the announced size as they arrive, so the page
+  // never holds them twice (a whole file can be hundreds of megabytes).
+  const readBytes = async (response) => {
+    const length = Number(response.headers.get("Content-Length"));
+    if (!response.body || !Number.isSafeInteger(length) || length < 0) {
+      return response.arrayBuffer();
+    }
+    const bytes = new Uint8Array(length);
+    const reader = response.body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (value.byteLength > length - filled) throw "the answer is longer than announced";
+      bytes.set(value, filled);
+      filled += value.byteLength;
+    }
+    if (filled !== length) throw "the answer ended early";
+    return bytes.buffer;
+  };
+  const invokeBinary = (cmd, args, body) => {
+    const address =
+      location.protocol + "//" + location.host + "/__fw/call/" + encodeURIComponent(String(cmd)) +
+      "?" + encodeURIComponent(JSON.stringify(args === undefined ? {} : args));
+    return fetchNative(address, {
+      method: "POST",
+      headers: { "X-FW-Token": token },
+      body: body === undefined ? null : body,
+      cache: "no-store",
+    })
+      .then(async (response) => {
+        const type = response.headers.get("Content-Type") || "";
+        if (type.startsWith("application/octet-stream")) return readBytes(response);
+        const reply = JSON.parse(await response.text());
+        if (reply && Object.prototype.hasOwnProperty.call(reply, "err")) throw String(reply.err);
+        return reply ? reply.ok : null;
+      })
+      .catch(failure);
+  };
   const listen = (event, fn) => {
     const name = String(event);
     let set = listeners.get(name);
@@ -67,7 +112,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const emit = (event, payload) =>
     invoke("plugin:event|emit", { event: String(event), payload: payload === undefined ? null : payload });
   Object.defineProperty(window, "__FW__", {
-    value: Object.freeze({ invoke, listen, emit, label, _deliver: deliver }),
+    value: Object.freeze({ invoke, invokeBinary, listen, emit, label, _deliver: deliver }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -25,8 +25,9 @@ Call::Call(std::string command, nlohmann::json args, std::string window_label, s
       replier_(std::move(replier)) {}
 
 Call::~Call() {
-  // The replier's WebKit objects must be released on the main thread.
+  // The replier's and the body's WebKit objects must be released on the main thread.
   if (replier_) run_on_main([replier = std::move(replier_)]() mutable { replier.reset(); });
+  if (body_) run_on_main([body = std::move(body_)]() mutable { body.reset(); });
 }
 
 std::string_view Call::name() const {
@@ -55,6 +56,13 @@ void Call::resolve(nlohmann::json value) {
   if (!replier_) return;
   run_on_main(
       [replier = std::move(replier_), value = std::move(value)] { replier->resolve(value); });
+}
+
+void Call::resolve_bytes(CallBytes bytes) {
+  if (!replier_) return;
+  run_on_main([replier = std::move(replier_), bytes = std::move(bytes)]() mutable {
+    replier->resolve_bytes(std::move(bytes));
+  });
 }
 
 void Call::reject(std::string text) {

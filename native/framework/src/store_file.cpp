@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "fw/log.h"
 #include "fw/unique_fd.h"
+#include "random_hex.h"
 
 namespace fw::store_file {
 namespace {
@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 
 std::string errno_text(int error) {
   return std::error_code(error, std::generic_category()).message();
-}
-
-std::string random_suffix() {
-  unsigned char bytes[6];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    // Uniqueness only has to hold against other writers of this process's own folder.
-    const auto seed = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid());
-    for (std::size_t i = 0; i < sizeof bytes; ++i) {
-      bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
-    }
-  }
-  std::string hex;
-  for (auto byte : bytes) hex += fmt::format("{:02x}", byte);
-  return hex;
 }
 
 Status write_all(int fd, const std::string& text) {
@@ -130,7 +115,7 @@ Status write(const fs::path& file, const nlohmann::json& content) {
   // Strings set by native code may hold bytes that are not UTF-8; they are written replaced
   // rather than failing the whole save.
   const auto text = content.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  const auto temporary = folder / (temporary_prefix(file) + random_suffix());
+  const auto temporary = folder / (temporary_prefix(file) + random_hex(6));
   UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail(errno_text(errno));
 

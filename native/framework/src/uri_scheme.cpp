@@ -24,7 +24,9 @@ GObjectPtr<GInputStream> body_stream(HttpResponse& response, gint64& length) {
   return adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
-void finish(WebKitURISchemeRequest* request, HttpResponse response) {
+}  // namespace
+
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response) {
   gint64 length = 0;
   auto stream = body_stream(response, length);
   auto scheme_response = adopt(webkit_uri_scheme_response_new(stream.get(), length));
@@ -45,6 +47,8 @@ void finish(WebKitURISchemeRequest* request, HttpResponse response) {
   webkit_uri_scheme_request_finish_with_response(request, scheme_response.get());
 }
 
+namespace {
+
 HttpResponse not_found() {
   HttpResponse response;
   response.status = 404;
@@ -59,7 +63,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const std::string origin = handler->scheme + "://" + handler->host;
   if (!uri.starts_with(origin) || (uri.size() > origin.size() && uri[origin.size()] != '/' &&
                                    uri[origin.size()] != '?' && uri[origin.size()] != '#')) {
-    finish(request, not_found());
+    finish_scheme_request(request, not_found());
     return;
   }
   SchemeRequest parsed{uri.substr(origin.size()), std::nullopt, std::string()};
@@ -69,15 +73,16 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) parsed.range = range;
   }
+  if (handler->take && handler->take(request, parsed)) return;
   if (!handler->workers || (handler->reads_disk && !handler->reads_disk(parsed))) {
-    finish(request, handler->serve(parsed));
+    finish_scheme_request(request, handler->serve(parsed));
     return;
   }
   auto held = retain(request);
   handler->workers->post([handler, parsed = std::move(parsed), held = std::move(held)]() mutable {
     auto response = handler->serve(parsed);
     run_on_main([held = std::move(held), response = std::move(response)]() mutable {
-      finish(held.get(), std::move(response));
+      finish_scheme_request(held.get(), std::move(response));
     });
   });
 }

@@ -26,11 +26,17 @@ struct SchemeHandler {
   WorkerPool* workers = nullptr;
   // With workers: which requests go to them (all when unset); the rest are served at once.
   std::function<bool(const SchemeRequest&)> reads_disk;
+  // Looked at first: a request it takes (answering true) is its own to finish, on the main
+  // thread, now or later.
+  std::function<bool(WebKitURISchemeRequest*, const SchemeRequest&)> take;
   // The label of the window that holds a view (main thread); unset: requests carry none.
   std::function<std::string(WebKitWebView*)> label_of;
 };
 
 // The handler must outlive the context.
 void register_scheme(WebKitWebContext* context, SchemeHandler* handler);
+
+// Answers a request of one of our schemes. Main thread only.
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response);
 
 }  // namespace fw

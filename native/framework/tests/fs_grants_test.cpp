@@ -135,5 +135,50 @@ TEST_F(FsGrants, NothingMovesReplacesOrWritesIntoAProtectedFolder) {
                                  {"newPath", (app_data / "notes2.txt").string()}}));
 }
 
+// Raw bytes on the binary path reach what the JSON bridge reaches: the chosen places for their
+// own window, and never into a protected folder, even with nothing denied by the window's own
+// entries.
+TEST_F(FsGrants, RawBytesKeepToTheChosenPlacesAndOutOfProtectedFolders) {
+  const auto photo = tree.outside / "photos" / "a.png";
+  const auto output = tree.outside / "photos" / "a-small.png";
+  const auto raw = [&](const char* command, const stdfs::path& path, std::string bytes = "",
+                       const std::string& label = "main", json extra = json::object()) {
+    auto args = with_path(path);
+    args.update(extra);
+    return fs.binary(command, std::move(args), testing::body_of(std::move(bytes)), global_scope(),
+                     {}, label);
+  };
+  const auto refusal = [](const std::shared_ptr<testing::Answer>& answer) {
+    return answer->error.value_or("");
+  };
+  EXPECT_EQ(refusal(raw("read_file", photo)), "forbidden path: " + photo.native());
+  EXPECT_EQ(refusal(raw("write_file", output, "small")), "forbidden path: " + output.native());
+  ASSERT_TRUE(grants.grant_file("main", photo));
+
+  EXPECT_EQ(raw("read_file", photo)->bytes, "a");
+  const auto written = raw("write_file", output, "small");
+  ASSERT_TRUE(written->done && !written->error) << refusal(written);
+  EXPECT_EQ(Tree::read(output), "small");
+  EXPECT_EQ(refusal(raw("read_file", photo, "", "tray")), "forbidden path: " + photo.native());
+  EXPECT_EQ(refusal(raw("write_file", tree.outside / "photos" / "b.png", "x", "tray")),
+            "forbidden path: " + (tree.outside / "photos" / "b.png").native());
+
+  // The tool library: readable as any file of the application folder, never written over,
+  // whole, in parts or through an open file.
+  const auto tool = lib / "tool" / "tool";
+  EXPECT_EQ(raw("read_file", tool)->bytes, "the real tool");
+  const auto forbidden = "forbidden path: " + tool.native();
+  EXPECT_EQ(refusal(raw("write_file", tool, "a page's tool")), forbidden);
+  EXPECT_EQ(refusal(raw("write_file", tool, "a page's", "main", {{"more", true}})), forbidden);
+  EXPECT_EQ(refusal(raw("write_file", lib / "tool" / "new", "x")),
+            "forbidden path: " + (lib / "tool" / "new").native());
+  EXPECT_EQ(fs.call("open", {{"path", tool.native()}, {"options", {{"write", true}}}},
+                    global_scope(), "main")
+                .error(),
+            forbidden);
+  EXPECT_EQ(Tree::read(tool), "the real tool");
+  EXPECT_FALSE(stdfs::exists(lib / "tool" / "new"));
+}
+
 }  // namespace
 }  // namespace fw::fs_test

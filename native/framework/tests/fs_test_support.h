@@ -105,6 +105,22 @@ class Harness {
                       {.window = label, .scope = {std::move(allow), std::move(deny)}});
   }
 
+  // Runs one command as a call of the binary path, sending `body` (none: an empty one), and
+  // waits for its answer: a JSON value, a refusal or raw bytes.
+  std::shared_ptr<testing::Answer> binary(const std::string& command, json args,
+                                          std::shared_ptr<CallBody> body = nullptr,
+                                          std::vector<json> allow = global_scope(),
+                                          std::vector<json> deny = {},
+                                          const std::string& label = "main") {
+    auto answer = calls.start(*plugin, command, std::move(args),
+                              {.window = label,
+                               .scope = {std::move(allow), std::move(deny)},
+                               .binary = true,
+                               .body = std::move(body)});
+    testing::CallRecorder::wait(answer);
+    return answer;
+  }
+
   // The first event whose name is `name` and whose payload satisfies `wanted`, waiting for it.
   std::optional<json> wait_event(const std::string& name,
                                  const std::function<bool(const json&)>& wanted,

@@ -85,6 +85,18 @@ fw::Result<json> described_details(json details) {
   return details;
 }
 
+// Pages choose a container and a height from the list and the downloading tool works out the
+// stream's address itself, so a format whose address is ciphered (only the platform's player code
+// can complete it) is offered like one with a plain address. A plain address must be http or
+// https, since a page could hand it on to a tool that would read a "file:" address from the disk.
+bool offered(const json& format) {
+  if (!format.is_object()) return false;
+  if (auto url = format.find("url"); url != format.end() && url->is_string()) {
+    return net::is_web_address(url->get_ref<const std::string&>());
+  }
+  return !text_of(format, "signatureCipher").empty() || !text_of(format, "cipher").empty();
+}
+
 long number_or_zero(const json& format, const char* key) {
   auto it = format.find(key);
   if (it == format.end()) return 0;
@@ -148,11 +160,7 @@ fw::Result<PlayerInfo> read_player_answer(const json& answer) {
     auto it = streaming->find(list);
     if (it == streaming->end() || !it->is_array()) continue;
     for (const auto& format : *it) {
-      // An address that only the platform's player code can complete is of no use here.
-      if (!format.is_object() || !format.contains("url") || !format["url"].is_string()) continue;
-      // The address goes on to the downloading tool: only http and https.
-      if (!net::is_web_address(format["url"].get_ref<const std::string&>())) continue;
-      player.info.formats.push_back(described_format(format, player.live));
+      if (offered(format)) player.info.formats.push_back(described_format(format, player.live));
     }
   }
   if (auto it = streaming->find("hlsManifestUrl"); it != streaming->end() && it->is_string()) {

@@ -2,8 +2,8 @@
 // A small client of the video platform's information interface: one player request to the
 // installation's configured address for a video id, plus the variants of the live-stream
 // manifest when the answer names one. It never fetches the address the user pasted and never
-// fetches or runs the platform's player code, so formats whose address needs deciphering by that
-// code are left out.
+// fetches or runs the platform's player code: formats whose address needs deciphering by that
+// code are listed as they are, and the downloading tool resolves them.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>

@@ -133,14 +133,14 @@ TEST(VideoInfo, AnswersTheWholeDocument) {
   EXPECT_EQ(details["videoId"], "ID_OF_VIDE0");
   EXPECT_EQ(details["author"], "Someone");
 
-  // Pictures first, highest first; sound-only formats keep an explicit null height; the format
-  // whose address needs the platform's player code is left out.
+  // Pictures first, highest first, then by bitrate; sound-only formats keep an explicit null
+  // height; the format whose address needs the platform's player code is listed too.
   std::vector<int> itags;
   for (const auto& format : document["formats"]) itags.push_back(format["itag"].get<int>());
-  EXPECT_EQ(itags, (std::vector<int>{271, 137, 18, 251, 140}));
+  EXPECT_EQ(itags, (std::vector<int>{271, 137, 248, 18, 251, 140}));
   for (const auto& format : document["formats"]) {
     const int itag = format["itag"];
-    const bool video = itag == 271 || itag == 137 || itag == 18;
+    const bool video = itag == 271 || itag == 137 || itag == 248 || itag == 18;
     EXPECT_EQ(format["hasVideo"], video) << itag;
     EXPECT_EQ(format["hasAudio"], !video || itag == 18) << itag;
     EXPECT_EQ(format["isLive"], false);
@@ -149,8 +149,10 @@ TEST(VideoInfo, AnswersTheWholeDocument) {
     EXPECT_EQ(format["height"].is_null(), !video) << itag;
     EXPECT_TRUE(format["mimeType"].get<std::string>().find("; codecs=\"") != std::string::npos);
   }
-  EXPECT_EQ(document["formats"][2]["mimeType"], "video/mp4; codecs=\"avc1.42001E, mp4a.40.2\"");
-  EXPECT_EQ(document["formats"][2]["bitrate"], 503000);
+  EXPECT_EQ(document["formats"][3]["mimeType"], "video/mp4; codecs=\"avc1.42001E, mp4a.40.2\"");
+  EXPECT_EQ(document["formats"][3]["bitrate"], 503000);
+  EXPECT_EQ(document["formats"][2]["height"], 1080);
+  EXPECT_EQ(document["formats"][2]["mimeType"], "video/webm; codecs=\"vp9\"");
 
   // One request, to the configured address only, asking for the id and nothing else.
   const auto requests = server.requests();
@@ -276,13 +278,14 @@ TEST(VideoInfo, LiveManifestAddsItsVariants) {
     }
     if (path != "/hls/good.m3u8") {
       EXPECT_TRUE(hls.empty()) << path;
-      EXPECT_EQ(formats.size(), 5u) << path;
+      EXPECT_EQ(formats.size(), 6u) << path;
       continue;
     }
     ASSERT_EQ(hls.size(), 2u);
-    EXPECT_EQ(formats.size(), 7u);
-    // 720 sorts between the 1080 and the 360 format; the sound-only variant after the pictures.
-    EXPECT_EQ(formats[2]["isHLS"], true);
+    EXPECT_EQ(formats.size(), 8u);
+    // 720 sorts between the 1080 formats and the 360 one; the sound-only variant after the
+    // pictures.
+    EXPECT_EQ(formats[3]["isHLS"], true);
     EXPECT_EQ(hls[0]["mimeType"], "video/ts; codecs=\"avc1.4d401f, mp4a.40.2\"");
     EXPECT_EQ(hls[0]["height"], 720);
     EXPECT_EQ(hls[0]["width"], 1280);
@@ -310,7 +313,9 @@ TEST(HlsManifest, QuotedValuesMayHoldCommas) {
 }
 
 // The addresses of formats and variants go on to the downloading tool, which would read a
-// "file:" address from the disk: only http and https ones are offered.
+// "file:" address from the disk: only http and https ones are offered. A format with a ciphered
+// address instead of a plain one is offered (the tool resolves it); one with no address at all
+// is not.
 TEST(VideoInfo, OnlyWebAddressesAreOfferedToTheTools) {
   const auto formats = hls_formats(
       "#EXTM3U\n"
@@ -334,14 +339,29 @@ TEST(VideoInfo, OnlyWebAddressesAreOfferedToTheTools) {
     adaptive.push_back({{"itag", 1}, {"url", "file:///etc/passwd"}, {"mimeType", "video/mp4"}});
     adaptive.push_back({{"itag", 2}, {"url", "/relative"}, {"mimeType", "video/mp4"}});
     adaptive.push_back({{"itag", 3}, {"url", "javascript:x"}, {"mimeType", "video/mp4"}});
+    adaptive.push_back({{"itag", 4}, {"mimeType", "video/mp4"}, {"height", 480}});
+    adaptive.push_back({{"itag", 5}, {"signatureCipher", 7}, {"mimeType", "video/mp4"}});
+    adaptive.push_back({{"itag", 6}, {"url", nullptr}, {"cipher", "s=AB"}, {"mimeType", "x"}});
+    adaptive.push_back({{"itag", 399},
+                        {"cipher", "s=CD&url=https%3A%2F%2Fmedia.example.test%2F399"},
+                        {"mimeType", "video/mp4; codecs=\"av01.0.08M.08\""},
+                        {"height", 1080},
+                        {"bitrate", 1000}});
     return http_answer(200, answer.dump());
   });
   auto text = video_info_text(config_for(server), "ID_OF_VIDE0");
   ASSERT_TRUE(text) << text.error();
-  for (const auto& format : json::parse(*text)["formats"]) {
-    EXPECT_TRUE(format["url"].get<std::string>().starts_with("https://")) << format.dump();
+  const auto document = json::parse(*text);
+  std::vector<int> itags;
+  for (const auto& format : document["formats"]) {
+    itags.push_back(format["itag"].get<int>());
+    if (format.contains("url") && format["url"].is_string()) {
+      EXPECT_TRUE(format["url"].get<std::string>().starts_with("https://")) << format.dump();
+    } else {
+      EXPECT_TRUE(format.contains("signatureCipher") || format.contains("cipher")) << format.dump();
+    }
   }
-  EXPECT_EQ(json::parse(*text)["formats"].size(), 5u);
+  EXPECT_EQ(itags, (std::vector<int>{271, 137, 248, 399, 18, 251, 140, 6}));
 }
 
 TEST(VideoPlatformSettings, AddressIsRequired) {

@@ -12,6 +12,7 @@ import * as other from '../../engine/download/sites';
 import * as library from '../../engine/library/toolLibrary';
 import * as updates from '../../common/updater';
 import * as utils from '../../engine/output';
+import * as fs from '../../framework/fs';
 import type { MediaTransformHandle, MediaTransformProgress } from '../../engine/video/types';
 
 interface JobRecord {
@@ -121,6 +122,7 @@ export function installEngineHarness(): void {
       pdf,
       ico,
       utils,
+      fs,
       library,
       updates,
       startMedia,

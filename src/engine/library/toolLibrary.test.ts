@@ -62,11 +62,8 @@ async function setUp(options: Options = {}) {
     directory === BaseDirectory.AppData ? DATA : TEMP,
   );
   fw.handle('plugin:fs|exists', (args) => disk.has(String(args.path)));
-  fw.handle('plugin:fs|write_file', (args) => {
-    const data = Uint8Array.from(atob((args.data as { base64: string }).base64), (c) =>
-      c.charCodeAt(0),
-    );
-    disk.set(String(args.path), data);
+  fw.handle('plugin:fs|write_file', (args, body) => {
+    disk.set(String(args.path), body ?? new Uint8Array());
     return null;
   });
   fw.handle('plugin:fs|remove', (args) => void disk.delete(String(args.path)));

@@ -30,10 +30,10 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
     }
     return texts;
   };
-  const handle = (cmd: string, body: (args: Args) => Promise<unknown>): void =>
-    fw.handle(`plugin:fs|${cmd}`, async (args) => {
+  const handle = (cmd: string, body: (args: Args, bytes?: Uint8Array) => Promise<unknown>): void =>
+    fw.handle(`plugin:fs|${cmd}`, async (args, bytes) => {
       try {
-        return await body(args);
+        return await body(args, bytes);
       } catch (failure) {
         if (typeof failure === 'string') throw failure;
         const error = failure as NodeJS.ErrnoException;
@@ -77,15 +77,16 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
     await nodeFs.copyFile(from, to);
     return null;
   });
-  handle('write_file', async (args) => {
+  handle('write_file', async (args, bytes) => {
     const [path] = check('write_file', args.path);
-    const data = Buffer.from(String((args.data as { base64: string }).base64), 'base64');
-    await nodeFs.writeFile(path, data, { flag: opts(args).createNew === true ? 'wx' : 'w' });
+    await nodeFs.writeFile(path, bytes ?? new Uint8Array(), {
+      flag: opts(args).createNew === true ? 'wx' : 'w',
+    });
     return null;
   });
   handle('read_file', async (args) => {
     const [path] = check('read_file', args.path);
-    return { base64: (await nodeFs.readFile(path)).toString('base64') };
+    return new Uint8Array(await nodeFs.readFile(path));
   });
   handle('stat', async (args) => {
     const [path] = check('stat', args.path);

@@ -134,6 +134,8 @@ class App {
   App(Context context, Folders folders);
 
   void handle_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+  // A call of the binary path (a POST to the page origin), for the window whose view sent it.
+  void handle_binary_call(WebKitURISchemeRequest* request, const std::string& path);
   void dispatch(Call&& call);
   // Shows an outside web address the user asked for in the browser, never in the window.
   void open_outside(Window& window, const std::string& address);

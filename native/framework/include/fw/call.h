@@ -1,12 +1,16 @@
 #pragma once
 // One page request: a command name, its JSON arguments, the window it came from and a one-shot
 // answer. Answers may be given from any thread; they always reach the page on the main thread.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "fw/http_response.h"
 #include "fw/result.h"
 
 namespace fw {
@@ -18,6 +22,19 @@ struct CommandScope {
   std::vector<nlohmann::json> deny;
 };
 
+// The raw bytes a page sent with a call on the binary path (a whole file to write), read once
+// from the start by the command's body, on whichever thread runs it.
+class CallBody {
+ public:
+  virtual ~CallBody() = default;
+  // Fills the front of `into` and answers how much it filled; 0 at the end of the body.
+  virtual Result<std::size_t> read(std::span<char> into) = 0;
+};
+
+// Raw bytes that answer a call on the binary path: held in memory, or a part of an open file
+// that is read as it is sent.
+using CallBytes = std::variant<std::string, std::shared_ptr<FileSpan>>;
+
 // The path patterns among scope entries: {"path": pattern} objects and plain pattern texts.
 std::vector<std::string> path_patterns(const std::vector<nlohmann::json>& entries);
 
@@ -26,6 +43,9 @@ class Replier {
   virtual ~Replier() = default;
   virtual void resolve(const nlohmann::json& value) = 0;
   virtual void reject(const std::string& text) = 0;
+  // Only the binary path carries raw bytes back to the page.
+  virtual bool takes_bytes() const { return false; }
+  virtual void resolve_bytes(CallBytes) { reject("the answer holds raw bytes"); }
 };
 
 class Call {
@@ -48,8 +68,14 @@ class Call {
   bool answered() const { return !replier_; }
   const CommandScope& scope() const { return scope_; }
   void set_scope(CommandScope scope) { scope_ = std::move(scope); }
+  // The bytes the page sent along on the binary path; null for a call of the JSON bridge.
+  CallBody* body() const { return body_.get(); }
+  void set_body(std::unique_ptr<CallBody> body) { body_ = std::move(body); }
+  // Whether the call may be answered with raw bytes (it came by the binary path).
+  bool takes_bytes() const { return replier_ && replier_->takes_bytes(); }
 
   void resolve(nlohmann::json value);
+  void resolve_bytes(CallBytes bytes);
   void reject(std::string text);
   // Resolves with the value (null for a Status) or rejects with the failure text.
   void settle(Result<nlohmann::json> result);
@@ -62,6 +88,7 @@ class Call {
   std::string origin_;
   std::shared_ptr<Replier> replier_;
   CommandScope scope_;
+  std::unique_ptr<CallBody> body_;
 };
 
 }  // namespace fw

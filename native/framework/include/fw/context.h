@@ -34,11 +34,11 @@ struct PackageInfo {
   std::string description;
 };
 
-// URI schemes the framework serves: pages, local files, and the binary bridge path.
+// URI schemes the framework serves: pages (whose origin also takes the bridge's binary path,
+// binary_call.h) and local files.
 struct Schemes {
   std::string page = "vtl";
   std::string asset = "vtlasset";
-  std::string ipc = "vtlipc";
 };
 
 struct Context {

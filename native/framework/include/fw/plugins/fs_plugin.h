@@ -9,7 +9,13 @@
 // "forbidden path: " and the path. No command renames or removes a protected folder or a folder
 // that holds one, and no command writes into one.
 //
-// Bytes cross the bridge as base64 text in an object {"base64": "..."}; text as JSON strings.
+// Bytes travel raw on the binary path of the bridge: write_file and write take the call's body,
+// read_file and read answer raw bytes (a whole file is sent from the open file as the page takes
+// it, up to 1 GiB). Whole-file writes replace the file in one step, never leaving it half
+// written; a large file may come in parts (`more` on the first answers the id of the unfinished
+// write, the following parts name it as `rid`, the part without `more` puts the file in place).
+// On the JSON bridge bytes are base64 text in an object {"base64": "..."}; text is a JSON string
+// either way.
 // Open files and watches are resources of the window that made them, named by number, and
 // end when that window goes. Disk work runs on worker threads; watch events are emitted as
 // "fs://watch/<id>" on the main thread.

@@ -45,23 +45,55 @@ Result<std::string> read_whole(State& state, const Call& call, const Args& args)
   return read_all(fd.get(), file.shown);
 }
 
-Result<json> write_whole(State& state, const Call& call, const Args& args, std::string_view data) {
-  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
-  const auto options = FW_TRY(args.object("options"));
-  const auto append = FW_TRY(options.get_or<bool>("append", false));
-  const auto create = FW_TRY(options.get_or<bool>("create", true));
-  const auto create_new = FW_TRY(options.get_or<bool>("createNew", false));
-  const auto mode = FW_TRY(mode_option(args, 0666));
-  int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
-  if (create_new) {
-    flags |= O_CREAT | O_EXCL;
-  } else if (create) {
-    flags |= O_CREAT;
+// A whole file as raw bytes, sent from the open file as the page takes them.
+Result<Reply> read_as_bytes(State& state, const Call& call, const Args& args) {
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));
+  auto fd = FW_TRY(open_for_reading(file));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(os_error("read", file.shown));
+  if (S_ISDIR(info.st_mode)) return fail(os_error("read", file.shown, EISDIR));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxBytesRead) return fail(too_large(file.shown, kMaxBytesRead));
+  return Reply(CallBytes(std::make_shared<FileSpan>(std::move(fd), 0, size)));
+}
+
+// write_file: the bytes are the body of a binary-path call, else the `data` argument. A file
+// sent in parts begins with the path and `more`, which answers the id of the unfinished write;
+// each further part names that id, and the part without `more` finishes the write.
+Result<json> write_file(State& state, const Call& call, const Args& args,
+                        const std::shared_ptr<Owner>& owner) {
+  std::optional<std::string> data;
+  std::optional<BytesBody> held;
+  CallBody* source = call.body();
+  if (!source) {
+    data = FW_TRY(bytes_arg(args, "data"));
+    source = &held.emplace(*data);
   }
-  const auto fd =
-      FW_TRY(open_named_file(file.real, flags, mode & ~(S_ISUID | S_ISGID), file.shown));
-  FW_TRY(write_all(fd.get(), data, file.shown));
-  return json();
+  const auto more = FW_TRY(args.get_or<bool>("more", false));
+  if (args.present("rid")) {
+    const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
+    const auto write = FW_TRY(resource<PendingWrite>(state, call, args));
+    Status added;
+    {
+      std::lock_guard lock(write->mutex);
+      added = add_to_write(*write, *source);
+      if (added && !more) added = finish_write(*write);
+    }
+    // Finished or failed, the write is over.
+    if (!added || !more) state.remove(call.window_label(), rid);
+    FW_TRY(std::move(added));
+    return json();
+  }
+  const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
+  const auto write = FW_TRY(begin_write(file.real, file.shown, FW_TRY(write_options(args))));
+  FW_TRY(add_to_write(*write, *source));
+  if (!more) {
+    FW_TRY(finish_write(*write));
+    return json();
+  }
+  const auto id = state.add(owner, write);
+  if (!id) return fail("the window that began the write is gone");
+  return json(*id);
 }
 
 Status make_directories(const stdfs::path& path, mode_t mode, const std::string& shown) {
@@ -151,17 +183,32 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
       return body(*shared, call, Args(call));
     });
   };
-  on_disk("read_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    return json{{"base64", base64_encode(FW_TRY(read_whole(state, call, args)))}};
-  });
+  // Whole files travel raw on the binary path; the JSON bridge carries them as base64.
+  add_worker_command(
+      commands, shared, "read_file", [](State& state, const Call& call) -> Result<Reply> {
+        const Args args(call);
+        if (call.takes_bytes()) return read_as_bytes(state, call, args);
+        return json{{"base64", base64_encode(FW_TRY(read_whole(state, call, args)))}};
+      });
   on_disk("read_text_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
     return FW_TRY(read_whole(state, call, args));
   });
-  on_disk("write_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    return write_whole(state, call, args, FW_TRY(bytes_arg(args, "data")));
+  // A write sent in parts is a resource of the calling window: its owner is taken on the main
+  // thread, so a window that closes meanwhile is noticed.
+  commands.add_later("write_file", [shared](Call& call) -> Status {
+    if (shared->tie) shared->tie(call.window_label());
+    auto owner = shared->owner(call.window_label());
+    on_worker(shared, std::move(call), [owner](State& state, const Call& owned) -> Result<Reply> {
+      return write_file(state, owned, Args(owned), owner);
+    });
+    return {};
   });
   on_disk("write_text_file", [](State& state, const Call& call, const Args& args) -> Result<json> {
-    return write_whole(state, call, args, FW_TRY(args.get<std::string>("data")));
+    const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Write));
+    const auto data = FW_TRY(args.get<std::string>("data"));
+    BytesBody text(data);
+    FW_TRY(write_whole_file(file.real, file.shown, FW_TRY(write_options(args)), text));
+    return json();
   });
   on_disk("exists", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto file = FW_TRY(checked_path(state, call, args, false, PathAccess::Read));

@@ -19,20 +19,6 @@ constexpr std::size_t kLineChunk = 64 << 10;
 constexpr std::size_t kMaxLinesPerBatch = 1000;
 constexpr std::size_t kMaxBatchBytes = 1 << 20;
 
-std::string bad_rid(std::uint64_t rid) {
-  return "invalid resource id " + std::to_string(rid);
-}
-
-template <class Resource>
-Result<std::shared_ptr<Resource>> resource(State& state, const Call& call, const Args& args) {
-  const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
-  auto found = state.find(call.window_label(), rid);
-  if (!found || !std::holds_alternative<std::shared_ptr<Resource>>(*found)) {
-    return fail(bad_rid(rid));
-  }
-  return std::get<std::shared_ptr<Resource>>(*found);
-}
-
 Result<std::string> checked(State& state, const Call& call, const Args& args, int flags,
                             std::filesystem::path& real) {
   auto shown = FW_TRY(path_arg(args, "path", "baseDir", state.host.directories));
@@ -123,6 +109,10 @@ Result<json> next_lines(State& state, const Call& call, const Args& args) {
 
 }  // namespace
 
+std::string bad_rid(std::uint64_t rid) {
+  return "invalid resource id " + std::to_string(rid);
+}
+
 void add_handle_commands(Commands& commands, const std::shared_ptr<State>& shared) {
   // Opening makes a resource of the calling window: its owner is taken on the main thread, so
   // a window that closes meanwhile is noticed.
@@ -153,7 +143,8 @@ void add_handle_commands(Commands& commands, const std::shared_ptr<State>& share
       return body(*shared, call, args);
     });
   };
-  on_file("read", [](State& state, const Call& call, const Args& args) -> Result<json> {
+  add_worker_command(commands, shared, "read", [](State& state, const Call& call) -> Result<Reply> {
+    const Args args(call);
     const auto file = FW_TRY(resource<OpenFile>(state, call, args));
     const auto length = FW_TRY(args.get<std::int64_t>("len"));
     if (length < 0) return fail(args.invalid("len", "negative"));
@@ -165,10 +156,15 @@ void add_handle_commands(Commands& commands, const std::shared_ptr<State>& share
     } while (got < 0 && errno == EINTR);
     if (got < 0) return fail(os_error("read", file->shown));
     buffer.resize(static_cast<std::size_t>(got));
+    if (call.takes_bytes()) return Reply(CallBytes(std::move(buffer)));
     return json{{"base64", base64_encode(buffer)}};
   });
   on_file("write", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto file = FW_TRY(resource<OpenFile>(state, call, args));
+    if (auto* body = call.body()) {
+      std::lock_guard lock(file->mutex);
+      return json(FW_TRY(write_body(*body, file->fd.get(), file->shown)));
+    }
     const auto data = FW_TRY(bytes_arg(args, "data"));
     std::lock_guard lock(file->mutex);
     FW_TRY(write_all(file->fd.get(), data, file->shown));

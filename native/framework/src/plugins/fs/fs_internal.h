@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the file-system plugin's source files; not part of the framework's API.
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,6 +45,12 @@ inline constexpr std::size_t kMaxWholeRead = std::size_t{256} << 20;
 Status write_all(int fd, std::string_view bytes, std::string_view path);
 Result<std::string> read_all(int fd, std::string_view path);
 
+// A whole read answered as raw bytes is sent from the open file as the page takes it, so only
+// the page holds it whole: the limit only keeps one page from taking the shared web process down.
+inline constexpr std::uint64_t kMaxBytesRead = std::uint64_t{1} << 30;
+// The text of a whole read refused for its size.
+std::string too_large(std::string_view path, std::uint64_t limit);
+
 // Opens a path a page named without ever waiting: only regular files and folders are opened
 // (a FIFO or a device is refused at once), and a file opened for writing loses its set-user-id
 // and set-group-id bits.
@@ -51,6 +59,62 @@ Result<UniqueFd> open_named_file(const std::filesystem::path& real, int flags, m
 
 // The metadata object pages get from stat, lstat and fstat.
 Result<json> file_info(int dir_fd, const char* path, bool follow, std::string_view shown);
+
+// ------------------------------------------------------------------ whole-file writes
+
+struct WriteOptions {
+  bool append = false;
+  bool create = true;
+  bool create_new = false;
+  mode_t mode = 0666;
+};
+// The write options of a call: `append`, `create`, `createNew` and `mode`.
+Result<WriteOptions> write_options(const Args& args);
+
+// Writes all of `source` to the checked file `real` (`shown` as the page named it). Without
+// `append` the new content replaces the file in one step (rename), keeping the file's
+// permission bits; with `createNew` an existing file is refused before anything is read.
+// Errors read like those of a direct write: "failed to open <path>: File exists", ...
+Status write_whole_file(const std::filesystem::path& real, const std::string& shown,
+                        const WriteOptions& options, CallBody& source);
+
+// The same write in steps, for content that arrives in several parts: begin (the target is
+// opened and checked), add each part, finish (the content takes the target's place). A write
+// dropped before it is finished leaves no file of its own and frees a name it took.
+struct PendingWrite {
+  PendingWrite() = default;
+  PendingWrite(const PendingWrite&) = delete;
+  PendingWrite& operator=(const PendingWrite&) = delete;
+  ~PendingWrite();
+
+  std::mutex mutex;  // one part at a time
+  std::filesystem::path real;
+  std::string shown;
+  UniqueFd out;                     // the temporary file, or the target when appending
+  std::filesystem::path temporary;  // none when appending
+  struct stat target {};            // the target as it was opened
+  bool created = false;             // the write made the target's name
+  bool finished = false;
+};
+Result<std::shared_ptr<PendingWrite>> begin_write(const std::filesystem::path& real,
+                                                  const std::string& shown,
+                                                  const WriteOptions& options);
+Status add_to_write(PendingWrite& write, CallBody& source);
+Status finish_write(PendingWrite& write);
+
+// Writes all of `source` to `fd` where it stands; the count written.
+Result<std::uint64_t> write_body(CallBody& source, int fd, const std::string& shown);
+
+// Bytes already in memory (a JSON bridge call's data) as a body to write.
+class BytesBody : public CallBody {
+ public:
+  explicit BytesBody(std::string_view bytes) : bytes_(bytes) {}
+  Result<std::size_t> read(std::span<char> into) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t done_ = 0;
+};
 
 // ------------------------------------------------------------------ arguments
 
@@ -111,7 +175,8 @@ struct LineReader {
   bool at_end = false;
 };
 
-using FileResource = std::variant<std::shared_ptr<OpenFile>, std::shared_ptr<LineReader>>;
+using FileResource = std::variant<std::shared_ptr<OpenFile>, std::shared_ptr<LineReader>,
+                                  std::shared_ptr<PendingWrite>>;
 
 // The resources of one window. Once the window is gone, nothing more is added to it.
 struct Owner {
@@ -147,10 +212,33 @@ struct State : std::enable_shared_from_this<State> {
   void drop_window(const std::string& label);
 };
 
+// What a body answers: a JSON value, or raw bytes for a call of the binary path.
+using Reply = std::variant<json, CallBytes>;
+
+// The resource `rid` of the calling window, when it is one of the kind `Resource`; else
+// "invalid resource id <rid>".
+std::string bad_rid(std::uint64_t rid);
+template <class Resource>
+Result<std::shared_ptr<Resource>> resource(State& state, const Call& call, const Args& args);
+
 // Runs `body` for the call on a worker thread (the host's) and settles the call from it: for the
-// commands that make a resource, which take the calling window's owner on the main thread first.
-using Body = std::move_only_function<Result<json>(State&, const Call&)>;
+// commands that make a resource, which take the calling window's owner on the main thread first,
+// and for those that may answer raw bytes.
+using Body = std::move_only_function<Result<Reply>(State&, const Call&)>;
 void on_worker(const std::shared_ptr<State>& state, Call&& call, Body body);
+// A row of `commands` whose body runs through on_worker.
+void add_worker_command(Commands& commands, const std::shared_ptr<State>& state, const char* name,
+                        std::function<Result<Reply>(State&, const Call&)> body);
+
+template <class Resource>
+Result<std::shared_ptr<Resource>> resource(State& state, const Call& call, const Args& args) {
+  const auto rid = FW_TRY(args.get<ResourceId>("rid")).value;
+  auto found = state.find(call.window_label(), rid);
+  if (!found || !std::holds_alternative<std::shared_ptr<Resource>>(*found)) {
+    return fail(bad_rid(rid));
+  }
+  return std::get<std::shared_ptr<Resource>>(*found);
+}
 
 // The command families, each from the file that holds its bodies.
 void add_path_commands(Commands& commands, const std::shared_ptr<State>& state);

@@ -18,12 +18,12 @@ json timestamp(const struct statx_timestamp& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
 }
 
-std::string too_large(std::string_view path) {
-  return "failed to read " + std::string(path) + ": the file is larger than " +
-         std::to_string(kMaxWholeRead >> 20) + " MiB";
-}
-
 }  // namespace
+
+std::string too_large(std::string_view path, std::uint64_t limit) {
+  return "failed to read " + std::string(path) + ": the file is larger than " +
+         std::to_string(limit >> 20) + " MiB";
+}
 
 std::string os_error(std::string_view action, std::string_view path, int error) {
   return "failed to " + std::string(action) + " " + std::string(path) + ": " + std::strerror(error);
@@ -69,7 +69,8 @@ Result<std::string> read_all(int fd, std::string_view path) {
   std::string out;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeRead) return fail(too_large(path));
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeRead)
+      return fail(too_large(path, kMaxWholeRead));
     out.reserve(static_cast<std::size_t>(info.st_size));
   }
   std::string chunk(kChunk, '\0');
@@ -80,7 +81,8 @@ Result<std::string> read_all(int fd, std::string_view path) {
       return fail(os_error("read", path));
     }
     if (got == 0) break;
-    if (static_cast<std::size_t>(got) > kMaxWholeRead - out.size()) return fail(too_large(path));
+    if (static_cast<std::size_t>(got) > kMaxWholeRead - out.size())
+      return fail(too_large(path, kMaxWholeRead));
     out.append(chunk, 0, static_cast<std::size_t>(got));
   }
   return out;

@@ -70,13 +70,32 @@ void State::drop_window(const std::string& label) {
 
 void on_worker(const std::shared_ptr<State>& state, Call&& call, Body body) {
   auto task = [state, call = std::move(call), body = std::move(body)]() mutable {
-    call.settle(guarded("Command " + call.command(), [&] { return body(*state, call); }));
+    auto reply = guarded("Command " + call.command(), [&] { return body(*state, call); });
+    if (!reply) {
+      call.reject(std::move(reply.error()));
+    } else if (auto* bytes = std::get_if<CallBytes>(&*reply)) {
+      call.resolve_bytes(std::move(*bytes));
+    } else {
+      call.resolve(std::move(std::get<json>(*reply)));
+    }
   };
   if (state->host.post) {
     state->host.post(std::move(task));
   } else {
     task();
   }
+}
+
+}  // namespace fw::fs_detail
+
+namespace fw::fs_detail {
+
+void add_worker_command(Commands& commands, const std::shared_ptr<State>& state, const char* name,
+                        std::function<Result<Reply>(State&, const Call&)> body) {
+  commands.add_later(name, [state, body = std::move(body)](Call& call) -> Status {
+    on_worker(state, std::move(call), body);
+    return {};
+  });
 }
 
 }  // namespace fw::fs_detail

@@ -1,6 +1,9 @@
 #include "fw/testing/calls.h"
 
 #include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "fw/command.h"
 #include "fw/main_thread.h"
@@ -23,6 +26,59 @@ void RecordingReplier::reject(const std::string& text) {
   answer_->done = true;
 }
 
+void RecordingReplier::resolve_bytes(CallBytes bytes) {
+  if (auto* held = std::get_if<std::string>(&bytes)) {
+    answer_->bytes = std::move(*held);
+  } else {
+    const auto& span = *std::get<std::shared_ptr<FileSpan>>(bytes);
+    std::string read(static_cast<std::size_t>(span.length), '\0');
+    std::size_t done = 0;
+    while (done < read.size()) {
+      const auto got = ::pread(span.fd.get(), read.data() + done, read.size() - done,
+                               static_cast<off_t>(span.offset + done));
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    read.resize(done);
+    answer_->bytes = std::move(read);
+    answer_->from_file = true;
+  }
+  answer_->done = true;
+}
+
+namespace {
+
+class MemoryBody : public CallBody {
+ public:
+  explicit MemoryBody(std::string bytes) : bytes_(std::move(bytes)) {}
+  Result<std::size_t> read(std::span<char> into) override {
+    const auto count = std::min(into.size(), bytes_.size() - done_);
+    std::copy_n(bytes_.data() + done_, count, into.data());
+    done_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t done_ = 0;
+};
+
+// The call owns its body alone; a test may keep its own handle to look at it afterwards.
+class SharedBody : public CallBody {
+ public:
+  explicit SharedBody(std::shared_ptr<CallBody> body) : body_(std::move(body)) {}
+  Result<std::size_t> read(std::span<char> into) override { return body_->read(into); }
+
+ private:
+  std::shared_ptr<CallBody> body_;
+};
+
+}  // namespace
+
+std::shared_ptr<CallBody> body_of(std::string bytes) {
+  return std::make_shared<MemoryBody>(std::move(bytes));
+}
+
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -35,8 +91,11 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 Call make_call(std::string command, nlohmann::json args, std::shared_ptr<Answer> into,
                CallOptions options) {
   Call call(std::move(command), std::move(args), std::move(options.window), "vtl://localhost",
-            std::make_shared<RecordingReplier>(std::move(into)));
+            std::make_shared<RecordingReplier>(std::move(into), options.binary));
   call.set_scope(std::move(options.scope));
+  if (options.binary) {
+    call.set_body(std::make_unique<SharedBody>(options.body ? options.body : body_of("")));
+  }
   return call;
 }
 

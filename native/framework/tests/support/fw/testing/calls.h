@@ -23,6 +23,10 @@ struct Answer {
   bool done = false;
   nlohmann::json value;
   std::optional<std::string> error;
+  // Raw bytes answered on the binary path, and whether they came as a part of an open file
+  // (read here, once answered) rather than held in memory.
+  std::optional<std::string> bytes;
+  bool from_file = false;
 
   // The value, or the rejection text as a failure.
   Result<nlohmann::json> result() const;
@@ -30,13 +34,20 @@ struct Answer {
 
 class RecordingReplier : public Replier {
  public:
-  explicit RecordingReplier(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
+  explicit RecordingReplier(std::shared_ptr<Answer> answer, bool binary = false)
+      : answer_(std::move(answer)), binary_(binary) {}
   void resolve(const nlohmann::json& value) override;
   void reject(const std::string& text) override;
+  bool takes_bytes() const override { return binary_; }
+  void resolve_bytes(CallBytes bytes) override;
 
  private:
   std::shared_ptr<Answer> answer_;
+  bool binary_;
 };
+
+// A call body over bytes held in memory.
+std::shared_ptr<CallBody> body_of(std::string bytes);
 
 // Runs the main loop until `done` holds or `limit` passes; answers whether it held.
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
@@ -44,6 +55,10 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 struct CallOptions {
   std::string window = "main";
   CommandScope scope = {};
+  // A call of the binary path: it may be answered with raw bytes and carries `body` (an empty
+  // one when unset).
+  bool binary = false;
+  std::shared_ptr<CallBody> body = nullptr;
 };
 
 // A page call whose answer lands in `into`.
