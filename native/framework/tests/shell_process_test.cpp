@@ -20,6 +20,7 @@
 
 #include "fw/event_bus.h"
 #include "fw/plugins/shell_plugin.h"
+#include "fw/process.h"
 #include "fw/testing/calls.h"
 #include "fw/testing/scratch_folder.h"
 
