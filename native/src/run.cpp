@@ -6,8 +6,8 @@
 #include "app_context.h"
 #include "commands/archive_unpacker.h"
 #include "commands/registry.h"
-#include "commands/tool_costs.h"
 #include "commands/tool_paths.h"
+#include "commands/tool_profiles.h"
 #include "context_thread.h"
 #include "fw/app.h"
 #include "fw/log.h"
@@ -74,8 +74,11 @@ void run() {
 
   auto app = builder.build(std::move(*context));
   if (!app) stop("error while running application: " + app.error());
-  // Tool runs share the processors; helpers outside the tool library never wait for them.
-  (*app)->processes().set_cost(tool_cost(tool_library((*app)->folders())));
+  // Tool runs share the processors, within their memory and time limits; helpers outside the
+  // tool library never wait for them.
+  const auto& folders = (*app)->folders();
+  (*app)->processes().set_cost(tool_cost(tool_library(folders)));
+  (*app)->processes().set_limits(tool_limits(tool_library(folders), folders.resource / "bin"));
 
   const int status = (*app)->run(run_event_handler);
   fw::Store::flush_all();

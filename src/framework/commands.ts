@@ -29,9 +29,24 @@ export const makeMovableByBackground = (label: string): Promise<null> =>
  * Runs a program of the tool library to its end and answers [stdout, stderr]. Fails with
  * "Failed to execute process: ..." when it cannot start, and with "Command failed with status:
  * ..." (status, a line break, "Stderr: " and its error output) when it does not end with code 0.
+ * A run the program stopped fails with "Command stopped at its time limit" or "Command
+ * cancelled", then a line break, "Stderr: " and its error output so far. With `runId`,
+ * `cancelRun` can stop it; it ends anyway when its window closes.
  */
-export const runBin = (bin: string, args: readonly string[]): Promise<[string, string]> =>
-  invoke<[string, string]>('run_bin', { bin, args });
+export const runBin = (
+  bin: string,
+  args: readonly string[],
+  runId?: string,
+): Promise<[string, string]> =>
+  invoke<[string, string]>('run_bin', runId === undefined ? { bin, args } : { bin, args, runId });
+
+/**
+ * Cancels the run this window named `runId` (a `runBin` or a shell command's `runId` option):
+ * a waiting run never starts, a running one is ended with every process it started. Answers
+ * false when there is no such run (it has ended already). Other windows' runs are out of reach.
+ */
+export const cancelRun = (runId: string): Promise<boolean> =>
+  invoke<boolean>('cancel_run', { runId });
 
 /** The video platform's information about the video at `url`, as JSON text. */
 export const getVideoInfo = (url: string): Promise<string> =>

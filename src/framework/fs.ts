@@ -224,6 +224,34 @@ export async function rename(
   await invoke('plugin:fs|rename', { oldPath, newPath, options });
 }
 
+/**
+ * Moves `oldPath` to `newPath` only when nothing (file, folder or link) has that name: false
+ * then, with nothing changed, so the caller tries its next name. Across file systems a file is
+ * copied and named only once whole, then its source is removed; a folder is not moved there.
+ */
+export function renameNoReplace(
+  oldPath: string,
+  newPath: string,
+  options?: RenameOptions,
+): Promise<boolean> {
+  return invoke<boolean>('plugin:fs|rename', {
+    oldPath,
+    newPath,
+    options: { ...options, noReplace: true },
+  });
+}
+
+/**
+ * Moves `path` to the user's trash where its file system has one (as the file managers do),
+ * else removes it; answers which.
+ */
+export function moveToTrash(path: string, options?: RemoveOptions): Promise<'trashed' | 'deleted'> {
+  return invoke<'trashed' | 'deleted'>('plugin:fs|remove', {
+    path,
+    options: { ...options, trash: true },
+  });
+}
+
 /** Copies a file's content, replacing what is at `toPath`. */
 export async function copyFile(
   fromPath: string,

@@ -10,12 +10,27 @@ export interface SpawnOptions {
   cwd?: string;
   /** Output is decoded as UTF-8; no other encoding is offered. */
   encoding?: 'utf-8';
+  /**
+   * The page's name for this run, so `cancelRun` (commands.ts) can stop it while it waits for
+   * its turn or runs. Every run ends anyway when its window closes.
+   */
+  runId?: string;
 }
 
-/** How a child ended: its exit code, or the signal that ended it (then `code` is null). */
+/**
+ * Why the program ended the run rather than the child itself: it ran past its time limit, or
+ * its run was cancelled (by its id, its window closing, or the program's exit).
+ */
+export type RunStop = 'time-limit' | 'cancelled';
+
+/**
+ * How a child ended: its exit code, or the signal that ended it (then `code` is null), and
+ * `stopped` when the program ended it.
+ */
 export interface TerminatedPayload {
   code: number | null;
   signal: number | null;
+  stopped: RunStop | null;
 }
 
 /** The result of `execute`: a non-zero code is a result, not a failure. */

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { IDENTIFIER, lines, Profile, Running } from './lib/program.mjs';
+import { lines, Profile, Running } from './lib/program.mjs';
 import { solidPng } from './lib/png.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -23,8 +23,8 @@ describe('asset protocol', () => {
   const files = {
     inHome: join(profile.home, 'Pictures', 'holiday photo.png'),
     deepInHome: join(profile.home, 'Downloads', 'a', 'b', 'c', 'deep.png'),
-    // The program's private temporary folder lies below TMPDIR.
-    inTemp: join(profile.tmp, `${IDENTIFIER}-${process.getuid()}`, 'preview.png'),
+    // Placed once the program runs: each launch has a temporary folder of its own.
+    inTemp: null,
     inHiddenFolder: join(profile.home, '.secrets', 'photo.png'),
     hiddenFile: join(profile.home, 'Pictures', '.photo.png'),
     outside: join(profile.root, 'elsewhere', 'photo.png'),
@@ -34,8 +34,11 @@ describe('asset protocol', () => {
   let app;
 
   before(async () => {
-    for (const path of Object.values(files)) place(path, picture);
+    for (const path of Object.values(files)) if (path !== null) place(path, picture);
     app = await Running.start(profile);
+    const temp = await app.invoke('tray', 'plugin:path|resolve_directory', { directory: 12 });
+    files.inTemp = join(temp.ok, 'preview.png');
+    place(files.inTemp, picture);
   });
   after(async () => {
     await app?.stop();

@@ -269,12 +269,8 @@ describe('image engine', () => {
       readdirSync(folder).filter((name) => name.startsWith('big')),
       ['big.png'],
     );
-    // Nothing of any job stays in the temporary folder but the upright copies the bake keeps.
-    const left = readdirSync(tempFolder(profile)).filter((name) => !name.endsWith('turned.jpg'));
-    assert.deepEqual(
-      left.filter((name) => !name.includes('fallback')),
-      [],
-    );
+    // Nothing of any job stays in the temporary folder.
+    assert.deepEqual(readdirSync(tempFolder(profile)), []);
   });
 
   test('writes an ICO of an SVG drawing, stretched to every size in the given order', async () => {

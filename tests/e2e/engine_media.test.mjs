@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { call, closedJob, startEngine, tempFolder } from './lib/engine_page.mjs';
 import { listenOnLoopback } from './lib/fake_server.mjs';
 import { clip, identify, pdf, probe, tone } from './lib/media_fixtures.mjs';
-import { processTree } from './lib/processes.mjs';
+import { treeWhere } from './lib/processes.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { waitFor } from './lib/wait.mjs';
 
@@ -121,14 +121,7 @@ describe('media and document engines', () => {
       },
     );
     const program = programPid(app);
-    const ffmpegs = () =>
-      processTree(program).filter((pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('ffmpeg');
-        } catch {
-          return false;
-        }
-      });
+    const ffmpegs = () => treeWhere(program, 'cmdline', (line) => line.includes('ffmpeg'));
     assert.ok(ffmpegs().length > 0);
     await call(app, 'cancel', key);
     const job = await closedJob(app, key);

@@ -9,12 +9,13 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
 import { asShown, magick, orientedPhoto } from './lib/media_fixtures.mjs';
+import { tempFolder } from './lib/engine_page.mjs';
 import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, startWithArguments } from './lib/launch.mjs';
@@ -143,6 +144,20 @@ describe('image tools', () => {
       archives.filter((name) => existsSync(join(library, name))),
       [],
     );
+    // The tool window decodes no picture: the programs turn and convert them outside the page.
+    await app.execute(
+      'app',
+      `window.__pictureDecodes = 0;
+       const counted = (owner, name) => {
+         const original = owner[name];
+         owner[name] = function (...args) {
+           window.__pictureDecodes += 1;
+           return original.apply(this, args);
+         };
+       };
+       counted(CanvasRenderingContext2D.prototype, 'drawImage');
+       counted(window, 'createImageBitmap');`,
+    );
     const inputs = Object.values(pictures);
     const outputs = inputs.map((input) => renamed(input, '-converted.webp'));
     await request('image-convert', inputs);
@@ -163,6 +178,12 @@ describe('image tools', () => {
     await request('image-convert', [pictures.photo]);
     await waitForFiles([join(profile.home, 'in', 'a photo-converted(1).webp')], 'the second run');
     for (const input of inputs) assert.ok(existsSync(input), `${input} is kept`);
+    await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+      what: 'the end of the second run',
+    });
+    assert.equal(await app.execute('app', 'return window.__pictureDecodes'), 0);
+    // No upright copy or other job file stays behind in the temporary folder.
+    assert.deepEqual(readdirSync(tempFolder(profile)), []);
     await shot(app, 'image-convert-done');
   });
 
@@ -356,15 +377,10 @@ describe('image tools', () => {
       ]);
       await hand('svg-convert');
       await waitForFiles([output], output);
-      // The tool stores the options of a run once the run is over: the next run's options go
-      // in only after that, or the tool's write would replace them.
-      await waitFor(
-        () =>
-          app.execute('app', `return localStorage.getItem('svg-convert-config') !== arguments[0]`, [
-            written,
-          ]),
-        { what: 'the svg-convert run to store its options' },
-      );
+      // The run stores its options as it ends: the next options go in after that.
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the run',
+      });
     };
 
     await show('svg-convert');
@@ -397,7 +413,7 @@ describe('image tools', () => {
     await shot(app, 'svg-optimize-done');
   });
 
-  test('"Show in finder" opens the output folder and has the file manager select the outputs', async () => {
+  test('"Show in finder" has the file manager show the outputs selected, in one window', async () => {
     const folder = join(profile.home, 'shown here');
     mkdirSync(folder, { recursive: true });
     const inputs = ['one.png', 'two 2.png'].map((name) => {
@@ -429,14 +445,20 @@ describe('image tools', () => {
       assert.equal(method, 'ShowItems');
       // The outputs in the order they were finished, which the run does not fix.
       assert.deepEqual(uris.sort(), outputs.map((output) => pathToFileURL(output).href).sort());
-      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
-        what: 'the output folder to be opened',
-      });
-      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
+      // The file manager's one window, not the folder opened beside it as well.
+      await sleep(1_000);
+      assert.deepEqual(recorded(opened), []);
       // The button stays for another press.
       assert.ok(
         await app.execute('app', 'return !!document.querySelector("[data-show-in-finder]")'),
       );
+      // With no file manager on the bus the folder opens, without a selection.
+      await fileManager.stop();
+      await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
+      const [folderOpened] = await waitFor(() => recorded(opened).length > 0 && recorded(opened), {
+        what: 'the output folder to be opened',
+      });
+      assert.equal(decodeURI(folderOpened.replace(/^file:\/\//, '')).replace(/\/$/, ''), folder);
     } finally {
       await fileManager.stop();
     }

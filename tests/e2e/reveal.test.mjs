@@ -1,16 +1,18 @@
 // Revealing files: the program asks the file manager on the session bus
-// (org.freedesktop.FileManager1.ShowItems) to show them, and answers the page with the
-// command's own texts when the file manager is missing or refuses.
+// (org.freedesktop.FileManager1.ShowItems) to show them, once; where no file manager is on the
+// bus it opens their folder with the desktop's folder handler; a refusal reaches the page as
+// the command's own text.
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { recorded, startFakeFileManager } from './lib/file_manager.mjs';
+import { installFolderOpener, recorded, startFakeFileManager } from './lib/file_manager.mjs';
 import { Profile, Running } from './lib/program.mjs';
+import { waitFor } from './lib/wait.mjs';
 
 /**
  * A session bus of this test's own that knows no activatable services, so no file manager
@@ -56,6 +58,7 @@ describe('highlight_files_in_finder', () => {
   // Blanks, "#", "%", "&" and non-ASCII must arrive as one intact address each.
   const odd = join(outputs, 'a #1 & 50% é.jpg');
   const record = join(profile.root, 'shown.txt');
+  const folderRecord = join(profile.root, 'opened-folders.txt');
   let bus;
   let app;
   let fileManager;
@@ -72,6 +75,8 @@ describe('highlight_files_in_finder', () => {
     mkdirSync(outputs, { recursive: true });
     writeFileSync(plain, 'png');
     writeFileSync(odd, 'jpg');
+    // The desktop's handler of folders: a program of the test's that notes what it was given.
+    installFolderOpener(profile, folderRecord);
     bus = await startBareBus(profile.root);
     app = await Running.start(profile, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   });
@@ -82,13 +87,11 @@ describe('highlight_files_in_finder', () => {
     profile.remove();
   });
 
-  test('without a file manager on the bus the call fails with the refusal text', async () => {
-    const got = await reveal([plain]);
-    assert.equal(got.type, 'string', JSON.stringify(got));
-    assert.match(
-      got.err,
-      /^Failed to highlight files in Finder: .*org\.freedesktop\.DBus\.Error\.ServiceUnknown/,
-    );
+  test('without a file manager on the bus the folder opens with the folder handler instead', async () => {
+    assert.deepEqual(await reveal([odd, plain]), { ok: null });
+    await waitFor(() => existsSync(folderRecord), { what: 'the folder handler to run' });
+    // GIO hands a local folder over by its path.
+    assert.deepEqual(recorded(folderRecord), [outputs]);
   });
 
   test('the file manager is asked to show every file, in order, by its address', async () => {
@@ -99,6 +102,8 @@ describe('highlight_files_in_finder', () => {
       `ShowItems ${base}/a%20%231%20&%2050%25%20%C3%A9.jpg ${base}/photo.png`,
     ]);
 
+    // One request, one window: the folder handler is not asked as well.
+    assert.equal(recorded(folderRecord).length, 1);
     // Nothing to show asks nothing.
     assert.deepEqual(await reveal([]), { ok: null });
     // A file that is gone is not shown, and nothing else of the list either.

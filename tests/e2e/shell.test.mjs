@@ -91,7 +91,7 @@ describe('shell and http from the pages', () => {
     assert.ok(got.events, JSON.stringify(got));
     const stdout = got.events.filter((e) => e.kind === 'stdout').map((e) => e.data);
     assert.deepEqual(JSON.parse(stdout.join('')), expected);
-    assert.deepEqual(got.events.at(-1).data, { code: 0, signal: null });
+    assert.deepEqual(got.events.at(-1).data, { code: 0, signal: null, stopped: null });
   });
 
   test('refused starts run no program', async () => {

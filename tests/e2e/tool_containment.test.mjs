@@ -16,6 +16,7 @@ import http from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { listenOnLoopback } from './lib/fake_server.mjs';
+import { tempFolder } from './lib/engine_page.mjs';
 import { clip, magick, pdf } from './lib/media_fixtures.mjs';
 import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
 import { installToolLibrary } from './lib/tool_library.mjs';
@@ -72,7 +73,8 @@ describe('no way out through the tool programs', () => {
   const lib = join(appData, 'lib');
   const markers = join(profile.root, 'markers');
   const home = (name) => join(profile.home, name);
-  const temp = (name) => join(profile.tmp, `${IDENTIFIER}-${process.getuid()}`, name);
+  // Where the engine writes its own files: this launch's temporary folder.
+  const temp = (name) => join(tempFolder(profile), name);
   const marker = (name) => join(markers, name);
   const table = [];
   let library;

@@ -276,6 +276,8 @@ describe('updater', () => {
 
     await restart();
     assert.deepEqual(await app.invoke('tray', 'plugin:app|version'), { ok: next });
+    // The new program has the program's own commands, not only the framework's.
+    assert.deepEqual(await app.invoke('tray', 'get_system_architecture'), { ok: 'x86_64' });
     assert.match(profile.readLog(), new RegExp(`updated from version ${current} to ${next}`));
     // The replaced folder goes once the new program has started; nothing stays staged.
     await waitFor(() => beside().join() === 'install' && staged().length === 0, {

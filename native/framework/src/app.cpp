@@ -206,6 +206,8 @@ int App::run(RunEventHandler handler) {
 
 void App::exit(int status) {
   exit_status_ = status;
+  // No tool run outlives the program, nor starts while it goes.
+  processes_.stop();
   if (run_handler_) run_handler_(*this, run_event::ExitRequested{});
   if (internals_->application) g_application_quit(G_APPLICATION(internals_->application.get()));
 }
@@ -330,6 +332,14 @@ void App::activate() {
     }
   }
   for (auto& plugin : plugins_) plugin->ready(*this);
+  // What killed runs of earlier launches left in their temporary folders goes now; the folders
+  // of launches still running stay whole.
+  workers_.post([root = folders_.temp.parent_path()] {
+    if (const auto removed = remove_ended_launch_dirs(root); removed > 0) {
+      log::info(kTarget,
+                fmt::format("removed the temporary folders of {} ended launch(es)", removed));
+    }
+  });
   if (run_handler_) run_handler_(*this, run_event::Ready{});
 }
 
@@ -394,6 +404,8 @@ Result<Window*> App::create_window(WindowOptions options) {
   hooks.on_outside_address = [this](Window& window, const std::string& address) {
     open_outside(window, address);
   };
+  // The runs a page started end with it: nobody is left to take their results.
+  hooks.on_page_gone = [this](Window& window) { processes_.cancel_owner(window.label()); };
   hooks.on_files_dropped = [this](Window& window, const std::vector<std::string>& paths) {
     grants_.grant_chosen(window.label(), paths);
   };
@@ -437,6 +449,8 @@ void App::destroy_later(const std::string& label) {
         if (auto it = app->windows_.find(closing_label); it != app->windows_.end()) {
           auto closing = std::move(it->second);
           app->windows_.erase(it);
+          // Its runs end with it, queued or running, so a window opened next starts at once.
+          app->processes_.cancel_owner(closing_label);
           std::erase(app->window_order_, closing_label);
           app->internals_->tokens.erase(closing.get());
           // A new window of the label starts with only what the user chooses for it then.

@@ -114,7 +114,9 @@ Result<Folders> resolve_folders(std::string_view identifier) {
 
   auto temp = private_temp_dir(resolved(g_get_tmp_dir()), id);
   if (!temp) return fail(temp.error());
-  folders.temp = std::move(*temp);
+  auto launch = launch_temp_dir(*temp);
+  if (!launch) return fail(launch.error());
+  folders.temp = std::move(*launch);
   return folders;
 }
 

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "fw/gobject.h"
 #include "fw/guard.h"
+#include "fw/log.h"
 #include "fw/process.h"
 #include "fw/unique_fd.h"
 #include "process_spawn.h"
@@ -36,6 +38,50 @@ int signal_process_descriptor(int pidfd, int signal_number) {
 
 }  // namespace
 
+const char* stop_name(Stop stop) {
+  switch (stop) {
+    case Stop::TimeLimit:
+      return "time-limit";
+    case Stop::Cancelled:
+      return "cancelled";
+    case Stop::None:
+      break;
+  }
+  return nullptr;
+}
+
+Status ChildControl::kill() {
+  if (ended_) return {};
+  // Until its end has been seen the child is not reaped, so its id, which is also its group's,
+  // belongs to no other process. The group takes what it started itself along, unless that left
+  // the group; the child goes even if it left the group itself.
+  int cause = 0;
+  if (pidfd_) {
+    if (signal_process_descriptor(pidfd_.get(), SIGKILL) != 0) {
+      // Reaped without us (its child was dropped before its end): the id may be another's now.
+      if (errno == ESRCH) return {};
+      cause = errno;
+    }
+  } else if (::kill(pid_, SIGKILL) != 0) {
+    cause = errno;
+  }
+  const bool group_reached = ::kill(-pid_, SIGKILL) == 0;
+  if (cause == 0 && !group_reached) cause = errno;
+  if (cause == 0 || group_reached || cause == ESRCH) return {};
+  return fail("cannot end the process: " + os_error_text(cause));
+}
+
+void ChildControl::stop(Stop reason) {
+  if (ended_) return;
+  if (stopped_ == Stop::None) stopped_ = reason;
+  if (auto killed = kill(); !killed) log::warn("fw::process", killed.error());
+}
+
+void ChildControl::mark_ended() {
+  ended_ = true;
+  pidfd_.reset();
+}
+
 struct Child::Pipe {
   UniqueFd fd;
   GSourcePtr source;
@@ -47,7 +93,7 @@ struct Child::Pipe {
 
 struct Child::Watch {
   GSourcePtr source;
-  UniqueFd pidfd;
+  GSourcePtr time_limit;
 };
 
 Result<std::unique_ptr<Child>> Child::start(const Spec& spec, ChildHandlers handlers) {
@@ -68,7 +114,21 @@ Result<std::unique_ptr<Child>> Child::start(const Spec& spec, ChildHandlers hand
   child->handlers_ = std::move(handlers);
   child->watch_ = std::make_unique<Watch>();
   // Taken before anything can reap the child, so the descriptor is surely this process.
-  child->watch_->pidfd.reset(open_process_descriptor(child->pid_));
+  child->control_ =
+      std::make_shared<ChildControl>(child->pid_, UniqueFd(open_process_descriptor(child->pid_)));
+  if (spec.limits.memory) {
+    if (const int refused = limit_memory(child->pid_, *spec.limits.memory);
+        refused != 0 && refused != ESRCH) {
+      // A child that would run without its limit does not run at all; its watch reaps it.
+      (void)child->control_->kill();
+      child->out_->close();
+      child->err_->close();
+      reap_when_ended(child->pid_);
+      child->control_->mark_ended();
+      child->exited_ = true;
+      return fail("cannot limit the memory of the process: " + os_error_text(refused));
+    }
+  }
 
   for (Pipe* pipe : {child->out_.get(), child->err_.get(), child->in_.get()}) {
     if (pipe->fd) ::fcntl(pipe->fd.get(), F_SETFL, ::fcntl(pipe->fd.get(), F_GETFL) | O_NONBLOCK);
@@ -84,6 +144,24 @@ Result<std::unique_ptr<Child>> Child::start(const Spec& spec, ChildHandlers hand
       }),
       child.get(), nullptr);
   g_source_attach(child->watch_->source.get(), g_main_context_default());
+
+  if (spec.limits.time) {
+    const auto seconds = static_cast<guint>(std::max<std::int64_t>(spec.limits.time->count(), 1));
+    child->watch_->time_limit.reset(g_timeout_source_new_seconds(seconds));
+    g_source_set_callback(
+        child->watch_->time_limit.get(),
+        +[](gpointer self) -> gboolean {
+          auto* running = static_cast<Child*>(self);
+          // GLib removes it on G_SOURCE_REMOVE; only our reference goes.
+          GSource* fired = running->watch_->time_limit.release();
+          run_guarded("A child process's time limit",
+                      [running] { running->control_->stop(Stop::TimeLimit); });
+          g_source_unref(fired);
+          return G_SOURCE_REMOVE;
+        },
+        child.get(), nullptr);
+    g_source_attach(child->watch_->time_limit.get(), g_main_context_default());
+  }
   return child;
 }
 
@@ -94,7 +172,10 @@ Child::~Child() {
                           nullptr);
     g_source_unref(watch_->source.release());
   }
-  if (watch_) watch_->source.reset();
+  if (watch_) {
+    watch_->source.reset();
+    watch_->time_limit.reset();
+  }
   if (out_) out_->close();
   if (err_) err_->close();
   fail_input("the process has ended");
@@ -157,33 +238,17 @@ void Child::on_child_exit(int wait_status) {
   fail_input("the process has ended");
   in_->close();
   watch_->source.reset();  // GLib would remove it after this callback anyway
-  watch_->pidfd.reset();
+  watch_->time_limit.reset();
+  control_->mark_ended();
 
   auto on_exit = std::move(handlers_.on_exit);
-  if (on_exit) on_exit(ExitStatus{wait_status});  // may destroy this child: nothing may follow
+  // May destroy this child: nothing may follow.
+  if (on_exit) on_exit(ExitStatus{wait_status, control_->stopped()});
 }
 
 Status Child::kill() {
   if (exited_) return {};
-  // Until its end has been seen the child is not reaped, so its id, which is also its group's,
-  // belongs to no other process. The group takes what it started itself along, unless that left
-  // the group; the child goes even if it left the group itself.
-  bool reached = false;
-  int cause = 0;
-  const int own = watch_->pidfd ? signal_process_descriptor(watch_->pidfd.get(), SIGKILL)
-                                : ::kill(pid_, SIGKILL);
-  if (own == 0) {
-    reached = true;
-  } else {
-    cause = errno;
-  }
-  if (::kill(-pid_, SIGKILL) == 0) {
-    reached = true;
-  } else if (cause == 0) {
-    cause = errno;
-  }
-  if (reached || cause == ESRCH) return {};
-  return fail("cannot end the process: " + os_error_text(cause));
+  return control_->kill();
 }
 
 void Child::write_input(std::string bytes, std::function<void(Status)> done) {

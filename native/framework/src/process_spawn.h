@@ -2,6 +2,8 @@
 // The start of a child, shared by every way of running one (fw/process.h).
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include "fw/process.h"
 #include "fw/unique_fd.h"
 
@@ -31,5 +33,10 @@ void reap_when_ended(pid_t pid);
 // A descriptor of the child `pid` (pidfd_open(2)), readable once it has ended; -1 where the
 // system has none. Taken before anything can reap the child, it surely names that child.
 int open_process_descriptor(pid_t pid);
+
+// Gives the child `pid` its data limit (Limits::memory), never above the one this program runs
+// under; 0 or the errno. posix_spawn returns once the child runs the new program, so the limit
+// holds from the program's first steps, well before it reads any input.
+int limit_memory(pid_t pid, std::uint64_t bytes);
 
 }  // namespace fw::process

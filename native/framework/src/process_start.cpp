@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "fw/process.h"
 #include "fw/unique_fd.h"
@@ -70,17 +73,29 @@ void read_available(int fd, std::string& into) {
 
 // Reads both pipes until each reaches its end, whichever the child fills first, or until the
 // child has ended (`ended` becomes readable; -1: only the ends of the pipes count): what it
-// wrote is in the pipes then, and a process it left behind may hold them open for ever.
-int drain(int out_fd, int err_fd, int ended, std::string& out, std::string& err) {
+// wrote is in the pipes then, and a process it left behind may hold them open for ever. Gives
+// ETIMEDOUT once `limit` has passed.
+int drain(int out_fd, int err_fd, int ended, std::string& out, std::string& err,
+          std::optional<std::chrono::seconds> limit) {
   std::array<pollfd, 3> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {ended, POLLIN, 0}}};
   std::array<std::string*, 2> into{&out, &err};
   std::array<char, kReadChunk> buffer{};
+  const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::seconds{});
   int open = 2;
   while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    int wait = -1;
+    if (limit) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ETIMEDOUT;
+      wait = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+    }
+    const int ready = ::poll(fds.data(), fds.size(), wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (ready == 0) continue;
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
       for (std::size_t i = 0; i < into.size(); ++i) {
         if (fds[i].fd >= 0) read_available(fds[i].fd, *into[i]);
@@ -216,11 +231,26 @@ Result<Finished> run_here(const Spec& spec) {
   const pid_t pid = FW_TRY(spawn(spec, Streams{-1, out_write.get(), err_write.get()}, Group::Ours));
   out_write.reset();
   err_write.reset();
+  const UniqueFd ended(open_process_descriptor(pid));
+  if (spec.limits.memory) {
+    if (const int refused = limit_memory(pid, *spec.limits.memory); refused != 0) {
+      // A child that would run without its limit does not run at all.
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, nullptr, 0) != pid && errno == EINTR) {
+      }
+      return fail("cannot limit the memory of the process: " + os_error_text(refused));
+    }
+  }
 
   Finished finished;
-  const UniqueFd ended(open_process_descriptor(pid));
-  const int read_failure =
-      drain(out_read.get(), err_read.get(), ended.get(), finished.out, finished.err);
+  int read_failure = drain(out_read.get(), err_read.get(), ended.get(), finished.out, finished.err,
+                           spec.limits.time);
+  if (read_failure == ETIMEDOUT) {
+    // Only the child itself: it shares this program's process group.
+    ::kill(pid, SIGKILL);
+    finished.status.stopped = Stop::TimeLimit;
+    read_failure = 0;
+  }
   out_read.reset();
   err_read.reset();
   // Only this child's own id is waited for: other children belong to GLib's child watches.
@@ -232,6 +262,18 @@ Result<Finished> run_here(const Spec& spec) {
     return fail("cannot read the output of the process: " + os_error_text(read_failure));
   }
   return finished;
+}
+
+// posix_spawn has no way to set a limit between the fork and the new program: it is set from
+// outside once the child runs.
+int limit_memory(pid_t pid, std::uint64_t bytes) {
+  rlimit own{};
+  if (::getrlimit(RLIMIT_DATA, &own) != 0) return errno;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max =
+      own.rlim_max == RLIM_INFINITY ? bytes : std::min<rlim_t>(bytes, own.rlim_max);
+  if (::prlimit(pid, RLIMIT_DATA, &limit, nullptr) != 0) return errno;
+  return 0;
 }
 
 // Through the system call itself: the C library's wrapper is newer than some systems we run

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "bridge_script.h"
+#include "fw/guard.h"
 #include "fw/log.h"
 #include "navigation_policy.h"
 #include "plugins/window_events.h"
@@ -15,6 +16,9 @@ namespace fw {
 namespace {
 
 constexpr const char* kTarget = "fw::window";
+// A page whose web process ends this often within a minute is left as it is.
+constexpr std::size_t kMaxReloads = 3;
+constexpr gint64 kReloadWindow = 60 * G_USEC_PER_SEC;
 
 // Style sheets of a window, each under a class of its own, at the application's priority.
 void add_style(GtkWindow* window, const char* style_class, const std::string& css) {
@@ -263,18 +267,48 @@ void Window::connect_signals() {
                              return FALSE;
                            }),
                            this);
+  g_signal_connect(
+      view_, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        run_guarded("A window's web process end",
+                    [&] { static_cast<Window*>(self)->web_process_ended(reason); });
+      }),
+      this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      auto* window = static_cast<Window*>(self);
                      const char* uri = webkit_web_view_get_uri(view);
                      // The view's address runs ahead of its document while a load is pending;
-                     // at the commit both agree.
-                     if (event == WEBKIT_LOAD_COMMITTED) window->document_uri_ = uri ? uri : "";
+                     // at the commit both agree, and the document before is gone.
+                     if (event == WEBKIT_LOAD_COMMITTED) {
+                       window->document_uri_ = uri ? uri : "";
+                       if (window->hooks_.on_page_gone) window->hooks_.on_page_gone(*window);
+                     }
                      if (event != WEBKIT_LOAD_FINISHED) return;
                      log::debug(kTarget, fmt::format("window `{}` finished loading {}",
                                                      window->label(), uri ? uri : ""));
                    }),
                    this);
+}
+
+void Window::web_process_ended(WebKitWebProcessTerminationReason reason) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it ran out of memory"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "it was ended"
+                                                                       : "it crashed";
+  if (hooks_.on_page_gone) hooks_.on_page_gone(*this);
+  // Every window shares the one web process: all of them come back, each with its own page.
+  const gint64 now = g_get_monotonic_time();
+  std::erase_if(process_ends_, [now](gint64 at) { return now - at > kReloadWindow; });
+  process_ends_.push_back(now);
+  if (process_ends_.size() > kMaxReloads) {
+    log::error(kTarget, fmt::format("window `{}`: its web process ended again ({}); the page "
+                                    "ended it {} times within a minute and is not reloaded",
+                                    label(), why, process_ends_.size()));
+    return;
+  }
+  log::warn(kTarget, fmt::format("window `{}`: its web process ended ({}); reloading its page",
+                                 label(), why));
+  webkit_web_view_reload(view_);
 }
 
 void Window::notify(const WindowEvent& event) {

@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,7 +68,7 @@ TEST_F(Folders, XdgVariablesAreHonoured) {
   ScopedEnv cache("XDG_CACHE_HOME", (root / "cache").string());
   const auto folders = fw::resolve_folders(id);
   ASSERT_TRUE(folders) << folders.error();
-  fs::remove(folders->temp);
+  fs::remove_all(folders->temp.parent_path());
 
   EXPECT_EQ(folders->data, root / "data");
   EXPECT_EQ(folders->app_data, root / "data" / id);
@@ -85,7 +87,7 @@ TEST_F(Folders, UnsetEmptyOrRelativeXdgValuesFallBackToTheHomeFolder) {
     ScopedEnv cache("XDG_CACHE_HOME", value);
     const auto folders = fw::resolve_folders(id);
     ASSERT_TRUE(folders) << folders.error();
-    fs::remove(folders->temp);
+    fs::remove_all(folders->temp.parent_path());
 
     const fs::path home = fs::weakly_canonical(g_get_home_dir());
     EXPECT_EQ(folders->home, home);
@@ -101,28 +103,94 @@ TEST_F(Folders, SymlinkedDataFolderResolvesToItsTarget) {
   ScopedEnv data("XDG_DATA_HOME", (root / "link").string());
   const auto folders = fw::resolve_folders(id);
   ASSERT_TRUE(folders) << folders.error();
-  fs::remove(folders->temp);
+  fs::remove_all(folders->temp.parent_path());
   EXPECT_EQ(folders->app_data, root / "real" / id);
 }
 
 TEST_F(Folders, ResourceIsTheFolderOfTheRunningProgram) {
   const auto folders = fw::resolve_folders(id);
   ASSERT_TRUE(folders) << folders.error();
-  fs::remove(folders->temp);
+  fs::remove_all(folders->temp.parent_path());
   EXPECT_TRUE(fs::is_regular_file(folders->resource / program_invocation_short_name))
       << folders->resource;
 }
 
-TEST_F(Folders, TempIsAPrivateFolderPerUserBelowTheSystemTemp) {
+TEST_F(Folders, TempIsTheLaunchsOwnBelowAPrivateFolderPerUser) {
   const auto folders = fw::resolve_folders(id);
   ASSERT_TRUE(folders) << folders.error();
-  EXPECT_EQ(folders->temp,
+  const auto private_root = folders->temp.parent_path();
+  EXPECT_EQ(private_root,
             fs::weakly_canonical(g_get_tmp_dir()) / (id + "-" + std::to_string(::geteuid())));
+  EXPECT_TRUE(folders->temp.filename().string().starts_with("run-")) << folders->temp;
   EXPECT_TRUE(fs::is_directory(folders->temp));
+  EXPECT_EQ(mode_of(private_root), 0700u);
   EXPECT_EQ(mode_of(folders->temp), 0700u);
-  // A second start finds it in place and accepts it.
-  EXPECT_TRUE(fw::resolve_folders(id));
-  fs::remove(folders->temp);
+  // Every later call of this launch answers the same folder.
+  const auto again = fw::resolve_folders(id);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->temp, folders->temp);
+  fs::remove_all(private_root);
+}
+
+// What a killed launch left goes at a later start; the folders of launches that still run,
+// this one's and another process's, stay whole, and so does everything that is not a launch's.
+TEST_F(Folders, EndedLaunchesTemporaryFoldersAreRemovedLiveOnesStay) {
+  const auto temp = root / "private";
+  fs::create_directory(temp);
+  // Another launch that runs: a process of its own holding its folder, as the program does.
+  const auto live_launch = [&]() -> std::pair<pid_t, fs::path> {
+    int ready[2];
+    if (::pipe(ready) != 0) return {-1, {}};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      auto made = fw::launch_temp_dir(temp);
+      const std::string name = made ? made->native() : "";
+      (void)::write(ready[1], name.c_str(), name.size());
+      ::close(ready[1]);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char name[4096] = {};
+    (void)::read(ready[0], name, sizeof name - 1);
+    ::close(ready[0]);
+    return {pid, fs::path(name)};
+  };
+  const auto [other_pid, other] = live_launch();
+  ASSERT_GT(other_pid, 0);
+  ASSERT_TRUE(fs::is_directory(other)) << other;
+  std::ofstream(other / "job-working.webp") << "live";
+
+  const auto own = fw::launch_temp_dir(temp);
+  ASSERT_TRUE(own) << own.error();
+  std::ofstream(*own / "job.png") << "live";
+
+  // Launches that were killed: their folders hold nothing of anyone's any more.
+  fs::create_directories(temp / "run-killed1/deep/er");
+  std::ofstream(temp / "run-killed1/deep/er/result.webp") << "leftover";
+  fs::create_directory(temp / "run-killed2");
+  fs::create_symlink(root / "kept", temp / "run-killed2/link");
+  std::ofstream(root / "kept") << "not a launch's";
+  // Not launches' folders at all.
+  std::ofstream(temp / "notes.txt") << "stays";
+  fs::create_directory(temp / "other-folder");
+
+  EXPECT_EQ(fw::remove_ended_launch_dirs(temp), 2u);
+  EXPECT_FALSE(fs::exists(temp / "run-killed1"));
+  EXPECT_FALSE(fs::exists(temp / "run-killed2"));
+  EXPECT_TRUE(fs::exists(root / "kept")) << "a link is removed, never followed";
+  EXPECT_TRUE(fs::exists(other / "job-working.webp"));
+  EXPECT_TRUE(fs::exists(*own / "job.png"));
+  EXPECT_TRUE(fs::exists(temp / "notes.txt"));
+  EXPECT_TRUE(fs::exists(temp / "other-folder"));
+
+  // Once the other launch has ended, its folder goes at the next start.
+  ::kill(other_pid, SIGKILL);
+  ::waitpid(other_pid, nullptr, 0);
+  EXPECT_EQ(fw::remove_ended_launch_dirs(temp), 1u);
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(*own / "job.png"));
 }
 
 // Whatever another user leaves under the usual name in the shared temporary folder, the start

@@ -47,15 +47,6 @@ class PatternBody : public CallBody {
   std::size_t done_ = 0;
 };
 
-std::vector<std::string> names_in(const stdfs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::ranges::sort(names);
-  return names;
-}
-
 stdfs::perms permissions(const stdfs::path& path) {
   return stdfs::status(path).permissions() & stdfs::perms::all;
 }

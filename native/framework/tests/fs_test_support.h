@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,16 @@ inline std::string bytes_of(const json& value) {
   const std::unique_ptr<guchar, GFree> decoded(
       g_base64_decode(value.at("base64").get<std::string>().c_str(), &length));
   return std::string(reinterpret_cast<const char*>(decoded.get()), length);
+}
+
+// The names in `folder`, sorted: what an operation left there.
+inline std::vector<std::string> names_in(const stdfs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().native());
+  }
+  std::ranges::sort(names);
+  return names;
 }
 
 }  // namespace fw::fs_test

@@ -1,11 +1,14 @@
 #include "fw/plugins/path_plugin.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "fw/testing/calls.h"
+#include "fw/testing/scratch_folder.h"
 
 namespace fw {
 namespace {
@@ -180,6 +183,32 @@ TEST(PathDirectories, ApplicationFoldersAndScopeVariablesComeFromTheFolders) {
     ASSERT_TRUE(variables.contains(name)) << name;
     EXPECT_EQ(variables.at(name), folder) << name;
   }
+}
+
+// "Desktop", "Documents" and "Downloads" are the folders the user's desktop names for them
+// (xdg-user-dirs), in any language and anywhere; the usual names below home where it names none.
+TEST(PathDirectories, TheUsersFoldersAreTheDesktopsNamedOnes) {
+  testing::ScratchFolder scratch{"user-dirs"};
+  const auto home = scratch / "home";
+  const auto config = scratch / "config";
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                              "XDG_DOWNLOAD_DIR=\""
+                                           << (scratch / "elsewhere/Downloads").native() << "\"\n";
+  g_setenv("HOME", home.c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+  // GLib reads both once per process.
+  if (std::filesystem::path(g_get_user_config_dir()) != config ||
+      std::filesystem::path(g_get_home_dir()) != home) {
+    GTEST_SKIP() << "the folders were read already in this process";
+  }
+  g_reload_user_special_dirs_cache();
+  Folders folders;
+  folders.home = home;
+  const auto table = base_directories(folders);
+  EXPECT_EQ(table.at(BaseDirectory::Desktop), home / "Schreibtisch");
+  EXPECT_EQ(table.at(BaseDirectory::Download), scratch / "elsewhere/Downloads");
+  EXPECT_EQ(table.at(BaseDirectory::Document), home / "Documents");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -97,7 +98,11 @@ Result<Finished> run_through(Runner& runner, Spec spec) {
   std::optional<Result<Finished>> result;
   runner.run_to_end(std::move(spec),
                     [&](Result<Finished> finished) { result = std::move(finished); });
-  if (!pump_until([&] { return result.has_value(); })) return fail("no end within the limit");
+  // Generous: a loaded machine makes a child that touches hundreds of megabytes slow, and the
+  // limit only keeps a hung run from holding the suite.
+  if (!pump_until([&] { return result.has_value(); }, 60s)) {
+    return fail("no end within the limit");
+  }
   return std::move(*result);
 }
 
@@ -326,6 +331,208 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
   EXPECT_EQ(count, "4") << "0, 1, 2 and the pipe of the count's substitution";
   EXPECT_TRUE(pump_until([&] { return read_file("/proc/" + own + "/stat").empty(); }))
       << "reaped, no zombie left";
+}
+
+// The stand-in of the process tests running the steps of its script.
+Spec script(std::vector<std::string> steps) {
+  steps.insert(steps.begin(), "--script");
+  return Spec(FW_ARGV_ECHO, std::move(steps));
+}
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// A hostile input makes a program ask for more memory than any real one needs: under its limit
+// the request fails in the child, which ends by itself, and the machine never gives it away.
+TEST(ProcessLimits, AChildGetsNoMoreMemoryThanItsLimit) {
+  testing::CallRecorder loop;
+  Runner runner;
+  const struct {
+    const char* name;
+    const char* megabytes;
+    std::optional<std::uint64_t> limit;
+    const char* out;
+    int code;
+  } cases[] = {
+      {"within its limit", "64", 256 * kMiB, "allocated\n", 0},
+      {"beyond its limit", "320", 256 * kMiB, "", 3},
+      {"no limit", "320", std::nullopt, "allocated\n", 0},
+  };
+  for (const auto& c : cases) {
+    auto spec = script({std::string("alloc:") + c.megabytes});
+    spec.limits.memory = c.limit;
+    auto done = run_through(runner, std::move(spec));
+    ASSERT_TRUE(done) << c.name << ": " << done.error();
+    EXPECT_EQ(done->out, c.out) << c.name;
+    EXPECT_EQ(done->status.code(), c.code) << c.name;
+    EXPECT_EQ(done->status.stopped, Stop::None) << c.name;
+  }
+}
+
+// A child past its time limit goes with everything it started in its group, and its end says
+// why; the runner's limits of a program hold for every run of it.
+TEST(ProcessLimits, AChildPastItsTimeLimitIsKilledWithItsGroup) {
+  testing::CallRecorder loop;
+  testing::ScratchFolder scratch;
+  Runner runner;
+  runner.set_limits([&](const std::filesystem::path& program) {
+    Limits limits;
+    if (program == "/bin/sh") limits.time = std::chrono::seconds(1);
+    return limits;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto done = run_through(
+      runner, shell("sleep 60 & echo $! > \"$1\"; wait", {(scratch / "grandchild").string()}));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_EQ(done->status.stopped, Stop::TimeLimit);
+  EXPECT_EQ(done->status.signal(), SIGKILL);
+  EXPECT_FALSE(done->status.success());
+  const pid_t grandchild = std::stoi(read_file(scratch / "grandchild"));
+  EXPECT_TRUE(pump_until([&] { return process_gone(grandchild); }));
+
+  // Ended in time: nothing to report.
+  auto quick = run_through(runner, shell("exit 0"));
+  ASSERT_TRUE(quick);
+  EXPECT_EQ(quick->status.stopped, Stop::None);
+  EXPECT_TRUE(quick->status.success());
+}
+
+// A program run to its end on the caller's thread keeps the same limits.
+TEST(ProcessLimits, RunHereKeepsTheLimitsToo) {
+  auto greedy = script({"alloc:512"});
+  greedy.limits.memory = 256 * kMiB;
+  auto refused = run_here(greedy);
+  ASSERT_TRUE(refused) << refused.error();
+  EXPECT_EQ(refused->status.code(), 3);
+  EXPECT_EQ(refused->err, "refused");
+
+  auto slow = script({"out:started\\n", "sleep:60000"});
+  slow.limits.time = std::chrono::seconds(1);
+  const auto started = std::chrono::steady_clock::now();
+  auto stopped = run_here(slow);
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_EQ(stopped->status.stopped, Stop::TimeLimit);
+  EXPECT_EQ(stopped->status.signal(), SIGKILL);
+  EXPECT_EQ(stopped->out, "started\n");
+}
+
+// Runs of the stand-in that wait for a release file and note their start and their process
+// group's member, for the tests of stopping runs.
+class StoppingRuns : public ::testing::Test {
+ protected:
+  struct Run {
+    std::optional<Result<Finished>> done;
+  };
+
+  // Starts run `name` for `owner` (with `id`) through run_to_end.
+  Run& start(const std::string& name, const std::string& owner, const std::string& id = "") {
+    auto& run = runs_[name];
+    runner_.run_to_end(
+        shell("sleep 60 & echo $! > \"$1.member\"; touch \"$1.started\"; "
+              "while [ ! -e \"$1.release\" ]; do sleep 0.02; done",
+              {(scratch_ / name).string()}),
+        [&run](Result<Finished> finished) { run.done = std::move(finished); }, RunTag{owner, id});
+    return run;
+  }
+  bool started(const std::string& name) const {
+    return std::filesystem::exists(scratch_ / (name + ".started"));
+  }
+  pid_t member(const std::string& name) const {
+    return std::stoi(read_file(scratch_ / (name + ".member")));
+  }
+  void release(const std::string& name) { std::ofstream(scratch_ / (name + ".release")) << ""; }
+
+  testing::CallRecorder loop_;
+  testing::ScratchFolder scratch_;
+  Runner runner_{2};
+  std::map<std::string, Run> runs_;
+};
+
+// A window that goes takes its runs along at once: the running ones die with their groups, the
+// queued ones never start, and the next window's runs take the slots straight away.
+TEST_F(StoppingRuns, AnOwnerThatGoesEndsItsRunsAndEmptiesItsQueue) {
+  for (const char* name : {"a1", "a2", "a3", "a4"}) start(name, "app");
+  ASSERT_TRUE(pump_until([&] { return started("a1") && started("a2"); }));
+  const pid_t a1_member = member("a1");
+  EXPECT_EQ(runner_.runs_of("app"), 4u);
+
+  runner_.cancel_owner("app");
+  auto& b = start("b", "tray");
+  ASSERT_TRUE(pump_until([&] { return started("b"); })) << "the next run starts at once";
+  ASSERT_TRUE(pump_until([&] { return runs_["a1"].done && runs_["a2"].done; }));
+  for (const char* name : {"a1", "a2", "a3", "a4"}) {
+    ASSERT_TRUE(runs_[name].done.has_value()) << name;
+    ASSERT_TRUE(*runs_[name].done) << name;
+    EXPECT_EQ((*runs_[name].done)->status.stopped, Stop::Cancelled) << name;
+    EXPECT_EQ((*runs_[name].done)->status.signal(), SIGKILL) << name;
+  }
+  EXPECT_FALSE(started("a3"));
+  EXPECT_FALSE(started("a4"));
+  EXPECT_TRUE(pump_until([&] { return process_gone(a1_member); }))
+      << "what a run started in its group goes with it";
+  EXPECT_EQ(runner_.runs_of("app"), 0u);
+
+  release("b");
+  ASSERT_TRUE(pump_until([&] { return b.done.has_value(); }));
+  ASSERT_TRUE(*b.done);
+  EXPECT_TRUE((*b.done)->status.success());
+}
+
+// A page stops one row: by the id it gave the run, queued or running, and only its own.
+TEST_F(StoppingRuns, OneRunIsCancelledByItsOwnersIdOnly) {
+  start("running", "app", "row-1");
+  start("other", "app", "row-2");
+  start("queued", "app", "row-3");
+  ASSERT_TRUE(pump_until([&] { return started("running") && started("other"); }));
+
+  EXPECT_FALSE(runner_.cancel("tray", "row-1")) << "another window's run is out of reach";
+  EXPECT_FALSE(runner_.cancel("app", "no-such-row"));
+  EXPECT_TRUE(runner_.cancel("app", "row-3"));
+  ASSERT_TRUE(runs_["queued"].done.has_value()) << "a queued run is answered at once";
+  EXPECT_EQ((*runs_["queued"].done)->status.stopped, Stop::Cancelled);
+  EXPECT_TRUE(runner_.cancel("app", "row-1"));
+  ASSERT_TRUE(pump_until([&] { return runs_["running"].done.has_value(); }));
+  EXPECT_EQ((*runs_["running"].done)->status.stopped, Stop::Cancelled);
+  EXPECT_FALSE(runner_.cancel("app", "row-1")) << "ended: nothing left to cancel";
+
+  release("other");
+  ASSERT_TRUE(pump_until([&] { return runs_["other"].done.has_value(); }));
+  EXPECT_TRUE((*runs_["other"].done)->status.success());
+  EXPECT_FALSE(started("queued"));
+}
+
+// At the exit nothing outlives the program and nothing more starts.
+TEST_F(StoppingRuns, StopEndsEveryRunningGroup) {
+  start("first", "app");
+  start("second", "tray");
+  start("third", "app");
+  ASSERT_TRUE(pump_until([&] { return started("first") && started("second"); }));
+  const pid_t first = member("first");
+  const pid_t second = member("second");
+  runner_.stop();
+  EXPECT_TRUE(pump_until([&] { return process_gone(first) && process_gone(second); }));
+  ASSERT_TRUE(pump_until([&] { return runs_["first"].done && runs_["second"].done; }));
+  EXPECT_EQ((*runs_["second"].done)->status.stopped, Stop::Cancelled);
+  EXPECT_FALSE(started("third"));
+}
+
+// A spawned run cancelled before its start never starts; its caller hears so.
+TEST_F(StoppingRuns, ASpawnCancelledBeforeItsStartNeverStarts) {
+  start("one", "app");
+  start("two", "app");
+  std::optional<Result<std::unique_ptr<Child>>> spawned;
+  runner_.spawn(
+      shell("touch \"$1\"", {(scratch_ / "spawned").string()}), {},
+      [&](Result<std::unique_ptr<Child>> child) { spawned = std::move(child); },
+      RunTag{"app", "later"});
+  EXPECT_TRUE(runner_.cancel("app", "later"));
+  ASSERT_TRUE(spawned.has_value());
+  ASSERT_FALSE(*spawned);
+  EXPECT_EQ(spawned->error(), "the run was cancelled before it started");
+  runner_.cancel_owner("app");
+  ASSERT_TRUE(pump_until([&] { return runs_["one"].done && runs_["two"].done; }));
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "spawned"));
 }
 
 TEST(ExitStatusText, CodesSignalsAndCores) {

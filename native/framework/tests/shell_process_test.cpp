@@ -100,9 +100,10 @@ class ShellProcess : public ::testing::Test {
     auto reach =
         std::make_shared<PathScope>(std::vector<std::string>{"$R/**"}, std::vector<std::string>{},
                                     PathScope::Variables{{"R", root}});
-    plugin->attach(events, folders, [reach](const std::string&) {
+    reach_of = [reach](const std::string&) {
       return [reach](const fs::path& path, PathAccess) { return reach->check(path.native()); };
-    });
+    };
+    plugin->attach(events, folders, reach_of);
   }
 
   void TearDown() override {
@@ -132,6 +133,20 @@ class ShellProcess : public ::testing::Test {
     return events_of;
   }
 
+  // Spawns a child that prints a line and then sleeps, on `channel`, and waits for the line:
+  // its pid, or -1 when it did not start.
+  int spawn_sleeper(const std::string& channel, json options = json::object()) {
+    auto& child = listen(channel);
+    auto spawned = call("spawn", {{"program", "exec-echo"},
+                                  {"args", {"--script", "out:up\\n", "sleep:30000"}},
+                                  {"onEvent", channel},
+                                  {"options", std::move(options)}});
+    EXPECT_TRUE(spawned.value) << spawned.error.value_or("");
+    if (!spawned.value) return -1;
+    EXPECT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+    return spawned.value->get<int>();
+  }
+
   json execute_json(const json& args) {
     auto answer = call("execute", {{"program", "exec-echo"}, {"args", args}});
     EXPECT_TRUE(answer.value) << answer.error.value_or("");
@@ -149,6 +164,7 @@ class ShellProcess : public ::testing::Test {
   EventBus events;
   std::vector<std::string> opened;
   std::map<std::string, ChildEvents> channels;
+  ShellPlugin::Reach reach_of;
   std::unique_ptr<ShellPlugin> plugin;
   testing::CallRecorder calls;
 };
@@ -178,7 +194,8 @@ TEST_F(ShellProcess, SpawnHandsEveryValueOverAsOneUnchangedArgument) {
   EXPECT_TRUE((*answer.value).is_number_integer());
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
   EXPECT_EQ(json::parse(child.joined("stdout")), json(kAwkwardValues));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", 0}, {"signal", nullptr}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", 0}, {"signal", nullptr}, {"stopped", nullptr}}));
 }
 
 TEST_F(ShellProcess, PositionalCommandsTakeLiteralsAndValidatedValuesOnly) {
@@ -267,8 +284,11 @@ TEST_F(ShellProcess, ExecuteAnswersCodeAndBothOutputsAlsoForAFailingProgram) {
   auto answer = call("execute", {{"program", "exec-echo"},
                                  {"args", {"--script", "out:hello\\n", "err:warn", "exit:3"}}});
   ASSERT_TRUE(answer.value) << answer.error.value_or("");
-  EXPECT_EQ(*answer.value,
-            (json{{"code", 3}, {"signal", nullptr}, {"stdout", "hello\n"}, {"stderr", "warn"}}));
+  EXPECT_EQ(*answer.value, (json{{"code", 3},
+                                 {"signal", nullptr},
+                                 {"stopped", nullptr},
+                                 {"stdout", "hello\n"},
+                                 {"stderr", "warn"}}));
 }
 
 TEST_F(ShellProcess, ExecuteFailsOnOutputThatIsNotUtf8) {
@@ -309,24 +329,22 @@ TEST_F(ShellProcess, SpawnCutsOutputIntoLinePiecesAndEndsLast) {
   EXPECT_EQ(
       child.pieces("error"),
       (std::vector<std::string>{"invalid utf-8 in the standard output at byte 0 of a piece"}));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", 4}, {"signal", nullptr}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", 4}, {"signal", nullptr}, {"stopped", nullptr}}));
   EXPECT_EQ(
       std::ranges::count_if(child.all, [](const json& e) { return e["kind"] == "terminated"; }), 1);
 }
 
 TEST_F(ShellProcess, KillEndsASpawnedChildWithSigkill) {
-  auto& child = listen("killed");
-  auto spawned = call("spawn", {{"program", "exec-echo"},
-                                {"args", {"--script", "out:up\\n", "sleep:30000"}},
-                                {"onEvent", "killed"}});
-  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
-  const int pid = spawned.value->get<int>();
-  ASSERT_TRUE(pump_until([&] { return !child.pieces("stdout").empty(); }));
+  const int pid = spawn_sleeper("killed");
+  ASSERT_GT(pid, 0);
+  const auto& child = channels["killed"];
 
   auto killed = call("kill", {{"cmd", "killChild"}, {"pid", pid}});
   EXPECT_TRUE(killed.value) << killed.error.value_or("");
   ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
-  EXPECT_EQ(child.all.back()["data"], (json{{"code", nullptr}, {"signal", SIGKILL}}));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", nullptr}}));
 
   // A child of ours that has ended: nothing to do, and no error.
   EXPECT_TRUE(call("kill", {{"pid", pid}}).value);
@@ -392,6 +410,58 @@ TEST_F(ShellProcess, KillAndInputRefuseProcessesSpawnDidNotStart) {
     EXPECT_TRUE(call("kill", bad).error->starts_with("invalid args `pid` for command `kill`: "))
         << bad.dump();
   }
+}
+
+// A spawned child is its window's: another window can neither end it nor write to it.
+TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
+  const int pid = spawn_sleeper("owned");
+  ASSERT_GT(pid, 0);
+  const auto& child = channels["owned"];
+
+  const auto from_tray = [&](const std::string& command, json args) {
+    return calls.call(*plugin, command, std::move(args), {.window = "tray", .scope = scope});
+  };
+  EXPECT_EQ(testing::error_of(from_tray("kill", {{"pid", pid}})),
+            fmt::format("refused to end process {}: another window started it", pid));
+  EXPECT_EQ(testing::error_of(from_tray("stdin_write", {{"pid", pid}, {"buffer", "x"}})),
+            fmt::format("refused to write to process {}: another window started it", pid));
+  EXPECT_FALSE(child.terminated());
+  EXPECT_TRUE(call("kill", {{"pid", pid}}).value);
+  EXPECT_TRUE(pump_until([&] { return child.terminated(); }));
+}
+
+// The runs a page names can be cancelled by that name, and an end we caused says why.
+TEST_F(ShellProcess, ANamedRunReportsItsCancel) {
+  process::Runner runner;
+  plugin->attach(events, folders, reach_of, &runner);
+  ASSERT_GT(spawn_sleeper("row", {{"runId", "row-7"}}), 0);
+  const auto& child = channels["row"];
+  EXPECT_FALSE(runner.cancel("tray", "row-7"));
+  EXPECT_TRUE(runner.cancel("app", "row-7"));
+  ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
+  EXPECT_EQ(child.all.back()["data"],
+            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", "cancelled"}}));
+
+  // An execute cancelled while it runs answers like any end, with the reason.
+  auto executed = calls.start(*plugin, "execute",
+                              {{"program", "exec-echo"},
+                               {"args", {"--script", "sleep:30000"}},
+                               {"options", {{"runId", "row-8"}}}},
+                              {.window = "app", .scope = scope});
+  ASSERT_TRUE(pump_until([&] { return runner.runs_of("app") == 1; }));
+  runner.cancel_owner("app");
+  const auto answer = testing::CallRecorder::wait(executed);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, (json{{"code", nullptr},
+                           {"signal", SIGKILL},
+                           {"stopped", "cancelled"},
+                           {"stdout", ""},
+                           {"stderr", ""}}));
+  for (const json& bad : {json(""), json(7)}) {
+    EXPECT_EQ(call("execute", {{"program", "exec-echo"}, {"options", {{"runId", bad}}}}).error,
+              "invalid args `options` for command `execute`: the run id must be a text");
+  }
+  plugin.reset();  // before its runner
 }
 
 TEST_F(ShellProcess, StdinWriteReachesASpawnedChild) {

@@ -12,10 +12,12 @@ namespace vantorel {
 namespace {
 
 // Camera raw files are read by the helper program beside the program, which loads LibRaw; its
-// answer has the same shape.
+// answer has the same shape. A hostile file gets no more of the machine than a header needs.
 nlohmann::json read_by_helper(const fw::Folders& folders, const std::filesystem::path& file) {
-  auto finished =
-      fw::process::run_here({folders.resource / "bin" / "picture-info", {file.string()}});
+  fw::process::Spec helper(folders.resource / "bin" / "picture-info", {file.string()});
+  helper.limits.memory = std::uint64_t{512} << 20;
+  helper.limits.time = std::chrono::seconds(30);
+  auto finished = fw::process::run_here(helper);
   if (!finished || !finished->status.success()) return pictures::reader_failed_answer();
   const auto parsed = nlohmann::json::parse(finished->out, nullptr, false);
   return pictures::checked_answer(parsed).value_or(pictures::reader_failed_answer());

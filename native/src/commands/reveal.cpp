@@ -12,6 +12,18 @@ namespace {
 constexpr const char* kCannotRun = "Error executing osascript: ";
 constexpr const char* kRefused = "Failed to highlight files in Finder: ";
 
+fw::Status open_folder_of(const std::string& path) {
+  auto file = fw::adopt(g_file_new_for_path(path.c_str()));
+  auto folder = fw::adopt(g_file_get_parent(file.get()));
+  if (!folder) return fw::fail(kRefused + std::string("the file has no folder"));
+  const fw::GCharPtr uri(g_file_get_uri(folder.get()));
+  GError* raw = nullptr;
+  const bool opened = g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw);
+  const fw::GErrorPtr error(raw);
+  if (!opened) return fw::fail(kRefused + std::string(error->message));
+  return {};
+}
+
 }  // namespace
 
 fw::Result<std::vector<std::string>> reveal_uris(const std::vector<std::string>& paths) {
@@ -56,8 +68,13 @@ fw::Status reveal_files(const std::vector<std::string>& paths,
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &list, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   fw::GErrorPtr call_error(raw);
-  if (!reply) return fw::fail(kRefused + std::string(call_error->message));
-  return {};
+  if (reply) return {};
+  // No file manager answers on this bus, and none can be started by its name: the folder of
+  // the first file opens with the desktop's folder handler instead, without the selection.
+  if (g_error_matches(call_error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)) {
+    return open_folder_of(paths.front());
+  }
+  return fw::fail(kRefused + std::string(call_error->message));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "commands/run_bin.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "commands/lossy_utf8.h"
 #include "commands/registry.h"
@@ -23,6 +24,7 @@ void print_block(std::FILE* to, const std::string& text) {
 struct RunBinArgs {
   std::string bin;
   std::vector<std::string> args;
+  std::optional<std::string> run_id;
 };
 
 // The child is the runner's to wait for: no thread of ours is held while the tool runs.
@@ -37,22 +39,42 @@ RunBinRules rules_for(const fw::Services& services, const std::string& label) {
   return rules;
 }
 
+// A run of the calling window: it ends when that window goes, or by its id.
 const Registered kRunBin("run_bin", [](fw::Services& services, fw::Call& call) -> fw::Status {
   const auto in = FW_TRY(fw::Args(call).read(fw::field("bin", &RunBinArgs::bin),
-                                             fw::field("args", &RunBinArgs::args)));
+                                             fw::field("args", &RunBinArgs::args),
+                                             fw::field("runId", &RunBinArgs::run_id)));
   // Taken before the call moves into the answer.
   const auto rules = rules_for(services, call.window_label());
-  run_bin(services.processes, in.bin, in.args, tool_library(services.folders), rules, stdout,
-          [answer = std::make_shared<fw::Call>(std::move(call))](
-              fw::Result<nlohmann::json> result) { answer->settle(std::move(result)); });
+  fw::process::RunTag tag{call.window_label(), in.run_id.value_or("")};
+  run_bin(
+      services.processes, in.bin, in.args, tool_library(services.folders), rules, stdout,
+      [answer = std::make_shared<fw::Call>(std::move(call))](fw::Result<nlohmann::json> result) {
+        answer->settle(std::move(result));
+      },
+      std::move(tag));
   return {};
 });
+
+// The status text of a run: how the child ended, or that we stopped it.
+std::string run_status(const fw::process::ExitStatus& status) {
+  switch (status.stopped) {
+    case fw::process::Stop::TimeLimit:
+      return "stopped at its time limit";
+    case fw::process::Stop::Cancelled:
+      return "cancelled";
+    case fw::process::Stop::None:
+      break;
+  }
+  return fw::process::exit_status_text(status.wait_status);
+}
 
 }  // namespace
 
 void run_bin(fw::process::Runner& processes, const std::string& bin,
              const std::vector<std::string>& args, const std::filesystem::path& library,
-             const RunBinRules& rules, std::FILE* print_to, RunBinDone done) {
+             const RunBinRules& rules, std::FILE* print_to, RunBinDone done,
+             fw::process::RunTag tag) {
   // Standard output only: the log file travels with bug reports and must not carry the
   // arguments (user paths) or the tools' output.
   print_block(print_to, "Running command: " + bin + " with args: " + list_form(args) + "\n");
@@ -82,19 +104,24 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
   fw::process::Spec spec(*program, std::move(checked->args));
   spec.name = bin;
   spec.environment = {"PATH=" + std::string(fw::kToolSearchPath)};
-  processes.run_to_end(std::move(spec), [print_to, done = std::move(done)](
-                                            fw::Result<fw::process::Finished> finished) {
-    if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));
-    const std::string status = fw::process::exit_status_text(finished->status.wait_status);
-    std::string out = decode_lossy_utf8(finished->out);
-    std::string err = decode_lossy_utf8(finished->err);
-    print_block(print_to, "Command executed, status: " + status + "\nstdout: " + out +
-                              "\nstderr: " + err + "\n");
-    if (finished->status.success()) {
-      return done(nlohmann::json::array({std::move(out), std::move(err)}));
-    }
-    done(fw::fail("Command failed with status: " + status + "\nStderr: " + err));
-  });
+  processes.run_to_end(
+      std::move(spec),
+      [print_to, done = std::move(done)](fw::Result<fw::process::Finished> finished) {
+        if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));
+        const std::string status = run_status(finished->status);
+        std::string out = decode_lossy_utf8(finished->out);
+        std::string err = decode_lossy_utf8(finished->err);
+        print_block(print_to, "Command executed, status: " + status + "\nstdout: " + out +
+                                  "\nstderr: " + err + "\n");
+        if (finished->status.success()) {
+          return done(nlohmann::json::array({std::move(out), std::move(err)}));
+        }
+        if (finished->status.stopped != fw::process::Stop::None) {
+          return done(fw::fail("Command " + status + "\nStderr: " + err));
+        }
+        done(fw::fail("Command failed with status: " + status + "\nStderr: " + err));
+      },
+      std::move(tag));
 }
 
 std::string list_form(const std::vector<std::string>& items) {

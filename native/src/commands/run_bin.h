@@ -29,12 +29,18 @@ struct RunBinRules {
 // folder of `library` that one of the window's named commands starts, and `args` must pass that
 // command's argument rule (the program gets them as the rule turns them out: paths with their
 // links resolved). The program runs with the system's PATH. The run waits its turn in
-// `processes`' tool queue; `done` gets the answer on the main thread (at once for a program
-// refused or not found). The progress lines go to `print_to` (standard output in the program).
-// Main thread only.
+// `processes`' tool queue as a run of `tag` (the calling window, and the page's run id if it
+// gave one); `done` gets the answer on the main thread (at once for a program refused or not
+// found). The progress lines go to `print_to` (standard output in the program). Main thread
+// only.
+//
+// Besides the exit-status failures, a run the runner stopped fails with
+// "Command stopped at its time limit" or "Command cancelled", then a line feed, "Stderr: " and
+// the error output so far.
 void run_bin(fw::process::Runner& processes, const std::string& bin,
              const std::vector<std::string>& args, const std::filesystem::path& library,
-             const RunBinRules& rules, std::FILE* print_to, RunBinDone done);
+             const RunBinRules& rules, std::FILE* print_to, RunBinDone done,
+             fw::process::RunTag tag = {});
 
 // ["a", "b"]: each element in double quotes, with quotes, backslashes and control characters
 // escaped by a backslash.

@@ -143,10 +143,10 @@ TEST(CommandLists, TheProgramHasItsOwnCommands) {
        {"run_bin", "decompress", "get_locale", "get_video_info", "register_hotkey",
         "get_constant_value", "get_mac_device_model", "fetch_image_as_base64",
         "get_system_architecture", "highlight_files_in_finder", "make_movable_by_background",
-        "read_hand_over_list", "read_picture_info"}) {
+        "read_hand_over_list", "read_picture_info", "cancel_run"}) {
     EXPECT_NE(program_commands().find(name), nullptr) << name;
   }
-  EXPECT_EQ(program_commands().rows().size(), 13u);
+  EXPECT_EQ(program_commands().rows().size(), 14u);
 }
 
 }  // namespace

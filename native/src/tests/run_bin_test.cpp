@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "sigkill", {"kill"}, "Command failed with status: signal: 9 (SIGKILL)\nStderr: dying"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A run we end says so instead of the signal that ended it, with what the tool wrote so far:
+// past its time limit, or cancelled by its window (queued or running).
+TEST_F(RunBin, StoppedRunsSayWhy) {
+  runner_.set_limits([](const fs::path&) {
+    fw::process::Limits limits;
+    limits.time = std::chrono::seconds(1);
+    return limits;
+  });
+  auto limited = run(tool_, {"hang", "half done"});
+  ASSERT_FALSE(limited);
+  EXPECT_EQ(limited.error(), "Command stopped at its time limit\nStderr: half done");
+  EXPECT_NE(printed_.find("Command executed, status: stopped at its time limit\n"),
+            std::string::npos);
+  runner_.set_limits(nullptr);
+
+  std::optional<fw::Result<json>> running;
+  run_bin(runner_, tool_, {"hang", "working"}, library_, rules_, stdout,
+          [&](fw::Result<json> answer) { running = std::move(answer); }, {"app", "row-1"});
+  ASSERT_TRUE(fw::testing::pump_until([&] { return runner_.runs_of("app") == 1; }));
+  // Another window's cancel reaches nothing.
+  EXPECT_FALSE(runner_.cancel("tray", "row-1"));
+  EXPECT_TRUE(runner_.cancel("app", "row-1"));
+  ASSERT_TRUE(fw::testing::pump_until([&] { return running.has_value(); }));
+  ASSERT_FALSE(*running);
+  // What it wrote depends on how far it got before the cancel.
+  EXPECT_TRUE(running->error().starts_with("Command cancelled\nStderr: ")) << running->error();
+}
 
 TEST_F(RunBin, ProgramsThatCannotStartFailWithTheSystemsCause) {
   const fs::path unreadable = tool_.parent_path() / "not-executable";

@@ -142,7 +142,6 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
           actions={
             state.processComplete ? (
               <CompletionActions
-                folder={state.options.outputFolder}
                 files={state.outputFiles}
                 instead={props.noOutputs}
                 onreset={() => batch.reset()}

@@ -1,7 +1,6 @@
 import type { ReactNode } from 'react';
 import { Icon } from '../../common/icons';
-import { commands, Command } from '../../framework';
-import { getOutputDir } from '../../engine/output';
+import { commands } from '../../framework';
 import { CloseCircle, Cross, Magnifier } from './glyphs';
 
 /** The X of a listed file. */
@@ -48,28 +47,25 @@ export function ProcessButton({ verb, busy, processing, disabled, onclick }: Pro
 }
 
 /**
- * Opens the output folder in the file manager and selects the written files there. A failure
- * is not shown: the button stays and can be pressed again.
+ * Has the file manager show the written files, selected, in one window (the native side opens
+ * their folder where no file manager can select). A failure is not shown: the button stays and
+ * can be pressed again.
  */
-export async function showInFinder(folder: string, files: readonly string[]): Promise<void> {
+export async function showInFinder(files: readonly string[]): Promise<void> {
   if (files.length === 0) return;
   try {
-    const directory = await getOutputDir(folder, files[0]);
-    void Command.create('open', [directory])
-      .execute()
-      .catch(() => undefined);
     await commands.highlightFilesInFinder(files);
   } catch {
     // Nothing to tell the user: the folder may be open already, the button still works.
   }
 }
 
-export function ShowInFinder({ folder, files }: { folder: string; files: readonly string[] }) {
+export function ShowInFinder({ files }: { files: readonly string[] }) {
   return (
     <button
       type="button"
       className="flex items-center justify-center gap-2 text-sm text-primary hover:opacity-90"
-      onClick={() => void showInFinder(folder, files)}
+      onClick={() => void showInFinder(files)}
       data-show-in-finder=""
     >
       <Magnifier width={16} height={16} />
@@ -83,19 +79,17 @@ export function ShowInFinder({ folder, files }: { folder: string; files: readonl
  * outputs shows), a rule, and "Reset".
  */
 export function CompletionActions({
-  folder,
   files,
   instead,
   onreset,
 }: {
-  folder: string;
   files: readonly string[];
   instead?: ReactNode;
   onreset: () => void;
 }) {
   return (
     <div className="flex flex-col gap-3">
-      {files.length > 0 ? <ShowInFinder folder={folder} files={files} /> : instead}
+      {files.length > 0 ? <ShowInFinder files={files} /> : instead}
       <hr className="border-t border-white/10" />
       <button type="button" className="extra-action" onClick={onreset} data-reset="">
         <Icon name="reset" size={16} />

@@ -113,11 +113,7 @@ export function SinglePicturePanel<E>(props: SinglePicturePanelProps<E>) {
                 {state.note === undefined ? null : (
                   <MessageTab message={state.note} class="text-yellow-200" />
                 )}
-                <CompletionActions
-                  folder={state.options.outputFolder}
-                  files={state.outputFiles}
-                  onreset={() => tool.reset()}
-                />
+                <CompletionActions files={state.outputFiles} onreset={() => tool.reset()} />
               </>
             ) : (
               <>

@@ -1,6 +1,8 @@
 // Calling the engine's functions in the tool window's page, through the test harness that page
 // loads under WebDriver.
 
+import { spawnSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
 import { IDENTIFIER, Profile, Running } from './program.mjs';
 import { installToolLibrary } from './tool_library.mjs';
 import { waitFor } from './wait.mjs';
@@ -37,8 +39,18 @@ export function call(app, path, ...args) {
   );
 }
 
-/** The program's private temporary folder of the profile. */
-export const tempFolder = (profile) => `${profile.tmp}/${IDENTIFIER}-${process.getuid()}`;
+/**
+ * The temporary folder of the profile's running launch: each launch has its own below the
+ * program's private folder, locked while it runs. A launch that only handed its files over to the
+ * running program leaves an unlocked one until the next start.
+ */
+export function tempFolder(profile) {
+  const root = `${profile.tmp}/${IDENTIFIER}-${process.getuid()}`;
+  const held = (name) => spawnSync('flock', ['-n', `${root}/${name}`, 'true']).status !== 0;
+  const launches = readdirSync(root).filter((name) => name.startsWith('run-') && held(name));
+  if (launches.length !== 1) throw new Error(`not one launch folder in ${root}: ${launches}`);
+  return `${root}/${launches[0]}`;
+}
 
 /** A video or audio job's reports once it has closed. */
 export async function closedJob(app, key) {

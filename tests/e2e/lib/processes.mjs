@@ -37,6 +37,20 @@ export function processTree(root) {
   return tree;
 }
 
+/**
+ * The processes of the tree below `root` whose `/proc/<pid>/<entry>` text (`comm`, `cmdline`)
+ * passes `matches`; one that ends while it is read drops out.
+ */
+export function treeWhere(root, entry, matches) {
+  return processTree(root).filter((pid) => {
+    try {
+      return matches(readFileSync(`/proc/${pid}/${entry}`, 'utf8'));
+    } catch {
+      return false;
+    }
+  });
+}
+
 export function isAlive(pid) {
   try {
     process.kill(pid, 0);

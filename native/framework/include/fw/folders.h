@@ -1,6 +1,7 @@
 #pragma once
 // The per-user folders of an application, resolved once at start from the environment the
 // desktop gives (XDG base directories) and the location of the running program.
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -15,7 +16,7 @@ struct Folders {
   std::filesystem::path app_config;  // ($XDG_CONFIG_HOME, else ~/.config)/<identifier>
   std::filesystem::path app_cache;   // ($XDG_CACHE_HOME, else ~/.cache)/<identifier>
   std::filesystem::path app_log;     // app_data/logs
-  std::filesystem::path temp;        // private to the user, see private_temp_dir
+  std::filesystem::path temp;        // this launch's own, below the private one: launch_temp_dir
   std::filesystem::path resource;    // the folder that holds the running program
 };
 
@@ -34,5 +35,18 @@ Result<std::filesystem::path> ensure_private_dir(const std::filesystem::path& pa
 // first), a new private folder "<identifier>-<uid>-XXXXXX" of an unpredictable name.
 Result<std::filesystem::path> private_temp_dir(const std::filesystem::path& system_temp,
                                                std::string_view identifier);
+
+// The temporary folder of this launch below `root` (the private temporary folder): a folder
+// "run-XXXXXX" of its own, locked for as long as this process lives, so that whatever a run
+// leaves there can go once the launch has ended, and never while it runs (another launch,
+// another window of this one). Made at the first call; later calls of this process answer the
+// same folder.
+Result<std::filesystem::path> launch_temp_dir(const std::filesystem::path& root);
+
+// Removes, with everything in them, the launch folders below `root` whose launch has ended (no
+// process holds their lock any more): what killed runs left behind. Only this user's folders of
+// that form are touched; the live launches' folders, this one's included, stay. Answers how
+// many folders went.
+std::size_t remove_ended_launch_dirs(const std::filesystem::path& root);
 
 }  // namespace fw

@@ -33,6 +33,9 @@ class Window {
     std::function<void(Window&, const WindowEvent&)> on_event;
     // The user asked to see an outside web address (a link, a new window): it is not shown here.
     std::function<void(Window&, const std::string& address)> on_outside_address;
+    // The page that was shown is gone (its web process ended, or another document replaced
+    // it): nothing it asked for has anyone to answer any more.
+    std::function<void(Window&)> on_page_gone;
     // The user dropped files on the window (before its page hears of them).
     std::function<void(Window&, const std::vector<std::string>& paths)> on_files_dropped;
   };
@@ -99,6 +102,8 @@ class Window {
   void apply_size_limits();
   void notify(const WindowEvent& event);
   void connect_signals();
+  // Its web process ended: the page comes back, unless it keeps ending the process.
+  void web_process_ended(WebKitWebProcessTerminationReason reason);
   gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
   WindowOptions options_;
@@ -112,6 +117,9 @@ class Window {
   // Tells the page the real paths of files dragged onto it; none when the options say so.
   std::unique_ptr<WindowDropTarget> drop_target_;
   bool pinned_off_taskbar_ = false;
+  // When its web process ended lately (monotonic microseconds), to stop reloading a page
+  // that ends it again at once.
+  std::vector<gint64> process_ends_;
   // The minimum in force: the configured one, lowered by set_size when a page asks for less.
   std::optional<int> min_width_;
   std::optional<int> min_height_;

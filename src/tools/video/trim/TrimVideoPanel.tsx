@@ -139,7 +139,6 @@ export default function TrimVideoPanel(props: ToolPanelProps) {
                   </>
                 ) : null}
                 <CompletionActions
-                  folder={options.outputFolder}
                   files={canceled ? [] : state.outputFiles}
                   onreset={() => tool.reset()}
                 />

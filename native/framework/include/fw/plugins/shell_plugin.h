@@ -17,7 +17,12 @@
 // Spawned children report through the event "shell://child/<channel>" (the channel the page
 // chose), payload {channel, kind, data}: kind "stdout"/"stderr" with one piece of output (up to
 // and including a line feed, else a carriage return; the rest at the end), "error" with a text
-// (a piece that is not UTF-8), and last "terminated" with {code, signal}.
+// (a piece that is not UTF-8), and last "terminated" with {code, signal, stopped}.
+//
+// Every run belongs to the window that started it: it ends when that window goes, and only
+// that window may kill a spawned child or write to it. The option `runId` names a run for
+// the program's cancel; `stopped` in execute's answer and in "terminated" is "time-limit" (the
+// program ran past its time limit), "cancelled", or null (it ended by itself, or by `kill`).
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -17,8 +17,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
 struct Checked {
   std::string shown;  // as the page named it: what errors and refusals show
   stdfs::path real;   // where the operation acts
@@ -128,20 +126,7 @@ Result<json> copy(const Checked& from, const Checked& to) {
   }
   const auto out = FW_TRY(
       open_named_file(to.real, O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777, to.shown));
-  std::string chunk(kCopyChunk, '\0');
-  for (;;) {
-    const auto got = ::read(in->get(), chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error("read", from.shown));
-    }
-    if (got == 0) break;
-    if (auto written = write_all(
-            out.get(), std::string_view(chunk).substr(0, static_cast<std::size_t>(got)), to.shown);
-        !written) {
-      return fail(std::move(written.error()));
-    }
-  }
+  FW_TRY(copy_bytes(in->get(), out.get(), from.shown, to.shown));
   return json();
 }
 
@@ -236,14 +221,22 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
     }
     return json();
   });
+  // With `trash`, the entry goes to the user's trash where its file system has one, else it is
+  // removed; the answer says which ("trashed" or "deleted").
   on_disk("remove", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto entry = FW_TRY(checked_path(state, call, args, true, PathAccess::Write));
-    const auto recursive = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("recursive", false));
+    const auto options = FW_TRY(args.object("options"));
+    const auto recursive = FW_TRY(options.get_or<bool>("recursive", false));
+    const auto trash = FW_TRY(options.get_or<bool>("trash", false));
     FW_TRY(movable(state, entry.real, entry.shown));
-    FW_TRY(remove_entry(call_scope(state, call, PathAccess::Write), entry.real, entry.shown,
-                        recursive));
+    const auto scope = call_scope(state, call, PathAccess::Write);
+    if (trash) return FW_TRY(trash_entry(scope, entry.real, entry.shown, recursive));
+    FW_TRY(remove_entry(scope, entry.real, entry.shown, recursive));
     return json();
   });
+  // With `noReplace`, an entry already at the new path (of any kind) is never replaced: the
+  // answer is false then and nothing changed, true once the entry is there; across file systems
+  // a file is copied and its source removed.
   on_disk("rename", [](State& state, const Call& call, const Args& args) -> Result<json> {
     const auto from = FW_TRY(
         checked_path(state, call, args, true, PathAccess::Write, "oldPath", "oldPathBaseDir"));
@@ -251,6 +244,8 @@ void add_path_commands(Commands& commands, const std::shared_ptr<State>& shared)
         checked_path(state, call, args, true, PathAccess::Write, "newPath", "newPathBaseDir"));
     FW_TRY(movable(state, from.real, from.shown));
     FW_TRY(movable(state, to.real, to.shown));
+    const auto no_replace = FW_TRY(FW_TRY(args.object("options")).get_or<bool>("noReplace", false));
+    if (no_replace) return FW_TRY(rename_no_replace(from.real, to.real, from.shown, to.shown));
     if (::rename(from.real.c_str(), to.real.c_str()) != 0) {
       return fail(os_error("rename", from.shown + " to " + to.shown));
     }

@@ -44,6 +44,8 @@ std::string os_error(std::string_view action, std::string_view path, int error);
 inline constexpr std::size_t kMaxWholeRead = std::size_t{256} << 20;
 Status write_all(int fd, std::string_view bytes, std::string_view path);
 Result<std::string> read_all(int fd, std::string_view path);
+// Copies the whole of `from` into `to` (both open), from where each stands.
+Status copy_bytes(int from, int to, std::string_view shown_from, std::string_view shown_to);
 
 // A whole read answered as raw bytes is sent from the open file as the page takes it, so only
 // the page holds it whole: the limit only keeps one page from taking the shared web process down.
@@ -156,6 +158,28 @@ bool matches(const PathScope& scope, std::string_view resolved);
 // else nothing is removed and the refusal names the first such entry.
 Status remove_entry(const PathScope& scope, const std::filesystem::path& real,
                     const std::string& shown, bool recursive);
+
+// Moves the entry at `from` (checked paths; `shown_*` as the page named them) to `to` unless an
+// entry of any kind, a dangling link too, stands there: false then, with nothing changed. Across
+// file systems a regular file is copied into `to`'s folder as a file without a name (else under
+// a private hidden name), which then gets the name without replacing, and the source goes; a
+// folder is not moved across file systems. An interruption leaves no partial file under `to`.
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const std::string& shown_from, const std::string& shown_to);
+// Its two steps, for the tests of the ways a file system may lack: within one file system
+// (no-replace rename, else a hard link, else an exclusive create renamed over), and the copy
+// into `to`'s folder (`nameless`: try a file without a name first), which leaves the source.
+// `shown` names the move in errors.
+Result<bool> place_within(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const std::string& shown);
+Result<bool> place_copy(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::string& shown_from, const std::string& shown, bool nameless);
+
+// Moves the entry at `real` to the user's trash (the freedesktop trash of its file system, as
+// the file managers do); where its file system has none, removes it as remove_entry does.
+// Answers "trashed" or "deleted".
+Result<std::string> trash_entry(const PathScope& scope, const std::filesystem::path& real,
+                                const std::string& shown, bool recursive);
 
 // ------------------------------------------------------------------ resources
 

@@ -45,6 +45,20 @@ Status write_all(int fd, std::string_view bytes, std::string_view path) {
   return {};
 }
 
+Status copy_bytes(int from, int to, std::string_view shown_from, std::string_view shown_to) {
+  std::string chunk(kChunk, '\0');
+  for (;;) {
+    const auto got = ::read(from, chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error("read", shown_from));
+    }
+    if (got == 0) return {};
+    FW_TRY(
+        write_all(to, std::string_view(chunk).substr(0, static_cast<std::size_t>(got)), shown_to));
+  }
+}
+
 Result<UniqueFd> open_named_file(const std::filesystem::path& real, int flags, mode_t mode,
                                  std::string_view shown) {
   // A FIFO or a device would hold the worker in open() or read() for as long as it likes.

@@ -150,8 +150,10 @@ class Watch {
         auto watch = window->second.find(id);
         if (watch == window->second.end()) return;
         for (const auto& path : folders) {
-          if (auto made = watch->second->monitor(path); !made) {
-            log::warn(kTarget, "cannot watch a new folder: " + made.error());
+          // Not the refusal's text: it names the user's folder, and the log travels with bug
+          // reports.
+          if (!watch->second->monitor(path)) {
+            log::warn(kTarget, "cannot watch a new folder below a watched one");
           }
         }
       });

@@ -35,11 +35,14 @@ constexpr const char* kTarget = "fw::shell";
 // How many ended children `kill` still recognises, so a kill racing the end does nothing.
 constexpr std::size_t kRememberedEnds = 256;
 
+// How a child ended; `stopped` says when we ended it (its time limit, a cancel).
 json exit_json(const ExitStatus& status) {
   const auto code = status.code();
   const auto signal = status.signal();
+  const char* stopped = process::stop_name(status.stopped);
   return {{"code", code ? json(*code) : json(nullptr)},
-          {"signal", signal ? json(*signal) : json(nullptr)}};
+          {"signal", signal ? json(*signal) : json(nullptr)},
+          {"stopped", stopped ? json(stopped) : json(nullptr)}};
 }
 
 // Byte offset of the first invalid UTF-8 sequence, if any.
@@ -50,9 +53,11 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
 }
 
 // The page's options of execute and spawn: a working folder (the command's rule decides
-// whether it takes one and where), and nothing that reaches into the child's environment.
+// whether it takes one and where), the page's id of the run (to cancel it), and nothing that
+// reaches into the child's environment.
 struct RunOptions {
   std::optional<std::string> cwd;
+  std::string run_id;
 };
 
 Result<RunOptions> parse_options(const Args& args) {
@@ -77,6 +82,12 @@ Result<RunOptions> parse_options(const Args& args) {
   if (auto cwd = given.find("cwd"); cwd != given.end() && !cwd->is_null()) {
     if (!cwd->is_string()) return fail(args.invalid("options", "the working folder is no text"));
     options.cwd = cwd->get<std::string>();
+  }
+  if (auto id = given.find("runId"); id != given.end() && !id->is_null()) {
+    if (!id->is_string() || id->get_ref<const std::string&>().empty()) {
+      return fail(args.invalid("options", "the run id must be a text"));
+    }
+    options.run_id = id->get<std::string>();
   }
   return options;
 }
@@ -155,6 +166,7 @@ struct ShellPlugin::State {
   struct Spawned {
     std::string name;
     std::string channel;
+    std::string owner;  // the window that spawned it: the only one that may end it or write to it
     std::unique_ptr<Child> child;
     PieceSplitter out;
     PieceSplitter err;
@@ -177,6 +189,7 @@ struct ShellPlugin::State {
     process::Runner::Ticket ticket;
     std::shared_ptr<Call> answer;
     std::string name;
+    std::string owner;  // the window that spawned it: the only one that may withdraw it
   };
   std::map<std::string, Waiting> waiting;
   std::deque<int> ended;
@@ -184,7 +197,7 @@ struct ShellPlugin::State {
   Status execute(Call& call);
   Status spawn(Call& call);
   Result<json> kill(const Call& call);
-  Result<json> stop_channel(const std::string& channel);
+  Result<json> stop_channel(const Call& call, const std::string& channel);
   Status stdin_write(Call& call);
   Status open(Call& call);
 
@@ -248,26 +261,30 @@ Status ShellPlugin::State::execute(Call& call) {
   auto name = FW_TRY(args.get<std::string>("program"));
   auto options = FW_TRY(parse_options(args));
   auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
+  process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
-  runner->run_to_end(std::move(spec), [answer, name](Result<process::Finished> finished) {
-    if (!finished) {
-      answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
-      return;
-    }
-    log::debug(kTarget, fmt::format("`{}` ended", name));
-    for (auto [text, stream] : {std::pair{&finished->out, "standard output"},
-                                std::pair{&finished->err, "error output"}}) {
-      if (auto bad = invalid_utf8_at(*text)) {
-        answer->reject(
-            fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
-        return;
-      }
-    }
-    json result = exit_json(finished->status);
-    result["stdout"] = std::move(finished->out);
-    result["stderr"] = std::move(finished->err);
-    answer->resolve(std::move(result));
-  });
+  runner->run_to_end(
+      std::move(spec),
+      [answer, name](Result<process::Finished> finished) {
+        if (!finished) {
+          answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
+          return;
+        }
+        log::debug(kTarget, fmt::format("`{}` ended", name));
+        for (auto [text, stream] : {std::pair{&finished->out, "standard output"},
+                                    std::pair{&finished->err, "error output"}}) {
+          if (auto bad = invalid_utf8_at(*text)) {
+            answer->reject(
+                fmt::format("invalid utf-8 in the {} of `{}` at byte {}", stream, name, *bad));
+            return;
+          }
+        }
+        json result = exit_json(finished->status);
+        result["stdout"] = std::move(finished->out);
+        result["stderr"] = std::move(finished->err);
+        answer->resolve(std::move(result));
+      },
+      std::move(tag));
   return {};
 }
 
@@ -286,6 +303,7 @@ Status ShellPlugin::State::spawn(Call& call) {
   Spawned* raw = record->get();
   raw->name = name;
   raw->channel = std::move(channel);
+  raw->owner = call.window_label();
   ChildHandlers handlers;
   handlers.on_output = [this, raw](Stream stream, std::string_view bytes) {
     auto& splitter = stream == Stream::Stdout ? raw->out : raw->err;
@@ -303,6 +321,7 @@ Status ShellPlugin::State::spawn(Call& call) {
     spawned.erase(pid);
   };
   spec.input = process::Input::Pipe;
+  process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
   auto started = std::make_shared<bool>(false);
   const auto ticket = runner->spawn(
@@ -321,15 +340,22 @@ Status ShellPlugin::State::spawn(Call& call) {
         std::erase(ended, pid);
         spawned[pid] = std::move(*record);
         answer->resolve(pid);
-      });
-  if (!*started) waiting.insert_or_assign(raw->channel, Waiting{ticket, answer, name});
+      },
+      std::move(tag));
+  if (!*started) {
+    waiting.insert_or_assign(raw->channel, Waiting{ticket, answer, name, raw->owner});
+  }
   return {};
 }
 
 // A spawn named by its channel: one that waits for its turn is withdrawn (its spawn call fails
 // and it never starts), one that runs is ended; one that has ended, or is unknown, is left.
-Result<json> ShellPlugin::State::stop_channel(const std::string& channel) {
+Result<json> ShellPlugin::State::stop_channel(const Call& call, const std::string& channel) {
   if (auto found = waiting.find(channel); found != waiting.end()) {
+    if (found->second.owner != call.window_label()) {
+      return fail(
+          fmt::format("refused to stop `{}`: another window started it", found->second.name));
+    }
     auto entry = std::move(found->second);
     waiting.erase(found);
     if (runner->withdraw(entry.ticket)) {
@@ -340,6 +366,9 @@ Result<json> ShellPlugin::State::stop_channel(const std::string& channel) {
   }
   for (auto& [pid, child] : spawned) {
     if (child->channel == channel) {
+      if (child->owner != call.window_label()) {
+        return fail(fmt::format("refused to end process {}: another window started it", pid));
+      }
       FW_TRY(child->child->kill());
       break;
     }
@@ -354,10 +383,13 @@ Result<json> ShellPlugin::State::kill(const Call& call) {
     if (!valid_channel(channel)) {
       return fail(args.mismatch("channel", channel, "a channel id of a spawn"));
     }
-    return stop_channel(channel);
+    return stop_channel(call, channel);
   }
   const auto pid = FW_TRY(pid_argument(args));
   if (auto found = spawned.find(pid); found != spawned.end()) {
+    if (found->second->owner != call.window_label()) {
+      return fail(fmt::format("refused to end process {}: another window started it", pid));
+    }
     FW_TRY(found->second->child->kill());
     return nullptr;
   }
@@ -376,6 +408,9 @@ Status ShellPlugin::State::stdin_write(Call& call) {
         recently_ended(pid)
             ? fmt::format("cannot write to process {}: it has ended", pid)
             : fmt::format("refused to write to process {}: it was not started by spawn", pid));
+  }
+  if (found->second->owner != call.window_label()) {
+    return fail(fmt::format("refused to write to process {}: another window started it", pid));
   }
   auto answer = std::make_shared<Call>(std::move(call));
   found->second->child->write_input(std::move(bytes),
