@@ -367,6 +367,10 @@ TEST_F(ShellProcess, KillByChannelWithdrawsAWaitingSpawnAndEndsARunningOne) {
   fs::remove(marker);
 
   auto second = spawn("second", {"--script", "out:never\n"});
+  // Only the window that spawned it may withdraw it.
+  EXPECT_EQ(testing::error_of(calls.call(*plugin, "kill", {{"channel", "second"}},
+                                         {.window = "tray", .scope = scope})),
+            "refused to stop `exec-echo`: another window started it");
   EXPECT_TRUE(call("kill", {{"cmd", "killChild"}, {"channel", "second"}}).value);
   EXPECT_EQ(testing::error_of(testing::CallRecorder::wait(second)),
             "`exec-echo` was stopped before it started");
@@ -422,6 +426,8 @@ TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
     return calls.call(*plugin, command, std::move(args), {.window = "tray", .scope = scope});
   };
   EXPECT_EQ(testing::error_of(from_tray("kill", {{"pid", pid}})),
+            fmt::format("refused to end process {}: another window started it", pid));
+  EXPECT_EQ(testing::error_of(from_tray("kill", {{"channel", "owned"}})),
             fmt::format("refused to end process {}: another window started it", pid));
   EXPECT_EQ(testing::error_of(from_tray("stdin_write", {{"pid", pid}, {"buffer", "x"}})),
             fmt::format("refused to write to process {}: another window started it", pid));
