@@ -377,7 +377,8 @@ TEST_F(ShellProcess, KillByChannelWithdrawsAWaitingSpawnAndEndsARunningOne) {
 
   EXPECT_TRUE(call("kill", {{"channel", "first"}}).value);
   ASSERT_TRUE(pump_until([&] { return channels["first"].terminated(); }));
-  EXPECT_EQ(channels["first"].all.back()["data"], (json{{"code", nullptr}, {"signal", SIGKILL}}));
+  EXPECT_EQ(channels["first"].all.back()["data"],
+            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", nullptr}}));
   // The slot is free again, and the withdrawn spawn did not take it.
   EXPECT_EQ(one_slot.busy(), 0u);
   EXPECT_FALSE(started_any());
