@@ -26,15 +26,15 @@ export default defineConfig({
         entryFileNames: 'assets/[name]-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
-        // Stable names for the shared chunks: third-party code and our common page parts.
-        // Style sheets stay with the pages that link them: a shared chunk would hand every
-        // page the tray's and the tool panels' rules as well.
+        // Every page loads only the modules it imports: Rollup groups them by the pages that
+        // share them, and a service that one form or a release-only path needs is imported
+        // there, lazily. React gets a stable name; groups too small to be worth a request of
+        // their own join another as long as no page runs code it did not run before.
         manualChunks(id) {
-          if (/\.css($|\?)/.test(id)) return undefined;
-          if (id.includes('/node_modules/')) return 'lib';
-          if (id.includes('/src/common/')) return 'common';
+          if (/\/node_modules\/(react|react-dom|scheduler)\//.test(id)) return 'react';
           return undefined;
         },
+        experimentalMinChunkSize: 10_000,
       },
     },
   },
@@ -43,5 +43,8 @@ export default defineConfig({
     environment: 'node',
     restoreMocks: true,
     unstubGlobals: true,
+    // Many tests load their module afresh; on a machine shared with other builds the first
+    // load alone can take seconds, which is no fault of the code under test.
+    testTimeout: 20_000,
   },
 });

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { availableParallelism } from 'node:os';
 import { startEngine } from '../tests/e2e/lib/engine_page.mjs';
 import { waitFor } from '../tests/e2e/lib/wait.mjs';
+import { startCallProbe, stopCallProbe } from './call_probe.mjs';
 import { fixed, percentile, stopLeftovers } from './launch.mjs';
 
 const [program, photosText = '100'] = process.argv.slice(2);
@@ -61,20 +62,7 @@ try {
   );
 
   // A worker-pool command from the tray window, one after another, for as long as the batch runs.
-  await app.execute(
-    'tray',
-    `window.__probe = { latencies: [], running: true };
-     (async () => {
-       while (window.__probe.running) {
-         const started = performance.now();
-         await window.__FW__.invoke('plugin:fs|exists', { path: arguments[0] });
-         window.__probe.latencies.push(performance.now() - started);
-         await new Promise((resolve) => setTimeout(resolve, 5));
-       }
-     })();
-     return true;`,
-    [inputs],
-  );
+  await startCallProbe(app, 'tray', inputs);
   const out = join(profile.home, 'WebP');
   mkdirSync(out);
   // The batch outlasts one WebDriver script (30 s), so it is started here and polled for.
@@ -100,10 +88,7 @@ try {
     what: 'the engine batch to end',
   });
   if (engine.error) throw new Error(engine.error);
-  const latencies = await app.execute(
-    'tray',
-    'window.__probe.running = false; return window.__probe.latencies;',
-  );
+  const latencies = await stopCallProbe(app, 'tray');
   const engineSeconds = engine.ms / 1000;
   const p99 = percentile(latencies, 99);
   console.log(`${files.length} JPEG photos (4000x3000) to WebP on ${cores} cores:`);

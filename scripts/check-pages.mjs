@@ -2,7 +2,9 @@
 // Checks the web build in dist/ against what the native asset table and its
 // content-security policy rely on: each of the six pages loads exactly one external
 // module script from /assets/ and carries no inline script or style of any kind, so
-// the only page hash is that of the empty text and no nonce is ever needed.
+// the only page hash is that of the empty text and no nonce is ever needed. It then prints
+// what each page loads before it can run: its entry script with every script that one
+// imports statically, and its style sheets (what it may import later is not counted).
 // Usage: node scripts/check-pages.mjs [dist-folder]
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
@@ -82,6 +84,35 @@ export function checkPage(html, exists) {
   return problems;
 }
 
+// Static imports of a built module: `import"./x.js"` and `from"./x.js"`, never `import("./x.js")`.
+const STATIC_IMPORT = /(?:\bfrom|\bimport)\s*["']\.\/([^"']+\.js)["']/g;
+
+/**
+ * The scripts and style sheets a page loads before it runs, with their sizes in bytes;
+ * `read(path)` gives the text of a root-relative path of the build.
+ */
+export function pageLoad(html, read) {
+  const tags = startTags(html.replace(/<!--[\s\S]*?-->/g, ''));
+  const styles = tags
+    .filter((t) => t.name === 'link' && t.attrs.get('rel') === 'stylesheet')
+    .map((t) => t.attrs.get('href'));
+  const entry = tags.find((t) => t.name === 'script')?.attrs.get('src');
+  const scripts = [];
+  const pending = entry === undefined ? [] : [entry];
+  while (pending.length > 0) {
+    const script = pending.pop();
+    if (scripts.includes(script)) continue;
+    scripts.push(script);
+    const folder = script.slice(0, script.lastIndexOf('/') + 1);
+    for (const m of read(script).matchAll(STATIC_IMPORT)) pending.push(folder + m[1]);
+  }
+  const size = (path) => Buffer.byteLength(read(path));
+  return {
+    scripts: scripts.map((path) => ({ path, bytes: size(path) })),
+    styles: styles.map((path) => ({ path, bytes: size(path) })),
+  };
+}
+
 function htmlFiles(dir, root = dir) {
   return readdirSync(dir).flatMap((name) => {
     const path = join(dir, name);
@@ -123,6 +154,19 @@ function main() {
     return 1;
   }
   console.log(`check-pages: ${PAGES.length} pages OK in ${dist}`);
+  const read = (path) => readFileSync(join(dist, path), 'utf8');
+  const kB = (bytes) => `${(bytes / 1000).toFixed(1)} kB`.padStart(9);
+  const total = (files) => files.reduce((sum, file) => sum + file.bytes, 0);
+  console.log('loaded before a page runs (scripts; style sheets):');
+  for (const page of PAGES) {
+    const { scripts, styles } = pageLoad(read(page), read);
+    const largest = [...scripts].sort((a, b) => b.bytes - a.bytes)[0];
+    console.log(
+      `  ${page.padEnd(16)} ${String(scripts.length).padStart(2)} scripts ${kB(total(scripts))};` +
+        ` ${styles.length} sheets ${kB(total(styles))}; largest ${largest.path.slice(8)}` +
+        ` ${kB(largest.bytes).trim()}`,
+    );
+  }
   return 0;
 }
 

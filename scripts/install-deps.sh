@@ -14,6 +14,7 @@ test_pkgs=(
   libgtest-dev googletest xvfb xauth dbus webkit2gtk-driver python3 xdotool minisign
   clang-16 libclang-rt-16-dev
   xfwm4 xfce4-panel trayer x11-utils imagemagick libheif-dev
+  libheif-examples
 )
 # The programs behind the tool archives, which the build checks and the program runs.
 repo="$(cd "$(dirname "$0")/.." && pwd)"

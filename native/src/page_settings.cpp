@@ -28,6 +28,12 @@ constexpr std::array kSources = {
     PageSettingSource{"SYSTEM_REPORT_EMAIL", "support.system_report_sender"},
     // Opened in the user's browser, never requested by a page.
     PageSettingSource{"COMMUNITY_CHAT_URL", "endpoints.community_chat"},
+    // The video platform as the download tools know it: the domain their address fields take,
+    // the embedded player the preview frame shows (below the address the frame policy admits)
+    // and the share identifier the preview passes along.
+    PageSettingSource{"VIDEO_PLATFORM_DOMAIN", "video_platform.domain"},
+    PageSettingSource{"VIDEO_PLATFORM_EMBED", "endpoints.video_platform_web", "/embed"},
+    PageSettingSource{"VIDEO_PLATFORM_SHARE_ID", "video_platform.share_id"},
 };
 
 // Lists of texts, by page name and setting.

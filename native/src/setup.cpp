@@ -7,12 +7,12 @@
 
 #include "commands/hand_over_list.h"
 #include "commands/hotkey.h"
-#include "commands/lossy_utf8.h"
 #include "commands/tool_paths.h"
 #include "fw/app.h"
 #include "fw/log.h"
 #include "fw/process.h"
 #include "fw/store.h"
+#include "fw/utf8.h"
 #include "log_target.h"
 #include "shell/app_menu.h"
 #include "shell/identifiers.h"
@@ -41,7 +41,7 @@ fw::Status enable_finder_sync_extension(fw::App& app) {
     return fw::fail(std::move(text));
   }
   // As the tool printed it: invalid UTF-8 becomes U+FFFD, a final line break stays.
-  std::string stderr_text = decode_lossy_utf8(finished->err);
+  std::string stderr_text = fw::decode_lossy_utf8(finished->err);
   if (!finished->status.success()) {
     fw::log::error(kLogTarget, "Failed to enable Finder Sync extension: " + stderr_text);
     return fw::fail(std::move(stderr_text));

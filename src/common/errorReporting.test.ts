@@ -31,14 +31,14 @@ describe('error reporting', () => {
   it('starts nothing in a development build', async () => {
     vi.stubEnv('PROD', false);
     const { Sentry, reporting } = await load({});
-    reporting.startErrorReporting();
+    await reporting.startErrorReporting();
     expect(Sentry.init).not.toHaveBeenCalled();
   });
 
   it('starts with the fixed rates, masking everything in replays', async () => {
     vi.stubEnv('PROD', true);
     const { Sentry, reporting } = await load({});
-    reporting.startErrorReporting();
+    await reporting.startErrorReporting();
     const options = vi.mocked(Sentry.init).mock.calls[0]?.[0];
     expect(options).toMatchObject({
       dsn: DSN,
@@ -72,7 +72,7 @@ describe('error reporting', () => {
   ])('sets the user once the store has loaded: %s', async (_case, stored, user) => {
     vi.stubEnv('PROD', true);
     const { Sentry, reporting, store } = await load(stored);
-    reporting.startErrorReporting();
+    await reporting.startErrorReporting();
     await settle();
     expect(Sentry.setUser).not.toHaveBeenCalled();
     await store.loadStore();
@@ -84,7 +84,7 @@ describe('error reporting', () => {
     vi.stubEnv('PROD', true);
     vi.stubGlobal('__FW_PAGE_SETTINGS__', {});
     const { Sentry, reporting } = await load({});
-    reporting.startErrorReporting();
+    await reporting.startErrorReporting();
     expect(Sentry.init).not.toHaveBeenCalled();
   });
 });

@@ -1,23 +1,26 @@
 // Error reporting of a page: uncaught errors, performance traces and a sample of sessions go to
-// the error-reporting service, in release builds only. Pages that want it call
-// startErrorReporting while their modules load.
-import * as Sentry from '@sentry/react';
+// the error-reporting service, in release builds only. Pages start it through
+// startReleaseServices; the reporter's code loads only when the installation names a service.
+import type * as SentryModule from '@sentry/react';
 import { isRelease } from './buildMode';
 import { serviceSetting } from './serviceSettings';
 import { store, type StoreManager } from './store';
 
+/** The reporter's module, loaded on demand. */
+type SentryApi = typeof SentryModule;
+
 /** The reporter's options for this installation, or undefined when it names no service. */
-export function errorReportingOptions(): Sentry.BrowserOptions | undefined {
+export function errorReportingOptions(sentry: SentryApi): SentryModule.BrowserOptions | undefined {
   const dsn = serviceSetting('ERROR_REPORTING_DSN');
   if (dsn === undefined) return undefined;
   const website = serviceSetting('PRODUCT_WEBSITE');
   return {
     dsn,
     integrations: [
-      Sentry.browserTracingIntegration(),
+      sentry.browserTracingIntegration(),
       // Replays show names, paths, texts and password fields: every text and input stays
       // masked and media blocked, and no request or answer content is captured.
-      Sentry.replayIntegration({
+      sentry.replayIntegration({
         maskAllText: true,
         maskAllInputs: true,
         blockAllMedia: true,
@@ -40,9 +43,9 @@ function escapeRegExp(text: string): string {
 /**
  * The reporter's user from the loaded store: the id always, the name only when one is stored.
  */
-export async function errorReportingUser(source: StoreManager = store): Promise<Sentry.User> {
+export async function errorReportingUser(source: StoreManager = store): Promise<SentryModule.User> {
   const [uid, name] = await Promise.all([source.get('uid'), source.get('name')]);
-  const user: Sentry.User = {};
+  const user: SentryModule.User = {};
   if (typeof uid === 'string') user.id = uid;
   if (typeof name === 'string' && name !== '') user.username = name;
   return user;
@@ -52,9 +55,10 @@ export async function errorReportingUser(source: StoreManager = store): Promise<
  * Starts the reporter (release builds with a configured service only) and gives it the user
  * once the page's store has loaded; reports made before that carry no user.
  */
-export function startErrorReporting(): void {
-  if (!isRelease()) return;
-  const options = errorReportingOptions();
+export async function startErrorReporting(): Promise<void> {
+  if (!isRelease() || serviceSetting('ERROR_REPORTING_DSN') === undefined) return;
+  const Sentry = await import('@sentry/react');
+  const options = errorReportingOptions(Sentry);
   if (options === undefined) return;
   Sentry.init(options);
   void store

@@ -32,7 +32,13 @@ export type ServiceSettingName =
   /** The sender address of the reports the program sends by itself. */
   | 'SYSTEM_REPORT_EMAIL'
   /** Invite link of the community chat. */
-  | 'COMMUNITY_CHAT_URL';
+  | 'COMMUNITY_CHAT_URL'
+  /** The video platform's domain, as the download tools' address fields take it. */
+  | 'VIDEO_PLATFORM_DOMAIN'
+  /** Address of the platform's embedded player; a video's id follows it after "/". */
+  | 'VIDEO_PLATFORM_EMBED'
+  /** The share identifier the player preview passes as `si`. */
+  | 'VIDEO_PLATFORM_SHARE_ID';
 
 /** Settings that hold a list of texts. */
 export type ServiceListName =

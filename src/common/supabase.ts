@@ -1,5 +1,6 @@
-// The page's client of the hosted database, made on first use.
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+// The page's client of the hosted database, made on first use: only the feedback and bug-report
+// forms send through it, so its code loads then and no page carries it from the start.
+import type { SupabaseClient } from '@supabase/supabase-js';
 import { getConstantValue } from './constants';
 import { serviceSetting } from './serviceSettings';
 
@@ -15,6 +16,7 @@ export async function getSupabase(): Promise<SupabaseClient> {
   if (url === undefined) throw new Error('hosted database address is not configured');
   const key = await getConstantValue('SUPABASE_ANON_KEY');
   if (key === null) throw new Error('hosted database key is not configured');
+  const { createClient } = await import('@supabase/supabase-js');
   client = createClient(url, key);
   return client;
 }

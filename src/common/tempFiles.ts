@@ -47,11 +47,12 @@ export async function getTempFile(filename: string): Promise<string> {
 }
 
 /**
- * A name beside `target`, private to one write. Not a hidden name: the pages' file-system
- * scope never reaches hidden files.
+ * A name beside `target`, private to one write: short, so it fits wherever the target's name
+ * does, however long that is. Not a hidden name: the pages' file-system scope never reaches
+ * hidden files.
  */
 export function partialPath(target: string): string {
-  return `${target}.${randomId(8)}.partial`;
+  return `${target.slice(0, target.lastIndexOf('/') + 1)}${randomId(12)}.partial`;
 }
 
 /**

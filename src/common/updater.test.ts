@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeProgram, settle, type FakeProgram } from './testServices';
+import { updater as platformUpdater } from '../framework';
 import { CHECK_PERIOD_MS, Updater } from './updater';
+
+const platformCheck = () => platformUpdater.check();
 
 const OFFER = {
   rid: 3,
@@ -145,6 +148,30 @@ describe('installAvailableUpdate', () => {
     await Promise.all([first, second]);
     expect(commands().filter((c) => c !== 'plugin:updater|enabled')).toEqual([
       'plugin:updater|check',
+      'plugin:updater|download',
+      'plugin:updater|install',
+    ]);
+  });
+
+  it("joins the tool window prompt's installation from the About pane, and the other way", async () => {
+    const { program, updater, commands } = page({ offer: true });
+    let finish: () => void = () => undefined;
+    program.fw.handle(
+      'plugin:updater|download',
+      () => new Promise<null>((resolve) => (finish = () => resolve(null))),
+    );
+    const offered = await platformCheck();
+    const events: string[] = [];
+    const prompt = updater.installUpdate(offered, (event) => events.push(event.event));
+    expect(updater.isInstalling).toBe(true);
+    await updater.checkForUpdates();
+    const about = updater.installAvailableUpdate();
+    expect(about).toBe(prompt);
+    await settle();
+    finish();
+    await Promise.all([prompt, about]);
+    expect(updater.isInstalling).toBe(false);
+    expect(commands().filter((c) => /download|install/.test(c))).toEqual([
       'plugin:updater|download',
       'plugin:updater|install',
     ]);

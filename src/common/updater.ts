@@ -19,6 +19,12 @@ const realClock: CheckerClock = {
 
 type CheckerState = 'idle' | 'starting' | 'running' | 'off';
 
+/** What an installation needs of an update. */
+export interface Installable {
+  download(onEvent?: (event: platform.DownloadEvent) => void): Promise<void>;
+  install(): Promise<void>;
+}
+
 export class Updater {
   private available: platform.Update | null = null;
   private checker: CheckerState = 'idle';
@@ -81,13 +87,31 @@ export class Updater {
    * button never stage one package twice.
    */
   installAvailableUpdate(): Promise<void> {
-    if (this.installing !== undefined) return this.installing;
     const update = this.available;
+    if (this.installing === undefined && update === null) return Promise.resolve();
+    return this.installUpdate(update);
+  }
+
+  /**
+   * Downloads and installs `update` for the next launch, reporting the download to `onEvent`.
+   * One installation at a time in the page: a call while one runs (the tool window's prompt,
+   * its About pane, the hourly tick) joins it, and its download events go to the first caller.
+   */
+  installUpdate(
+    update: Installable | null,
+    onEvent?: (event: platform.DownloadEvent) => void,
+  ): Promise<void> {
+    if (this.installing !== undefined) return this.installing;
     if (update === null) return Promise.resolve();
-    this.installing = install(update).finally(() => {
+    this.installing = install(update, onEvent).finally(() => {
       this.installing = undefined;
     });
     return this.installing;
+  }
+
+  /** Whether an installation is running in the page. */
+  get isInstalling(): boolean {
+    return this.installing !== undefined;
   }
 
   // A failed check or install ends the tick quietly: the next one comes an hour later.
@@ -101,9 +125,12 @@ export class Updater {
   }
 }
 
-async function install(update: platform.Update): Promise<void> {
+async function install(
+  update: Installable,
+  onEvent?: (event: platform.DownloadEvent) => void,
+): Promise<void> {
   info('Downloading update...');
-  await update.download();
+  await update.download(onEvent);
   info('Installing update...');
   await update.install();
   info('Update have been installed and will take effect upon the next launch.');

@@ -17,6 +17,32 @@ export type FailureKind =
   /** Any other step: a file operation, or a check of the engine's own. */
   | 'step';
 
+/**
+ * What the engine found out went wrong, beyond how a program ended: the sentence a user reads
+ * is chosen by it (see failureSentence.ts).
+ */
+export type Problem =
+  /** The input is damaged, or is not what its name says. */
+  | 'damaged'
+  /** The input has more pixels than anything here decodes. */
+  | 'too-large'
+  /** The input cannot be read (no permission). */
+  | 'unreadable'
+  /** The input is gone since it was listed. */
+  | 'gone'
+  /** The output folder refuses new files. */
+  | 'folder-denied'
+  /** The output folder does not exist. */
+  | 'folder-missing'
+  /** The disk (of the output or of the temporary folder) is full. */
+  | 'no-space'
+  /** The output's name is longer than the file system takes. */
+  | 'name-too-long'
+  /** The program needed more memory or time than it is given. */
+  | 'limits'
+  /** The work made nothing worth keeping (an empty drawing). */
+  | 'empty';
+
 /** What a program reported when it ended. */
 export interface ProgramEnd {
   readonly code: number | null;
@@ -41,6 +67,10 @@ export class RunFailure extends Error {
     readonly program: string | undefined,
     /** Its text inside another failure's text. */
     private readonly nested: string,
+    /** What went wrong, when the engine could tell. */
+    readonly problem?: Problem,
+    /** A text meant for the user as it stands (a tool's own sentence). */
+    readonly shown?: string,
   ) {
     super(message);
   }
@@ -56,8 +86,35 @@ export class RunFailure extends Error {
   }
 
   /** A program that ended without success, in the words it ended with. */
-  static ofProgram(program: string, kind: FailureKind, message: string, end: ProgramEnd) {
-    return new RunFailure(kind, message, end, program, message);
+  static ofProgram(
+    program: string,
+    kind: FailureKind,
+    message: string,
+    end: ProgramEnd,
+    problem?: Problem,
+  ) {
+    return new RunFailure(kind, message, end, program, message, problem);
+  }
+
+  /**
+   * A failure whose cause the engine knows: `detail` is what the program or the file service
+   * said (for the log and the row's tooltip); what `cause` says about a program stays with it.
+   */
+  static problem(problem: Problem, detail: string, cause?: unknown): RunFailure {
+    const from = cause instanceof RunFailure ? cause : undefined;
+    return new RunFailure(
+      from?.kind ?? 'step',
+      detail,
+      from?.end ?? NO_END,
+      from?.program,
+      detail,
+      problem,
+    );
+  }
+
+  /** A failure the user reads in the tool's own words; `detail` goes to the log. */
+  static shown(text: string, detail = text): RunFailure {
+    return new RunFailure('step', detail, NO_END, undefined, detail, undefined, text);
   }
 
   /**
@@ -72,6 +129,8 @@ export class RunFailure extends Error {
       from?.end ?? NO_END,
       from?.program,
       `Error: ${message}`,
+      from?.problem,
+      from?.shown,
     );
   }
 
@@ -88,6 +147,22 @@ export class RunFailure extends Error {
       from?.end ?? NO_END,
       from?.program,
       message,
+      from?.problem,
+      from?.shown,
+    );
+  }
+
+  /** The same failure, with what went wrong where it did not say yet. */
+  withProblem(problem: Problem): RunFailure {
+    if (this.problem !== undefined) return this;
+    return new RunFailure(
+      this.kind,
+      this.message,
+      this.end,
+      this.program,
+      this.nested,
+      problem,
+      this.shown,
     );
   }
 

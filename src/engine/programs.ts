@@ -26,6 +26,12 @@ export const PROGRAMS = {
   pngquant: { archive: 'pngquant', file: 'pngquant', road: 'run_bin' },
   jpegoptim: { archive: 'jpegoptim', file: 'jpegoptim', road: 'run_bin' },
   magick: { archive: 'magick', file: 'Magick.app/Contents/MacOS/magick', road: 'exec-magick' },
+  /** Draws SVG drawings (librsvg): PNG at any size, PDF as vectors. */
+  rsvgConvert: {
+    archive: 'magick',
+    file: 'Magick.app/Contents/MacOS/rsvg-convert',
+    road: 'exec-rsvg-convert',
+  },
   /** The system picture converter's conversion: six arguments, to png, jpg or jpeg only. */
   sips: { road: 'sips' },
   /** The system picture converter with any arguments (turns and mirrors). */

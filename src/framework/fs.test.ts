@@ -20,8 +20,9 @@ import { installFakeBridge } from './testing/fakeBridge';
 
 const everyByte = (): Uint8Array => Uint8Array.from({ length: 256 }, (_, i) => i);
 
+// Buffer's compare: a byte-by-byte callback over the 16 MB cases takes seconds on a busy machine.
 const sameBytes = (a: Uint8Array, b: Uint8Array): boolean =>
-  a.length === b.length && a.every((byte, i) => byte === b[i]);
+  Buffer.from(a.buffer, a.byteOffset, a.length).equals(b);
 
 describe('bytes on the binary path', () => {
   it('reads a file as a Uint8Array of the raw answer', async () => {
@@ -63,7 +64,8 @@ describe('bytes on the binary path', () => {
       return args.more === true && args.rid === undefined ? 9 : null;
     });
     const size = 2 * WRITE_PART + 5;
-    const data = Uint8Array.from({ length: size }, (_, i) => (i * 31) % 251);
+    const data = new Uint8Array(size);
+    for (let i = 0; i < size; i += 1) data[i] = (i * 31) % 251;
     await writeFile('/tmp/big.pdf', data, { createNew: true });
     expect(parts).toEqual([
       {

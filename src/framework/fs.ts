@@ -385,3 +385,18 @@ export async function watch(
     await stop();
   };
 }
+
+/**
+ * The system's error number a native file or process command failed with: its texts end in
+ * "(os error N)". None for a refusal of the scope or any other failure of the command.
+ */
+export function osErrorOf(failure: unknown): number | undefined {
+  const found = /\(os error (\d+)\)$/.exec(
+    String(failure instanceof Error ? failure.message : failure),
+  );
+  return found === null ? undefined : Number(found[1]);
+}
+
+/** Whether a command refused a path outside the calling window's scope. */
+export const isForbidden = (failure: unknown): boolean =>
+  String(failure instanceof Error ? failure.message : failure).startsWith('forbidden path: ');

@@ -128,8 +128,6 @@ export class Command extends EventEmitter<{ close: TerminatedPayload; error: str
   readonly stdout = new EventEmitter<{ data: string }>();
   readonly stderr = new EventEmitter<{ data: string }>();
   private readonly args: string[];
-  /** The channel of the spawn, once `spawn` was called. */
-  private channel?: string;
 
   private constructor(
     readonly program: string,
@@ -160,7 +158,6 @@ export class Command extends EventEmitter<{ close: TerminatedPayload; error: str
   /** Starts the program and resolves with its handle once it runs. */
   async spawn(): Promise<Child> {
     const channel = globalThis.crypto.randomUUID();
-    this.channel = channel;
     // Listening before the start: a short-lived child may report before its id comes back.
     const unlisten = await listen<ChildEvent>(childEventName(channel), ({ payload }) => {
       switch (payload.kind) {
@@ -191,16 +188,6 @@ export class Command extends EventEmitter<{ close: TerminatedPayload; error: str
       unlisten();
       throw failure;
     }
-  }
-
-  /**
-   * Stops the spawned program whether it runs or still waits for its turn: a waiting one never
-   * starts (its `spawn` fails), a running one is ended with SIGKILL. Nothing before `spawn`
-   * or after the end.
-   */
-  async stop(): Promise<void> {
-    if (this.channel === undefined) return;
-    await invoke('plugin:shell|kill', { cmd: 'killChild', channel: this.channel });
   }
 }
 

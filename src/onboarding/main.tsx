@@ -1,14 +1,9 @@
 import { mountPage } from '../common/mountPage';
-import { startErrorReporting } from '../common/errorReporting';
-import { startPageAnalytics } from '../common/pageAnalytics';
+import { startReleaseServices } from '../common/releaseServices';
 import { ensureHasOwn, startPage } from '../common/startPage';
 import { Onboarding } from './Onboarding';
 
 ensureHasOwn();
-startErrorReporting();
 void startPage({
-  mount: () => {
-    mountPage(<Onboarding />);
-    startPageAnalytics();
-  },
+  mount: () => startReleaseServices(mountPage(<Onboarding />), { errorReporting: true }),
 });

@@ -1,13 +1,10 @@
 import { mountPage } from '../common/mountPage';
-import { startPageAnalytics } from '../common/pageAnalytics';
+import { startReleaseServices } from '../common/releaseServices';
 import { ensureHasOwn, startPage } from '../common/startPage';
 import { Splash } from './Splash';
 
 // No error reporting here: a start that keeps failing reaches us as a system report instead.
 ensureHasOwn();
 void startPage({
-  mount: () => {
-    mountPage(<Splash />);
-    startPageAnalytics();
-  },
+  mount: () => startReleaseServices(mountPage(<Splash />), { errorReporting: false }),
 });

@@ -138,7 +138,7 @@ export const TOOLS = [
     icon: 'youtube-download',
     takesFiles: false,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./download/youtube-video/YoutubeDownloadPanel'),
   },
   {
     id: 'youtube-mp3',
@@ -148,7 +148,7 @@ export const TOOLS = [
     icon: 'youtube-mp3',
     takesFiles: false,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./download/youtube-mp3/YoutubeToMp3Panel'),
   },
   {
     id: 'other-download',
@@ -159,7 +159,7 @@ export const TOOLS = [
     menuValue: 'other',
     takesFiles: false,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./download/other/OtherDownloadPanel'),
   },
   {
     id: 'audio-convert',
@@ -169,7 +169,7 @@ export const TOOLS = [
     icon: 'audio-list',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./audio/convert/ConvertAudioPanel'),
   },
   {
     id: 'audio-optimize',
@@ -179,7 +179,7 @@ export const TOOLS = [
     icon: 'mic-sparkle',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./audio/optimize/OptimizeAudioPanel'),
   },
   {
     id: 'pdf-convert',

@@ -10,9 +10,9 @@ describe('tray page start', () => {
     const p = await installTrayProgram();
     const { startTrayPage } = await import('./start');
     const seenAtMount: { lines: string[]; intake: number }[] = [];
-    await startTrayPage(() =>
-      seenAtMount.push({ lines: p.lines(), intake: p.fw.listenerCount('deep-link://new-url') }),
-    );
+    await startTrayPage(() => {
+      seenAtMount.push({ lines: p.lines(), intake: p.fw.listenerCount('deep-link://new-url') });
+    });
     expect(seenAtMount).toEqual([
       { lines: expect.arrayContaining(['info Checking for updates']), intake: 0 },
     ]);

@@ -153,7 +153,7 @@ describe('binary path for file bytes', () => {
          { path: args.source, options: { createNew: true } }, new Uint8Array([1, 2, 3]));`,
       { source },
     );
-    assert.deepEqual(answer, { err: `failed to open ${source}: File exists` });
+    assert.deepEqual(answer, { err: `failed to open ${source}: File exists (os error 17)` });
     assert.equal(sha256(readFileSync(source)), digest);
   });
 

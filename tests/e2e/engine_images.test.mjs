@@ -3,7 +3,15 @@
 // icons, the fallback converter, hostile names, parallel jobs and in-place replacement.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { call, callLong, startEngine, tempFolder } from './lib/engine_page.mjs';
@@ -124,8 +132,8 @@ describe('image engine', () => {
     ]);
   });
 
-  test('falls back to the system converter once when ImageMagick reports errors', async () => {
-    // A cut-off JPEG under a HEIC name: ImageMagick complains, the converter reads what is there.
+  test('a JPEG cut short fails instead of converting to a partly grey picture', async () => {
+    // Under a HEIC name: ImageMagick only warns, and the fallback would read what is there.
     magick('-size', '640x480', 'plasma:', '-quality', '95', file('full.jpg'));
     writeFileSync(file('cut.heic'), readFileSync(file('full.jpg')).subarray(0, 20000));
     const answer = await call(
@@ -134,9 +142,8 @@ describe('image engine', () => {
       file('cut.heic'),
       options({ format: 'jpg' }),
     );
-    assert.equal(answer.ok?.newPath, file('cut-converted.jpg'), JSON.stringify(answer));
-    assert.deepEqual(identify(file('cut-converted.jpg')), ['JPEG', 640, 480]);
-    assert.match(profile.readLog(), /Retrying with sips fallback/);
+    assert.match(answer.err ?? '', /ends before its picture does/, JSON.stringify(answer));
+    assert.ok(!existsSync(file('cut-converted.jpg')));
     assert.ok(readdirSync(folder).includes('cut.heic'));
   });
 
@@ -271,26 +278,5 @@ describe('image engine', () => {
     );
     // Nothing of any job stays in the temporary folder.
     assert.deepEqual(readdirSync(tempFolder(profile)), []);
-  });
-
-  test('writes an ICO of an SVG drawing, stretched to every size in the given order', async () => {
-    writeFileSync(
-      file('wide.svg'),
-      '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="red"/></svg>',
-    );
-    const bytes = await app.executeAsync(
-      'app',
-      `const [path, done] = arguments;
-       window.__vantorelEngine.ico.generateIcoSizes(path, [256, 16, 32])
-         .then((blob) => blob.arrayBuffer())
-         .then((buffer) => done(Array.from(new Uint8Array(buffer))), (err) => done(String(err)));`,
-      [file('wide.svg')],
-    );
-    assert.ok(Array.isArray(bytes), String(bytes));
-    writeFileSync(file('wide.ico'), Buffer.from(bytes));
-    assert.deepEqual(frameSizes(file('wide.ico')), ['256x256', '16x16', '32x32']);
-    // The drawing covers the whole square: no transparent corner.
-    const corner = magick(file('wide.ico[2]'), '-format', '%[pixel:p{0,0}]', 'info:');
-    assert.match(corner, /red|rgba?\(255,0,0/);
   });
 });

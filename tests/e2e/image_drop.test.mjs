@@ -19,6 +19,7 @@ import { privateSession } from './lib/private_session.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
+const GONE = 'This file is no longer there: it was moved or removed.';
 describe('image tools take dropped pictures', () => {
   const profile = new Profile('image-drop');
   let session;
@@ -176,19 +177,19 @@ describe('image tools take dropped pictures', () => {
     await click('[data-process]');
     await ended('the end of the run');
     assert.deepEqual(await rows(), [
-      { name: 'gone soon.png', unsupported: false, failed: 'gone soon.png no longer exists.' },
+      { name: 'gone soon.png', unsupported: false, failed: GONE },
       { name: 'stays.jpg', unsupported: false, failed: null },
     ]);
     const output = path('stays-optimized.jpg');
     assert.deepEqual(asShown(output).quarters, ['red', 'blue', 'blue', 'blue']);
     assert.ok(!existsSync(gone) && !existsSync(path('gone soon-optimized.png')));
-    // The failure's text stands in its row, and in full under the pointer.
+    // The failure's sentence stands in its row; what the engine said is its detail.
     assert.deepEqual(
       await app.execute(
         'app',
-        'return [...document.querySelectorAll("[data-failure]")].map((line) => line.textContent)',
+        'return [...document.querySelectorAll("[data-failure]")].map((line) => [line.textContent, line.title])',
       ),
-      ['gone soon.png no longer exists.'],
+      [[GONE, 'gone soon.png no longer exists.']],
     );
     await pointer.moveTo('[data-failed]');
     await sleep(800);

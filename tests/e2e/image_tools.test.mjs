@@ -243,11 +243,10 @@ describe('image tools', () => {
     orientedPhoto(good, 1, 20, 20);
     const broken = join(folder, 'broken.jpg');
     writeFileSync(broken, 'not a picture at all');
-    await app.execute(
-      'app',
-      `localStorage.setItem('image-convert-config', JSON.stringify({
-         selectedFormat: 'png', removeOriginal: true }))`,
-    );
+    const written = JSON.stringify({ selectedFormat: 'png', removeOriginal: true });
+    await app.execute('app', `localStorage.setItem('image-convert-config', arguments[0])`, [
+      written,
+    ]);
     try {
       await request('image-convert', [good, broken]);
       // With the originals removed into their own folder the suffix is left out.
@@ -255,7 +254,17 @@ describe('image tools', () => {
       await waitForFiles([output], 'the converted picture');
       await waitFor(() => !existsSync(good), { what: 'the converted input to be removed' });
       assert.equal(asShown(output).format, 'PNG');
-      await sleep(1000);
+      // The run stores its options when it is over, the broken picture tried too: these options
+      // are taken out only after that, or the next Convert Image would replace its inputs.
+      await waitFor(
+        () =>
+          app.execute(
+            'app',
+            `return localStorage.getItem('image-convert-config') !== arguments[0]`,
+            [written],
+          ),
+        { what: 'the image-convert run to store its options' },
+      );
       assert.equal(readFileSync(broken, 'utf8'), 'not a picture at all');
       assert.ok(!existsSync(join(folder, 'broken.png')));
     } finally {
@@ -401,8 +410,9 @@ describe('image tools', () => {
     await convertTo({ selectedFormat: 'pdf' }, pdf);
     const document = await PDFDocument.load(readFileSync(pdf));
     assert.equal(document.getPageCount(), 1);
+    // Drawn as vectors at the drawing's own size: 100 x 50 pixels are 75 x 37.5 points.
     const { width, height } = document.getPage(0).getSize();
-    assert.deepEqual([width, height], [595.28, 841.89]);
+    assert.deepEqual([width, height], [75, 37.5]);
 
     await show('svg-optimize');
     await hand('svg-optimize');
@@ -507,6 +517,10 @@ describe('image tools', () => {
         what: 'the second run listed',
       });
       assert.equal(asShown(outputs.at(-1)).format, 'JPEG');
+      // The run stores its options as it ends: the next test's options go in after that.
+      await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
+        what: 'the end of the second run',
+      });
     } finally {
       await app.execute('app', `localStorage.removeItem('image-convert-config')`);
     }

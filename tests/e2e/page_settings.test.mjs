@@ -60,6 +60,9 @@ describe('page settings, window address and hand-over list', () => {
       PRODUCT_WEBSITE: 'https://product.example',
       PAGE_ANALYTICS_ENDPOINT: `${at('page_analytics')}/api/event`,
       PAGE_ANALYTICS_SITE_ID: 'vantorel.example',
+      // The video platform as the installation beside the program names it.
+      VIDEO_PLATFORM_DOMAIN: 'youtube.com',
+      VIDEO_PLATFORM_EMBED: 'https://www.youtube.com/embed',
       // The digests of the tool archives the build made.
       LIBRARY_DIGESTS: JSON.parse(
         readFileSync(join(dirname(programPath()), 'libraries', 'digests.json'), 'utf8'),

@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { privateSession } from './lib/private_session.mjs';
 import { Profile, Running } from './lib/program.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
+import { findWindows } from './lib/x_windows.mjs';
 
 const run = promisify(execFile);
 
@@ -56,8 +57,7 @@ describe('shell events', () => {
     await app.waitUntilReady('app');
     // The key reaches the window X has focused; a window of the program's own, focused, also
     // switches the program to the regular policy, under which the menu's keys work.
-    const { stdout } = await xdotool('search', '--onlyvisible', '--name', '^Vantorel$');
-    const id = stdout.trim().split('\n').pop();
+    const id = (await findWindows(session.env, ['--onlyvisible', '--name', '^Vantorel$'])).pop();
     await xdotool('windowfocus', '--sync', id);
     await sleep(300);
     for (let i = 0; i < 2; i += 1) await xdotool('key', '--clearmodifiers', 'ctrl+comma');

@@ -87,7 +87,8 @@ describe('dropping files on the tool window', () => {
     await app.execute('app', 'document.querySelector("[data-process]").click()');
     await waitForFiles([output], 'the optimized drawing');
     assert.ok(statSync(output).size < DRAWING.length);
-    assert.ok(!readFileSync(output, 'utf8').includes('viewBox'));
+    // The drawing still scales: its viewBox stays.
+    assert.ok(readFileSync(output, 'utf8').includes('viewBox'));
     // The text file went to the optimizer too, failed alone, and the run ended.
     await waitFor(() => app.execute('app', 'return !!document.querySelector("[data-reset]")'), {
       what: 'the end of the run',

@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { PAGE_ORIGIN, Profile, Running } from './lib/program.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
+import { findWindows } from './lib/x_windows.mjs';
 
 const run = promisify(execFile);
 
@@ -43,8 +44,7 @@ const answerOf = (app, label, id) =>
 
 // Puts keyboard focus on the X window titled `title` (there is no window manager) and types.
 async function typeInto(title, key) {
-  const { stdout } = await run('xdotool', ['search', '--sync', '--name', `^${title}$`]);
-  const id = stdout.trim().split('\n')[0];
+  const [id] = await findWindows({}, ['--name', `^${title}$`]);
   await run('xdotool', ['windowfocus', '--sync', id]);
   await run('xdotool', ['key', '--clearmodifiers', key]);
 }

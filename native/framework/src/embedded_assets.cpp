@@ -6,84 +6,21 @@
 #include "fw/content_type.h"
 #include "fw/log.h"
 #include "fw/percent_decode.h"
+#include "fw/utf8.h"
 
 namespace fw {
 namespace {
 
 constexpr std::string_view kTarget = "fw::assets";
-constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
-
-// Valid UTF-8 is copied; each maximal ill-formed subsequence becomes one U+FFFD, the way
-// browsers decode, so a key that holds the replacement character is found as the page sees it.
-std::string utf8_lossy(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xbf;
-    if (c >= 0xc2 && c <= 0xdf) {
-      need = 1;
-    } else if (c == 0xe0) {
-      need = 2;
-      lo = 0xa0;
-    } else if (c == 0xed) {
-      need = 2;
-      hi = 0x9f;
-    } else if (c >= 0xe1 && c <= 0xef) {
-      need = 2;
-    } else if (c == 0xf0) {
-      need = 3;
-      lo = 0x90;
-    } else if (c >= 0xf1 && c <= 0xf3) {
-      need = 3;
-    } else if (c == 0xf4) {
-      need = 3;
-      hi = 0x8f;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool complete = true;
-    for (std::size_t k = 0; k < need; ++k, ++j) {
-      if (j >= in.size()) {
-        complete = false;
-        break;
-      }
-      const auto b = static_cast<unsigned char>(in[j]);
-      const unsigned char first_lo = k == 0 ? lo : 0x80;
-      const unsigned char first_hi = k == 0 ? hi : 0xbf;
-      if (b < first_lo || b > first_hi) {
-        complete = false;
-        break;
-      }
-    }
-    if (complete) {
-      out.append(in.substr(i, j - i));
-    } else {
-      out += kReplacement;
-    }
-    i = j;
-  }
-  return out;
-}
 
 // The path as the table's keys see it, without the leading "/": query and fragment dropped, one
-// trailing "/" removed, percent-decoded; the bare origin asks for "index.html".
+// trailing "/" removed, percent-decoded, and invalid UTF-8 replaced as browsers replace it (a key
+// that holds U+FFFD is found as the page sees it); the bare origin asks for "index.html".
 std::string request_to_path(std::string_view request_path) {
   std::string_view raw = request_path.substr(0, request_path.find_first_of("?#"));
   if (raw.starts_with('/')) raw.remove_prefix(1);
   if (raw.ends_with('/')) raw.remove_suffix(1);
-  std::string path = utf8_lossy(percent_decode(raw));
+  std::string path = decode_lossy_utf8(percent_decode(raw));
   if (path.empty()) path = "index.html";
   return path;
 }
@@ -124,7 +61,7 @@ HttpResponse serve_embedded_asset(const AssetTable& table, const Csp* policy,
   HttpResponse response;
   response.content_type = std::string(content_type_for(entry->key, *bytes));
   if (entry->key.ends_with(".html")) {
-    response.body = utf8_lossy(*bytes);
+    response.body = decode_lossy_utf8(*bytes);
     if (policy != nullptr) {
       const std::vector<std::string_view> hashes = table.hashes_for(entry->key);
       response.headers.emplace_back("Content-Security-Policy", render_page_policy(*policy, hashes));

@@ -39,7 +39,6 @@ struct Runner::State : std::enable_shared_from_this<State> {
     Start start;
     // Answers the caller of a run cancelled before it started.
     std::function<void()> cancelled;
-    Ticket ticket = 0;
   };
   struct Running {
     RunTag tag;
@@ -48,28 +47,15 @@ struct Runner::State : std::enable_shared_from_this<State> {
 
   explicit State(unsigned count) : slots(std::max(count, 1u)) {}
 
-  Ticket admit(unsigned cost, RunTag tag, Start start, std::function<void()> cancelled) {
-    const Ticket ticket = ++tickets;
-    if (stopped) return ticket;
+  void admit(unsigned cost, RunTag tag, Start start, std::function<void()> cancelled) {
+    if (stopped) return;
     cost = std::min(cost, slots);
     if (cost == 0) {
       start(nullptr);
-      return ticket;
+      return;
     }
-    queue.push_back(Waiting{cost, std::move(tag), std::move(start), std::move(cancelled), ticket});
+    queue.push_back(Waiting{cost, std::move(tag), std::move(start), std::move(cancelled)});
     admit_waiting();
-    return ticket;
-  }
-
-  bool withdraw(Ticket ticket) {
-    const auto found = std::ranges::find(queue, ticket, &Waiting::ticket);
-    if (found == queue.end()) return false;
-    // Dropped outside the queue: its callbacks may own what calls back in here.
-    auto dropped = std::move(*found);
-    queue.erase(found);
-    // A costly run at the front may have held cheaper ones back.
-    admit_waiting();
-    return true;
   }
 
   // In order of arrival: a costly run at the front is not overtaken by cheaper ones behind it.
@@ -121,7 +107,6 @@ struct Runner::State : std::enable_shared_from_this<State> {
   }
 
   unsigned slots;
-  Ticket tickets = 0;
   Cost cost_of;
   LimitsOf limits_of;
   unsigned busy = 0;
@@ -176,10 +161,6 @@ std::size_t Runner::waiting() const {
   return state_->queue.size();
 }
 
-bool Runner::withdraw(Ticket ticket) {
-  return state_->withdraw(ticket);
-}
-
 std::size_t Runner::runs_of(const std::string& owner) const {
   const auto& state = *state_;
   return static_cast<std::size_t>(
@@ -189,8 +170,8 @@ std::size_t Runner::runs_of(const std::string& owner) const {
       }));
 }
 
-Runner::Ticket Runner::admit(Spec spec, ChildHandlers handlers, Started started, RunTag tag,
-                             std::function<void()> cancelled) {
+void Runner::admit(Spec spec, ChildHandlers handlers, Started started, RunTag tag,
+                   std::function<void()> cancelled) {
   auto& state = *state_;
   const unsigned cost = state.cost_of ? state.cost_of(spec, state.slots) : 1;
   if (state.limits_of) {
@@ -218,13 +199,13 @@ Runner::Ticket Runner::admit(Spec spec, ChildHandlers handlers, Started started,
     }
     started(std::move(child));
   };
-  return state.admit(cost, std::move(tag), std::move(start), std::move(cancelled));
+  state.admit(cost, std::move(tag), std::move(start), std::move(cancelled));
 }
 
-Runner::Ticket Runner::spawn(Spec spec, ChildHandlers handlers, Started started, RunTag tag) {
+void Runner::spawn(Spec spec, ChildHandlers handlers, Started started, RunTag tag) {
   auto answer = std::make_shared<Started>(std::move(started));
   auto cancelled = [answer] { (*answer)(fail("the run was cancelled before it started")); };
-  return admit(
+  admit(
       std::move(spec), std::move(handlers),
       [answer](Result<std::unique_ptr<Child>> child) { (*answer)(std::move(child)); },
       std::move(tag), std::move(cancelled));

@@ -1,5 +1,5 @@
-// Starting a program: the one place that calls posix_spawn, and the two ways that need no main
-// loop of their own (to the end on this thread, and detached). Needs nothing beyond GLib, so
+// Starting a program: the one place that calls posix_spawn, and the ways that need no main loop
+// of their own (to the end on this thread, detached, and unwaited). Needs nothing beyond GLib, so
 // the stand-in programs share it.
 #include <fcntl.h>
 #include <glib.h>
@@ -180,9 +180,15 @@ Result<pid_t> spawn(const Spec& spec, const Streams& streams, Group group) {
       posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
     }
   }
+  constexpr int kChannel = STDERR_FILENO + 1;
+  if (spec.channel > STDERR_FILENO) {
+    posix_spawn_file_actions_adddup2(actions, spec.channel, kChannel);
+  } else if (spec.channel >= 0) {
+    return fail("a channel to a child must be a descriptor above 2");
+  }
   // Nothing else of this program (sockets, files, the web process's channels) reaches the child,
   // inheritable or not.
-  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+  posix_spawn_file_actions_addclosefrom_np(actions, spec.channel >= 0 ? kChannel + 1 : kChannel);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(actions, spec.cwd->c_str());
 
   // Worker threads may run with signals blocked and GTK ignores some: the program starts with
@@ -285,6 +291,12 @@ int open_process_descriptor(pid_t pid) {
 void reap_when_ended(pid_t pid) {
   g_child_watch_add(
       pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
+}
+
+Result<pid_t> start_unwaited(const Spec& spec) {
+  // A stream this program runs without becomes /dev/null for the child.
+  const auto open = [](int fd) { return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1; };
+  return spawn(spec, Streams{-1, open(STDOUT_FILENO), open(STDERR_FILENO)}, Group::Ours);
 }
 
 Result<pid_t> start_detached(const Spec& spec) {

@@ -189,7 +189,7 @@ TEST_F(FsBinaryTest, WriteOptions) {
   // An existing file is refused before a byte of the body is read.
   auto unread = std::make_shared<PatternBody>(1 << 20);
   EXPECT_EQ(error(fs.binary("write_file", with_path(taken, {{"createNew", true}}), unread)),
-            "failed to open " + taken.native() + ": File exists");
+            "failed to open " + taken.native() + ": File exists (os error 17)");
   EXPECT_EQ(unread->reads, 0);
   EXPECT_EQ(Tree::read(taken), "keep me");
 
@@ -203,7 +203,7 @@ TEST_F(FsBinaryTest, WriteOptions) {
   const auto missing = tree.home / "missing.txt";
   EXPECT_EQ(error(fs.binary("write_file", with_path(missing, {{"create", false}}),
                             testing::body_of("x"))),
-            "failed to open " + missing.native() + ": No such file or directory");
+            "failed to open " + missing.native() + ": No such file or directory (os error 2)");
   EXPECT_FALSE(stdfs::exists(missing));
 
   const auto appended =
@@ -212,7 +212,7 @@ TEST_F(FsBinaryTest, WriteOptions) {
   EXPECT_EQ(Tree::read(taken), "keep me, and this");
 
   EXPECT_EQ(error(fs.binary("write_file", with_path(tree.home), testing::body_of("x"))),
-            "failed to open " + tree.home.native() + ": Is a directory");
+            "failed to open " + tree.home.native() + ": Is a directory (os error 21)");
 }
 
 TEST_F(FsBinaryTest, PathsOutsideTheScopeAreRefusedUnread) {
@@ -277,10 +277,10 @@ TEST_F(FsBinaryTest, WholeReadsAreLimited) {
   EXPECT_EQ(error(fs.binary("read_file", with_path(huge))),
             "failed to read " + huge.native() + ": the file is larger than 1024 MiB");
   EXPECT_EQ(error(fs.binary("read_file", with_path(tree.home))),
-            "failed to read " + tree.home.native() + ": Is a directory");
+            "failed to read " + tree.home.native() + ": Is a directory (os error 21)");
   const auto missing = tree.home / "missing.pdf";
   EXPECT_EQ(error(fs.binary("read_file", with_path(missing))),
-            "failed to open " + missing.native() + ": No such file or directory");
+            "failed to open " + missing.native() + ": No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ TEST_F(FsFilesTest, TextFilesAndWriteOptions) {
 
   EXPECT_EQ(error_of(fs.call("write_text_file",
                              {{"path", file}, {"data", "x"}, {"options", {{"createNew", true}}}})),
-            "failed to open " + file.native() + ": File exists");
+            "failed to open " + file.native() + ": File exists (os error 17)");
   const auto missing = tree.home / "missing.txt";
   EXPECT_EQ(error_of(fs.call("write_text_file",
                              {{"path", missing}, {"data", "x"}, {"options", {{"create", false}}}})),
-            "failed to open " + missing.native() + ": No such file or directory");
+            "failed to open " + missing.native() + ": No such file or directory (os error 2)");
   EXPECT_FALSE(stdfs::exists(missing));
 
   ASSERT_TRUE(
@@ -145,12 +145,15 @@ TEST_F(FsFilesTest, ReadErrorsNameThePathAndTheCause) {
     stdfs::path path;
     std::string expected;
   } rows[] = {
-      {"read_file", tree.home / "missing", "failed to open %: No such file or directory"},
-      {"read_text_file", tree.home / "dir", "failed to read %: Is a directory"},
-      {"read_dir", tree.home / "dir/file", "failed to read the directory %: Not a directory"},
+      {"read_file", tree.home / "missing",
+       "failed to open %: No such file or directory (os error 2)"},
+      {"read_text_file", tree.home / "dir", "failed to read %: Is a directory (os error 21)"},
+      {"read_dir", tree.home / "dir/file",
+       "failed to read the directory %: Not a directory (os error 20)"},
       {"read_dir", tree.home / "nowhere",
-       "failed to read the directory %: No such file or directory"},
-      {"stat", tree.home / "missing", "failed to get the metadata of %: No such file or directory"},
+       "failed to read the directory %: No such file or directory (os error 2)"},
+      {"stat", tree.home / "missing",
+       "failed to get the metadata of %: No such file or directory (os error 2)"},
   };
   for (const auto& row : rows) {
     auto expected = row.expected;
@@ -172,17 +175,18 @@ TEST_F(FsFilesTest, ExistsAnswersFalseOnlyForMissingPaths) {
 TEST_F(FsFilesTest, MakingDirectories) {
   const auto deep = tree.home / "x/y/z";
   EXPECT_EQ(error_of(fs.call("mkdir", with_path(deep))),
-            "failed to create the directory " + deep.native() + ": No such file or directory");
+            "failed to create the directory " + deep.native() +
+                ": No such file or directory (os error 2)");
   ASSERT_TRUE(fs.call("mkdir", with_path(deep, {{"recursive", true}})));
   EXPECT_TRUE(stdfs::is_directory(deep));
   // Again: a recursive make of what exists succeeds, a plain one does not.
   EXPECT_TRUE(fs.call("mkdir", with_path(deep, {{"recursive", true}})));
   EXPECT_EQ(error_of(fs.call("mkdir", with_path(deep))),
-            "failed to create the directory " + deep.native() + ": File exists");
+            "failed to create the directory " + deep.native() + ": File exists (os error 17)");
   Tree::write(tree.home / "plain", "x");
-  EXPECT_EQ(
-      error_of(fs.call("mkdir", with_path(tree.home / "plain/sub", {{"recursive", true}}))),
-      "failed to create the directory " + (tree.home / "plain/sub").native() + ": Not a directory");
+  EXPECT_EQ(error_of(fs.call("mkdir", with_path(tree.home / "plain/sub", {{"recursive", true}}))),
+            "failed to create the directory " + (tree.home / "plain/sub").native() +
+                ": Not a directory (os error 20)");
 }
 
 TEST_F(FsFilesTest, ReadDirListsEntriesByNameWithTheirKinds) {
@@ -204,12 +208,14 @@ TEST_F(FsFilesTest, RemovingFilesAndFolders) {
 
   EXPECT_TRUE(fs.call("remove", with_path(tree.home / "single")));
   EXPECT_TRUE(fs.call("remove", with_path(tree.home / "empty")));
-  EXPECT_EQ(error_of(fs.call("remove", with_path(tree.home / "full"))),
-            "failed to remove " + (tree.home / "full").native() + ": Directory not empty");
+  EXPECT_EQ(
+      error_of(fs.call("remove", with_path(tree.home / "full"))),
+      "failed to remove " + (tree.home / "full").native() + ": Directory not empty (os error 39)");
   EXPECT_TRUE(stdfs::exists(tree.home / "full/inner/file"));
   EXPECT_TRUE(fs.call("remove", with_path(tree.home / "full", {{"recursive", true}})));
   EXPECT_EQ(error_of(fs.call("remove", with_path(tree.home / "single"))),
-            "failed to remove " + (tree.home / "single").native() + ": No such file or directory");
+            "failed to remove " + (tree.home / "single").native() +
+                ": No such file or directory (os error 2)");
   for (const auto* gone : {"single", "empty", "full"}) {
     EXPECT_FALSE(stdfs::exists(tree.home / gone)) << gone;
   }
@@ -304,7 +310,7 @@ TEST_F(FsFilesTest, RenameAndCopy) {
   EXPECT_EQ(error_of(fs.call("rename",
                              {{"oldPath", tree.home / "a.txt"}, {"newPath", tree.home / "c.txt"}})),
             "failed to rename " + (tree.home / "a.txt").native() + " to " +
-                (tree.home / "c.txt").native() + ": No such file or directory");
+                (tree.home / "c.txt").native() + ": No such file or directory (os error 2)");
 
   // A copy replaces what is at the target, and to the temporary folder through its number.
   Tree::write(tree.folders.temp / "b.txt", "old and longer");

@@ -45,7 +45,7 @@ TEST_F(FsHandlesTest, WriteSeekReadStatAndTruncateThroughOneHandle) {
 TEST_F(FsHandlesTest, OpenOptionsDecideAccessAndCreation) {
   const auto file = tree.home / "opts.txt";
   EXPECT_EQ(error_of(fs.call("open", with_path(file))),
-            "failed to open " + file.native() + ": No such file or directory");
+            "failed to open " + file.native() + ": No such file or directory (os error 2)");
   EXPECT_EQ(error_of(fs.call("open", with_path(file, {{"truncate", true}}))),
             "invalid args `options` for command `open`: create, createNew and truncate need write "
             "or append");
@@ -57,12 +57,12 @@ TEST_F(FsHandlesTest, OpenOptionsDecideAccessAndCreation) {
   // Read-only by default: writing fails with the system's reason.
   const auto reader = open(file, json::object());
   EXPECT_EQ(error_of(on("write", reader, {{"data", base64_of("x")}})),
-            "failed to write " + file.native() + ": Bad file descriptor");
+            "failed to write " + file.native() + ": Bad file descriptor (os error 9)");
   const auto appender = open(file, {{"append", true}});
   ASSERT_TRUE(on("write", appender, {{"data", base64_of("def")}}));
   EXPECT_EQ(Tree::read(file), "abcdef");
   EXPECT_EQ(error_of(fs.call("open", with_path(file, {{"write", true}, {"createNew", true}}))),
-            "failed to open " + file.native() + ": File exists");
+            "failed to open " + file.native() + ": File exists (os error 17)");
 }
 
 TEST_F(FsHandlesTest, AHandleBelongsToItsWindowUntilClosedOrTheWindowGoes) {

@@ -128,7 +128,8 @@ TEST_F(FsPlaceTest, AcrossFileSystemsTheCopyIsNamedOnlyOnceWhole) {
   stdfs::create_directories(other.path() / "pages");
   const auto refused = place(other.path() / "pages", out / "pages");
   EXPECT_EQ(error_of(refused), "failed to rename " + (other.path() / "pages").native() + " to " +
-                                   (out / "pages").native() + ": Invalid cross-device link");
+                                   (out / "pages").native() +
+                                   ": Invalid cross-device link (os error 18)");
   EXPECT_TRUE(stdfs::is_directory(other.path() / "pages"));
   EXPECT_FALSE(stdfs::exists(out / "pages"));
 }

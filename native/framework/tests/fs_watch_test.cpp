@@ -131,7 +131,7 @@ TEST_F(FsWatchTest, UnwatchAndAClosedWindowEndTheEvents) {
 TEST_F(FsWatchTest, WatchingWhatDoesNotExistFails) {
   const auto missing = tree.home / "missing";
   EXPECT_EQ(error_of(fs.call("watch", {{"paths", {missing.native()}}})),
-            "failed to watch " + missing.native() + ": No such file or directory");
+            "failed to watch " + missing.native() + ": No such file or directory (os error 2)");
   EXPECT_EQ(error_of(fs.call("watch", {{"paths", json::array()}})),
             "invalid args `paths` for command `watch`: an empty list");
 }

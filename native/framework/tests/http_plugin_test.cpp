@@ -246,7 +246,7 @@ TEST_F(HttpPluginTest, ARedirectToAnotherSchemeIsNotFollowed) {
   EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(HttpPluginTest, RequestsThatCouldSplitAreRefused) {
+TEST_F(HttpPluginTest, RequestsThatCouldSplitOrLoseBytesAreRefused) {
   const auto scope = allowing("http://127.0.0.1/*");
   struct Case {
     json config;
@@ -262,6 +262,8 @@ TEST_F(HttpPluginTest, RequestsThatCouldSplitAreRefused) {
        "invalid args `method`: expected an HTTP method"},
       {{{"url", url}, {"data", "x"}}, "invalid args `data`: a GET or HEAD request has no body"},
       {{{"url", url}, {"maxRedirections", -1}}, "invalid args `maxRedirections`: expected a count"},
+      {{{"url", url}, {"method", "POST"}, {"data", {{"base64", "AAEC/w="}}}},
+       "invalid args `data`: not valid base64"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call("fetch", {{"clientConfig", c.config}}, scope).error, c.error) << c.config.dump();

@@ -9,116 +9,121 @@ namespace {
 
 using nlohmann::json;
 
-json run(MenuModel& model, std::string_view command, const json& args) {
-  auto result = model.run(Args(command, args));
-  EXPECT_TRUE(result) << command << " " << args.dump() << ": " << (result ? "" : result.error());
-  return result ? *result : json();
-}
+// The menu commands as pages call them, through the plugin's rows.
+class Menus {
+ public:
+  json run(const std::string& command, const json& args) {
+    auto result = calls_.call(plugin_, command, args);
+    EXPECT_TRUE(result) << command << " " << args.dump() << ": " << (result ? "" : result.error());
+    return result ? *result : json();
+  }
+  std::string refused(const std::string& command, const json& args) {
+    auto result = calls_.call(plugin_, command, args);
+    EXPECT_FALSE(result) << command << " " << args.dump();
+    return result ? std::string() : result.error();
+  }
 
-std::string refused(MenuModel& model, std::string_view command, const json& args) {
-  auto result = model.run(Args(command, args));
-  EXPECT_FALSE(result) << command << " " << args.dump();
-  return result ? std::string() : result.error();
-}
+ private:
+  testing::CallRecorder calls_;
+  MenuPlugin plugin_;
+};
 
-TEST(MenuModel, ItemsKeepTheOrderOfAppendPrependAndInsert) {
-  MenuModel model;
-  const auto menu =
-      run(model, "new",
-          {{"kind", "Menu"},
-           {"options", {{"items", {{{"kind", "MenuItem"}, {"id", "b"}, {"text", "B"}}}}}}})[0];
-  const auto a = run(model, "new", {{"kind", "MenuItem"}, {"options", {{"id", "a"}}}});
+TEST(MenuCommands, ItemsKeepTheOrderOfAppendPrependAndInsert) {
+  Menus model;
+  const auto menu = model.run(
+      "new", {{"kind", "Menu"},
+              {"options", {{"items", {{{"kind", "MenuItem"}, {"id", "b"}, {"text", "B"}}}}}}})[0];
+  const auto a = model.run("new", {{"kind", "MenuItem"}, {"options", {{"id", "a"}}}});
   EXPECT_EQ(a[1], "a");
-  run(model, "prepend", {{"rid", menu}, {"items", {a[0]}}});
-  run(model, "append", {{"rid", menu}, {"items", {{{"kind", "Check"}, {"id", "d"}}}}});
-  run(model, "insert",
-      {{"rid", menu},
-       {"position", 2},
-       {"items", {{{"kind", "Predefined"}, {"id", "c"}, {"item", "Separator"}}}}});
+  model.run("prepend", {{"rid", menu}, {"items", {a[0]}}});
+  model.run("append", {{"rid", menu}, {"items", {{{"kind", "Check"}, {"id", "d"}}}}});
+  model.run("insert", {{"rid", menu},
+                       {"position", 2},
+                       {"items", {{{"kind", "Predefined"}, {"id", "c"}, {"item", "Separator"}}}}});
 
-  const auto items = run(model, "items", {{"rid", menu}});
+  const auto items = model.run("items", {{"rid", menu}});
   ASSERT_EQ(items.size(), 4u);
   std::vector<std::string> order;
-  for (const auto& item : items) order.push_back(model.node(item[0])->id);
+  for (const auto& item : items) order.push_back(item[2]);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(items[2][1], "Predefined");
   EXPECT_EQ(items[3][1], "Check");
 
-  EXPECT_EQ(run(model, "remove_at", {{"rid", menu}, {"position", 1}}), items[1]);
-  EXPECT_EQ(run(model, "remove", {{"rid", menu}, {"item", a[0]}}), items[0]);
-  EXPECT_EQ(run(model, "remove", {{"rid", menu}, {"item", a[0]}}), json()) << "removed already";
-  EXPECT_EQ(run(model, "remove_at", {{"rid", menu}, {"position", 9}}), json());
-  EXPECT_EQ(run(model, "items", {{"rid", menu}}), json::array({items[2], items[3]}));
+  EXPECT_EQ(model.run("remove_at", {{"rid", menu}, {"position", 1}}), items[1]);
+  EXPECT_EQ(model.run("remove", {{"rid", menu}, {"item", a[0]}}), items[0]);
+  EXPECT_EQ(model.run("remove", {{"rid", menu}, {"item", a[0]}}), json()) << "removed already";
+  EXPECT_EQ(model.run("remove_at", {{"rid", menu}, {"position", 9}}), json());
+  EXPECT_EQ(model.run("items", {{"rid", menu}}), json::array({items[2], items[3]}));
 }
 
-TEST(MenuModel, GetFindsAnItemByIdThroughSubmenus) {
-  MenuModel model;
-  const auto menu = run(model, "new",
-                        {{"kind", "Menu"},
-                         {"options",
-                          {{"items",
-                            {{{"kind", "Submenu"},
-                              {"id", "file"},
-                              {"items", {{{"kind", "MenuItem"}, {"id", "open"}}}}}}}}}})[0];
-  const auto open = run(model, "get", {{"rid", menu}, {"id", "open"}});
+TEST(MenuCommands, GetFindsAnItemByIdThroughSubmenus) {
+  Menus model;
+  const auto menu =
+      model.run("new", {{"kind", "Menu"},
+                        {"options",
+                         {{"items",
+                           {{{"kind", "Submenu"},
+                             {"id", "file"},
+                             {"items", {{{"kind", "MenuItem"}, {"id", "open"}}}}}}}}}})[0];
+  const auto open = model.run("get", {{"rid", menu}, {"id", "open"}});
   ASSERT_TRUE(open.is_array());
-  EXPECT_EQ(model.node(open[0])->id, "open");
-  EXPECT_EQ(run(model, "get", {{"rid", menu}, {"id", "close"}}), json());
+  EXPECT_EQ(open[2], "open");
+  EXPECT_EQ(model.run("get", {{"rid", menu}, {"id", "close"}}), json());
 }
 
-TEST(MenuModel, StatesBelongToTheKindsThatHaveThem) {
-  MenuModel model;
-  const auto item = run(model, "new", {{"kind", "MenuItem"}, {"options", {{"text", "Open"}}}})[0];
-  const auto check = run(model, "new", {{"kind", "Check"}, {"options", {{"checked", true}}}})[0];
-  const auto menu = run(model, "new", {{"kind", "Menu"}})[0];
+TEST(MenuCommands, StatesBelongToTheKindsThatHaveThem) {
+  Menus model;
+  const auto item = model.run("new", {{"kind", "MenuItem"}, {"options", {{"text", "Open"}}}})[0];
+  const auto check = model.run("new", {{"kind", "Check"}, {"options", {{"checked", true}}}})[0];
+  const auto menu = model.run("new", {{"kind", "Menu"}})[0];
 
-  EXPECT_EQ(run(model, "text", {{"rid", item}}), "Open");
-  run(model, "set_text", {{"rid", item}, {"text", "Open…"}});
-  EXPECT_EQ(run(model, "text", {{"rid", item}}), "Open…");
-  EXPECT_EQ(run(model, "is_enabled", {{"rid", item}}), true);
-  run(model, "set_enabled", {{"rid", item}, {"enabled", false}});
-  EXPECT_EQ(run(model, "is_enabled", {{"rid", item}}), false);
-  EXPECT_EQ(run(model, "is_checked", {{"rid", check}}), true);
-  run(model, "set_checked", {{"rid", check}, {"checked", false}});
-  EXPECT_EQ(run(model, "is_checked", {{"rid", check}}), false);
+  EXPECT_EQ(model.run("text", {{"rid", item}}), "Open");
+  model.run("set_text", {{"rid", item}, {"text", "Open…"}});
+  EXPECT_EQ(model.run("text", {{"rid", item}}), "Open…");
+  EXPECT_EQ(model.run("is_enabled", {{"rid", item}}), true);
+  model.run("set_enabled", {{"rid", item}, {"enabled", false}});
+  EXPECT_EQ(model.run("is_enabled", {{"rid", item}}), false);
+  EXPECT_EQ(model.run("is_checked", {{"rid", check}}), true);
+  model.run("set_checked", {{"rid", check}, {"checked", false}});
+  EXPECT_EQ(model.run("is_checked", {{"rid", check}}), false);
 
-  EXPECT_EQ(refused(model, "is_checked", {{"rid", item}}),
+  EXPECT_EQ(model.refused("is_checked", {{"rid", item}}),
             "`is_checked` does not apply to a MenuItem");
-  EXPECT_EQ(refused(model, "text", {{"rid", menu}}), "`text` does not apply to a Menu");
-  EXPECT_EQ(refused(model, "set_enabled", {{"rid", item}, {"enabled", "no"}}),
+  EXPECT_EQ(model.refused("text", {{"rid", menu}}), "`text` does not apply to a Menu");
+  EXPECT_EQ(model.refused("set_enabled", {{"rid", item}, {"enabled", "no"}}),
             "invalid args `enabled` for command `set_enabled`: invalid type: string \"no\", "
             "expected a boolean");
-  EXPECT_EQ(refused(model, "text", {{"rid", 999}}), "no menu or menu item with resource id 999");
-  EXPECT_EQ(refused(model, "text", json::object()),
+  EXPECT_EQ(model.refused("text", {{"rid", 999}}), "no menu or menu item with resource id 999");
+  EXPECT_EQ(model.refused("text", json::object()),
             "invalid args `rid` for command `text`: command text missing required key rid");
 }
 
-TEST(MenuModel, StructureFaultsAreRefusedAndChangeNothing) {
-  MenuModel model;
-  const auto menu = run(model, "new", {{"kind", "Menu"}})[0];
-  const auto sub = run(model, "new", {{"kind", "Submenu"}})[0];
-  const auto inner = run(model, "new", {{"kind", "Submenu"}})[0];
-  const auto item = run(model, "new", {{"kind", "MenuItem"}})[0];
-  run(model, "append", {{"rid", sub}, {"items", {inner}}});
+TEST(MenuCommands, StructureFaultsAreRefusedAndChangeNothing) {
+  Menus model;
+  const auto menu = model.run("new", {{"kind", "Menu"}})[0];
+  const auto sub = model.run("new", {{"kind", "Submenu"}})[0];
+  const auto inner = model.run("new", {{"kind", "Submenu"}})[0];
+  const auto item = model.run("new", {{"kind", "MenuItem"}})[0];
+  model.run("append", {{"rid", sub}, {"items", {inner}}});
 
-  EXPECT_EQ(refused(model, "append", {{"rid", inner}, {"items", {sub}}}),
+  EXPECT_EQ(model.refused("append", {{"rid", inner}, {"items", {sub}}}),
             "a submenu cannot be an item of itself");
-  EXPECT_EQ(refused(model, "append", {{"rid", sub}, {"items", {sub}}}),
+  EXPECT_EQ(model.refused("append", {{"rid", sub}, {"items", {sub}}}),
             "a submenu cannot be an item of itself");
-  EXPECT_EQ(refused(model, "append", {{"rid", sub}, {"items", {menu}}}),
+  EXPECT_EQ(model.refused("append", {{"rid", sub}, {"items", {menu}}}),
             "a menu cannot be an item of another menu");
-  EXPECT_EQ(refused(model, "append", {{"rid", item}, {"items", {inner}}}),
+  EXPECT_EQ(model.refused("append", {{"rid", item}, {"items", {inner}}}),
             "`append` needs a menu or a submenu");
-  EXPECT_EQ(refused(model, "insert", {{"rid", menu}, {"position", 1}, {"items", {item}}}),
+  EXPECT_EQ(model.refused("insert", {{"rid", menu}, {"position", 1}, {"items", {item}}}),
             "invalid args `position` for command `insert`: out of range");
-  EXPECT_EQ(refused(model, "append", {{"rid", menu}, {"items", {{{"kind", "Window"}}}}}),
+  EXPECT_EQ(model.refused("append", {{"rid", menu}, {"items", {{{"kind", "Window"}}}}}),
             "an item is neither a resource id nor {kind, ...} of an item kind");
-  EXPECT_EQ(refused(model, "new", {{"kind", "Window"}}),
+  EXPECT_EQ(model.refused("new", {{"kind", "Window"}}),
             "invalid args `kind` for command `new`: not a menu kind");
-  EXPECT_EQ(refused(model, "new", {{"kind", "MenuItem"}, {"options", {{"items", json::array()}}}}),
+  EXPECT_EQ(model.refused("new", {{"kind", "MenuItem"}, {"options", {{"items", json::array()}}}}),
             "only menus and submenus hold items");
-  EXPECT_EQ(run(model, "items", {{"rid", menu}}), json::array());
-  EXPECT_EQ(run(model, "items", {{"rid", inner}}), json::array());
+  EXPECT_EQ(model.run("items", {{"rid", menu}}), json::array());
+  EXPECT_EQ(model.run("items", {{"rid", inner}}), json::array());
 }
 
 TEST(MenuAndTrayCommands, WhatThisDesktopCannotDoFailsByName) {

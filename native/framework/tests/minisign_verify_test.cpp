@@ -103,33 +103,5 @@ TEST_F(MinisignVerify, MalformedKeysAndSignaturesAreRefusedWithACause) {
   EXPECT_FALSE(decode_minisign_signature("not base64!"));
 }
 
-TEST(Base64Decode, TakesOnlyCanonicalPaddedText) {
-  const struct {
-    std::string_view text;
-    std::optional<std::string> bytes;
-  } cases[] = {
-      {"", ""},
-      {"YQ==", "a"},
-      {"YWI=", "ab"},
-      {"YWJj", "abc"},
-      {"+/+/", "\xfb\xff\xbf"},
-      {"YQ", std::nullopt},
-      {"YQ=", std::nullopt},
-      {"Y===", std::nullopt},
-      {"YQ==YQ==", std::nullopt},
-      {"Y=Q=", std::nullopt},
-      {"YW J", std::nullopt},
-      {"YWJ\n", std::nullopt},
-      {"-_-_", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    auto bytes = decode_base64(c.text);
-    ASSERT_EQ(bytes.has_value(), c.bytes.has_value()) << c.text;
-    if (bytes) {
-      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.bytes) << c.text;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace fw

@@ -1,6 +1,6 @@
 // The process runner with real children: whole outputs and exit statuses, streamed pieces and
-// input, the kill of a whole process group, the tool queue's share of the cores, and detached
-// starts that keep nothing of ours.
+// input, the kill of a whole process group, the tool queue's share of the cores, detached
+// starts that keep nothing of ours, and unwaited starts that keep our group and output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -221,44 +221,6 @@ TEST(ProcessRunner, ToolRunsTakeTheirSlotsInOrderOfArrival) {
   EXPECT_EQ(runner.waiting(), 0u);
 }
 
-// A spawn stopped while it waits for its slot never starts; the runs behind it move up.
-TEST(ProcessRunner, AWaitingSpawnCanBeWithdrawn) {
-  testing::CallRecorder loop;
-  testing::ScratchFolder scratch;
-  Runner runner(1);
-  const auto mark = [&](const char* name) { return scratch.path() / name; };
-  const auto blocker = shell("touch \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.02; done",
-                             {mark("blocker.started").string(), mark("release").string()});
-  std::unique_ptr<Child> running;
-  runner.spawn(blocker, {}, [&](Result<std::unique_ptr<Child>> child) {
-    ASSERT_TRUE(child) << child.error();
-    running = std::move(*child);
-  });
-  ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(mark("blocker.started")); }));
-
-  bool withdrawn_called = false;
-  const auto ticket =
-      runner.spawn(shell("touch \"$1\"", {mark("never").string()}), {},
-                   [&](Result<std::unique_ptr<Child>>) { withdrawn_called = true; });
-  bool behind_ended = false;
-  ChildHandlers behind;
-  behind.on_exit = [&](ExitStatus) { behind_ended = true; };
-  std::unique_ptr<Child> next;
-  runner.spawn(shell("exit 0"), std::move(behind),
-               [&](Result<std::unique_ptr<Child>> child) { next = std::move(*child); });
-  EXPECT_EQ(runner.waiting(), 2u);
-  EXPECT_TRUE(runner.withdraw(ticket));
-  EXPECT_FALSE(runner.withdraw(ticket));
-  EXPECT_EQ(runner.waiting(), 1u);
-
-  std::ofstream(mark("release")) << "";
-  ASSERT_TRUE(pump_until([&] { return behind_ended; }));
-  EXPECT_FALSE(withdrawn_called);
-  EXPECT_FALSE(std::filesystem::exists(mark("never")));
-  EXPECT_EQ(runner.busy(), 0u);
-  EXPECT_EQ(runner.waiting(), 0u);
-}
-
 TEST(ProcessRunner, ARunThatCannotStartGivesItsSlotBack) {
   testing::CallRecorder loop;
   Runner runner(1);
@@ -331,6 +293,58 @@ TEST(Process, ADetachedChildKeepsNothingOfOursAndIsReaped) {
   EXPECT_EQ(count, "4") << "0, 1, 2 and the pipe of the count's substitution";
   EXPECT_TRUE(pump_until([&] { return read_file("/proc/" + own + "/stat").empty(); }))
       << "reaped, no zombie left";
+}
+
+// The update guard's way of starting: it must carry on when the program turns into another,
+// and tell its story on the program's own output.
+TEST(Process, AnUnwaitedChildStaysBesideUsWithItsChannelAndOurEnvironmentChanged) {
+  testing::ScratchFolder scratch;
+  const auto report = scratch / "report";
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  fw::UniqueFd from(ends[0]), to(ends[1]);
+  fw::UniqueFd leaked(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(leaked);
+  auto spec = shell(
+      "read said <&3; printf '%s\\n' \"$said\" \"$(cut -d' ' -f5 /proc/$$/stat)\" "
+      "\"$(readlink /proc/$$/fd/0)\" \"$(readlink /proc/$$/fd/2)\" \"$(ls /proc/$$/fd | wc -l)\" "
+      "\"$ONLY\" \"${FW_TEST_KEPT:-none}\" \"$FW_TEST_REPLACED\" > \"$1\"",
+      {report.string()});
+  ::setenv("FW_TEST_KEPT", "kept", 1);
+  ::setenv("FW_TEST_REPLACED", "ours", 1);
+  spec.environment = {"ONLY=this", "FW_TEST_REPLACED=theirs"};
+  spec.channel = from.get();
+  auto pid = start_unwaited(spec);
+  ::unsetenv("FW_TEST_KEPT");
+  ::unsetenv("FW_TEST_REPLACED");
+  from.reset();
+  leaked.reset();
+  ASSERT_TRUE(pid) << pid.error();
+  ASSERT_EQ(::write(to.get(), "started\n", 8), 8);
+  to.reset();
+  int status = 0;
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid) << "nothing but its starter reaps it";
+  EXPECT_EQ(exit_status_text(status), "exit status: 0");
+
+  std::istringstream lines(read_file(report));
+  std::string said, group, in, err, count, only, kept, replaced;
+  lines >> said >> group >> in >> err >> count >> only >> kept >> replaced;
+  EXPECT_EQ(said, "started") << "what came through its channel";
+  EXPECT_EQ(group, std::to_string(::getpgrp())) << "our process group";
+  EXPECT_EQ(in, "/dev/null");
+  std::error_code unreadable;
+  EXPECT_EQ(err, std::filesystem::read_symlink("/proc/self/fd/2", unreadable).string())
+      << "our standard error";
+  EXPECT_EQ(count, "5") << "0, 1, 2, the channel and the pipe of the count's substitution";
+  EXPECT_EQ(only, "this");
+  EXPECT_EQ(kept, "kept") << "the rest of our environment";
+  EXPECT_EQ(replaced, "theirs") << "a variable it was given in place of ours";
+
+  auto refused = Spec("/bin/true");
+  refused.channel = STDOUT_FILENO;
+  auto not_started = start_unwaited(refused);
+  ASSERT_FALSE(not_started);
+  EXPECT_EQ(not_started.error(), "a channel to a child must be a descriptor above 2");
 }
 
 // The stand-in of the process tests running the steps of its script.

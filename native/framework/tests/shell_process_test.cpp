@@ -350,46 +350,6 @@ TEST_F(ShellProcess, KillEndsASpawnedChildWithSigkill) {
   EXPECT_TRUE(call("kill", {{"pid", pid}}).value);
 }
 
-// A spawn named by its channel: while it waits for a slot a stop withdraws it (its spawn call
-// fails and it never starts); once it runs the stop ends it.
-TEST_F(ShellProcess, KillByChannelWithdrawsAWaitingSpawnAndEndsARunningOne) {
-  process::Runner one_slot(1);
-  plugin->attach(events, folders, {}, &one_slot);
-  const auto spawn = [&](const std::string& channel, std::vector<std::string> script) {
-    listen(channel);
-    return calls.start(*plugin, "spawn",
-                       {{"program", "exec-echo"}, {"args", script}, {"onEvent", channel}},
-                       {.window = "app", .scope = scope});
-  };
-  auto first = spawn("first", {"--script", "out:up\n", "sleep:30000"});
-  ASSERT_TRUE(testing::CallRecorder::wait(first));
-  ASSERT_TRUE(pump_until([&] { return !channels["first"].pieces("stdout").empty(); }));
-  fs::remove(marker);
-
-  auto second = spawn("second", {"--script", "out:never\n"});
-  // Only the window that spawned it may withdraw it.
-  EXPECT_EQ(testing::error_of(calls.call(*plugin, "kill", {{"channel", "second"}},
-                                         {.window = "tray", .scope = scope})),
-            "refused to stop `exec-echo`: another window started it");
-  EXPECT_TRUE(call("kill", {{"cmd", "killChild"}, {"channel", "second"}}).value);
-  EXPECT_EQ(testing::error_of(testing::CallRecorder::wait(second)),
-            "`exec-echo` was stopped before it started");
-
-  EXPECT_TRUE(call("kill", {{"channel", "first"}}).value);
-  ASSERT_TRUE(pump_until([&] { return channels["first"].terminated(); }));
-  EXPECT_EQ(channels["first"].all.back()["data"],
-            (json{{"code", nullptr}, {"signal", SIGKILL}, {"stopped", nullptr}}));
-  // The slot is free again, and the withdrawn spawn did not take it.
-  EXPECT_EQ(one_slot.busy(), 0u);
-  EXPECT_FALSE(started_any());
-  EXPECT_TRUE(channels["second"].all.empty());
-  // Ended or never known: nothing to stop.
-  EXPECT_TRUE(call("kill", {{"channel", "first"}}).value);
-  EXPECT_TRUE(call("kill", {{"channel", "unknown"}}).value);
-  EXPECT_TRUE(
-      call("kill", {{"channel", "a b"}}).error->starts_with("invalid args `channel` for command"));
-}
-
 TEST_F(ShellProcess, KillAndInputRefuseProcessesSpawnDidNotStart) {
   // A process of this user, but not one the plugin started.
   pid_t stranger = -1;
@@ -427,8 +387,6 @@ TEST_F(ShellProcess, OnlyTheWindowThatSpawnedAChildReachesIt) {
     return calls.call(*plugin, command, std::move(args), {.window = "tray", .scope = scope});
   };
   EXPECT_EQ(testing::error_of(from_tray("kill", {{"pid", pid}})),
-            fmt::format("refused to end process {}: another window started it", pid));
-  EXPECT_EQ(testing::error_of(from_tray("kill", {{"channel", "owned"}})),
             fmt::format("refused to end process {}: another window started it", pid));
   EXPECT_EQ(testing::error_of(from_tray("stdin_write", {{"pid", pid}, {"buffer", "x"}})),
             fmt::format("refused to write to process {}: another window started it", pid));

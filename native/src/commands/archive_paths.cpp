@@ -1,6 +1,6 @@
 #include "commands/archive_paths.h"
 
-#include "commands/lossy_utf8.h"
+#include "fw/utf8.h"
 
 namespace vantorel::unpack {
 namespace {
@@ -64,7 +64,7 @@ std::string join(const std::vector<std::string>& components, std::size_t count) 
 std::string printable_name(std::string_view name) {
   constexpr std::size_t kShown = 200;
   const bool cut = name.size() > kShown;
-  std::string text = decode_lossy_utf8(name.substr(0, kShown));
+  std::string text = fw::decode_lossy_utf8(name.substr(0, kShown));
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }

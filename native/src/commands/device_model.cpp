@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "commands/lossy_utf8.h"
 #include "commands/registry.h"
 #include "fw/log.h"
+#include "fw/utf8.h"
 #include "log_target.h"
 
 namespace vantorel {
@@ -29,7 +29,7 @@ bool is_white_space(gunichar c) {
 }  // namespace
 
 std::optional<std::string> parse_device_model(std::string_view raw) {
-  const std::string text = decode_lossy_utf8(raw);
+  const std::string text = fw::decode_lossy_utf8(raw);
   const char* begin = text.c_str();
   const char* end = begin + text.size();
   while (begin < end && is_white_space(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
@@ -48,7 +48,7 @@ std::optional<std::string> read_device_model(const std::filesystem::path& path) 
   if (!in) return std::nullopt;
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  fw::log::info(kLogTarget, "Got mac device model: " + decode_lossy_utf8(raw));
+  fw::log::info(kLogTarget, "Got mac device model: " + fw::decode_lossy_utf8(raw));
   return parse_device_model(raw);
 }
 

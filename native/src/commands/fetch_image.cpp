@@ -1,21 +1,12 @@
 #include "commands/fetch_image.h"
 
-#include <glib.h>
-
-#include <memory>
-
 #include "commands/registry.h"
-#include "fw/gobject.h"
+#include "fw/base64.h"
 
 namespace vantorel {
 
 std::string png_data_url(std::string_view bytes) {
-  std::string url = "data:image/png;base64,";
-  if (bytes.empty()) return url;
-  const fw::GCharPtr encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
-  url += encoded.get();
-  return url;
+  return "data:image/png;base64," + fw::base64_encode(bytes);
 }
 
 fw::Result<std::string> fetch_image_data_url(const std::string& url, const net::Limits& limits) {

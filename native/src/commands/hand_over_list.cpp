@@ -10,10 +10,10 @@
 #include <cstring>
 #include <optional>
 
-#include "commands/lossy_utf8.h"
 #include "commands/registry.h"
 #include "fw/app.h"
 #include "fw/unique_fd.h"
+#include "fw/utf8.h"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -109,7 +109,7 @@ fw::Result<std::string> read_list_file(const fs::path& folder, std::string_view 
   }
   std::string_view content(bytes);
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  return decode_lossy_utf8(content);
+  return fw::decode_lossy_utf8(content);
 }
 
 std::vector<std::string> listed_paths(std::string_view text) {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "commands/lossy_utf8.h"
 #include "commands/registry.h"
 #include "commands/tool_paths.h"
 #include "fw/app.h"
 #include "fw/gate.h"
 #include "fw/log.h"
 #include "fw/plugins/shell_plugin.h"
+#include "fw/utf8.h"
 #include "log_target.h"
 
 namespace vantorel {
@@ -109,8 +109,8 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
       [print_to, done = std::move(done)](fw::Result<fw::process::Finished> finished) {
         if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));
         const std::string status = run_status(finished->status);
-        std::string out = decode_lossy_utf8(finished->out);
-        std::string err = decode_lossy_utf8(finished->err);
+        std::string out = fw::decode_lossy_utf8(finished->out);
+        std::string err = fw::decode_lossy_utf8(finished->err);
         print_block(print_to, "Command executed, status: " + status + "\nstdout: " + out +
                                   "\nstderr: " + err + "\n");
         if (finished->status.success()) {

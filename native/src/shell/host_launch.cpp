@@ -10,6 +10,7 @@
 
 #include "fw/guard.h"
 #include "fw/log.h"
+#include "fw/main_thread.h"
 #include "fw/process.h"
 #include "log_target.h"
 
@@ -67,8 +68,8 @@ std::vector<pid_t> processes_named(const std::filesystem::path& proc_root, const
 }
 
 void launch_finder_sync_app(fw::process::Runner& processes,
-                            const std::filesystem::path& resource_folder) {
-  if (processes_named("/proc", kHostProcessName, ::getuid()).empty()) {
+                            const std::filesystem::path& resource_folder, bool running) {
+  if (!running) {
     start_host(resource_folder);
     return;
   }
@@ -98,7 +99,17 @@ void launch_finder_sync_app(fw::process::Runner& processes,
 }
 
 void start_finder_sync_launch_task(fw::App& app) {
-  launch_finder_sync_app(app.processes(), app.folders().resource);
+  // Reading the name of every process of the system is a worker's job: the windows are still
+  // loading their pages from the main loop.
+  app.workers().post([&processes = app.processes(), resource = app.folders().resource] {
+    fw::run_guarded("Looking for VantorelSync", [&] {
+      const bool running = !processes_named("/proc", kHostProcessName, ::getuid()).empty();
+      fw::run_on_main([&processes, resource, running] {
+        fw::run_guarded("Starting VantorelSync",
+                        [&] { launch_finder_sync_app(processes, resource, running); });
+      });
+    });
+  });
 }
 
 }  // namespace vantorel

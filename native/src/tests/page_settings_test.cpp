@@ -30,8 +30,10 @@ const json kFullInstallation = json::parse(R"({
     "community_chat": "https://chat.example/invite",
     "product_website": "https://product.example",
     "page_analytics": "https://visits.example/api/event",
-    "ai_text": "https://text.example"
+    "ai_text": "https://text.example",
+    "video_platform_web": "https://videos.example/"
   },
+  "video_platform": {"domain": "videos.example", "share_id": "AbCdEfGh12345678"},
   "analytics": {"app_id": "0A1B2C3D-0000-4000-8000-00000000ABCD"},
   "error_reporting": {"dsn": "https://publickey@o7.errors.example/42"},
   "page_analytics": {"site_id": "vantorel.example"},
@@ -62,6 +64,9 @@ TEST(PageSettings, EachNameTakesItsInstallationSetting) {
     "SUPPORT_EMAIL": "help@product.example",
     "SYSTEM_REPORT_EMAIL": "system@product.example",
     "COMMUNITY_CHAT_URL": "https://chat.example/invite",
+    "VIDEO_PLATFORM_DOMAIN": "videos.example",
+    "VIDEO_PLATFORM_EMBED": "https://videos.example/embed",
+    "VIDEO_PLATFORM_SHARE_ID": "AbCdEfGh12345678",
     "SPECIAL_USER_NAMES": ["ada", "grace"],
     "LIBRARY_DIGESTS": {"magick": "c11cbc3bdc52b8b542c482b28a644dbf97bd88a5187e7bf5b59c63f0cee7b3f4"}
   })"));
@@ -125,9 +130,12 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
   const auto values = page_settings(settings, kPageOrigin);
   int addresses = 0;
   for (const auto& source : page_setting_sources()) {
-    // Pages only mark their requests to the product's web site and hand the chat link to the
-    // browser; they never connect to either.
-    if (source.name == "PRODUCT_WEBSITE" || source.name == "COMMUNITY_CHAT_URL") continue;
+    // Pages only mark their requests to the product's web site, hand the chat link to the
+    // browser and show the video player in a frame; they never connect to any of them.
+    if (source.name == "PRODUCT_WEBSITE" || source.name == "COMMUNITY_CHAT_URL" ||
+        source.name == "VIDEO_PLATFORM_EMBED") {
+      continue;
+    }
     const auto value = values.at(std::string(source.name)).get<std::string>();
     const auto origin = fw::origin_of(value);
     if (!origin) continue;  // an identifier, not an address
@@ -136,6 +144,14 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
         << source.name << " -> " << *origin << " is not in connect-src";
   }
   EXPECT_EQ(addresses, 7);
+  // The preview frame's player lies where the frame policy admits.
+  const auto frames = std::find_if(policy->begin(), policy->end(),
+                                   [](const auto& d) { return d.name == "frame-src"; });
+  ASSERT_NE(frames, policy->end());
+  const auto player = fw::origin_of(values.at("VIDEO_PLATFORM_EMBED").get<std::string>());
+  ASSERT_TRUE(player);
+  EXPECT_NE(std::find(frames->sources.begin(), frames->sources.end(), *player),
+            frames->sources.end());
   // The error reporter is admitted by its host; the key in the address stays out of the header.
   for (const auto& admitted_source : admitted) {
     EXPECT_EQ(admitted_source.find("publickey"), std::string::npos) << admitted_source;

@@ -244,6 +244,10 @@ TEST_F(ToolRules, WhatTheProgramGetsIsFixed) {
            {"exec-yt-dlp",
             {"-j", "--", "https://v.example/w"},
             {"--ignore-config", "-j", "--", "https://v.example/w"}},
+           // The pages ask for it themselves as well: a second one changes nothing.
+           {"exec-yt-dlp",
+            {"--ignore-config", "-F", "--", "https://v.example/w"},
+            {"--ignore-config", "--ignore-config", "-F", "--", "https://v.example/w"}},
            {"exec-ffmpeg",
             {"-ss", "1", "-i", video, temp("o.mp4")},
             {"-ss", "1", "-protocol_whitelist", "file", "-i", video, temp("o.mp4")}},

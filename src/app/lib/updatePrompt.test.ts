@@ -32,6 +32,10 @@ function services(overrides: Partial<PromptServices> = {}) {
   const all: PromptServices = {
     enabled: async () => true,
     check: async () => update([]),
+    install: async (offered, onEvent) => {
+      await offered.download(onEvent);
+      await offered.install();
+    },
     downloadLibraries: async (progress) => {
       for (const value of [14, 29, 43, 57, 71, 86, 100]) progress(value);
     },

@@ -6,6 +6,7 @@ import { getErrorMessage } from '../../common/errors';
 import { error, info } from '../../common/log';
 import { downloadLibraries } from '../../engine/library/renew';
 import { showNotification } from '../../common/windows';
+import { updater as pageUpdater } from '../../common/updater';
 
 /** Local storage: "true" once the user chose "Later" on an offer; then no tool window asks. */
 export const CHECK_LATER_KEY = 'checkLater';
@@ -26,6 +27,11 @@ export interface PromptUpdate {
 export interface PromptServices {
   enabled(): Promise<boolean>;
   check(): Promise<PromptUpdate | null>;
+  /**
+   * Downloads and installs `update`, or joins the installation already running in the page
+   * (the About pane's, the hourly one): one installation at a time.
+   */
+  install(update: PromptUpdate, onEvent: (event: DownloadEvent) => void): Promise<void>;
   downloadLibraries(progress: (value: number) => void): Promise<void>;
   notify(title: string, message: string): void;
 }
@@ -33,6 +39,7 @@ export interface PromptServices {
 export const platformServices: PromptServices = {
   enabled: () => updater.isEnabled(),
   check: () => updater.check(),
+  install: (update, onEvent) => pageUpdater.installUpdate(update, onEvent),
   downloadLibraries,
   notify: showNotification,
 };
@@ -77,19 +84,23 @@ export async function installOffer(
   try {
     let total = 0;
     let received = 0;
-    await update.download((event) => {
+    let downloaded = false;
+    await services.install(update, (event) => {
       if (event.event === 'Started') {
         info('Downloading started.');
         total = event.data.contentLength ?? 0;
       } else if (event.event === 'Progress') {
         received += event.data.chunkLength;
         if (total > 0) show(Math.round((Math.min(received, total) / total) * 50));
+      } else {
+        downloaded = true;
+        show(50);
+        info('Downloading completed.');
+        info('Installing updates...');
       }
     });
-    show(50);
-    info('Downloading completed.');
-    info('Installing updates...');
-    await update.install();
+    // Joined to an installation the About pane started: its download was not ours to follow.
+    if (!downloaded) show(50);
     await services.downloadLibraries((value) => show(Math.round(50 + value / 2)));
     services.notify(INSTALLED_TITLE, INSTALLED_MESSAGE);
     show(100);

@@ -7,18 +7,23 @@ export function SupportNotice() {
   const address = serviceSetting('SUPPORT_EMAIL');
   return (
     <div className="form-notice form-notice-error" role="alert" data-error-notice="">
-      Something went wrong. Please reach us at{' '}
-      {address === undefined ? null : (
-        <a
-          href={`mailto:${address}`}
-          className="underline"
-          onClick={(event) => {
-            event.preventDefault();
-            openExternal(`mailto:${address}`);
-          }}
-        >
-          {address}
-        </a>
+      {address === undefined ? (
+        // Without a support address the sentence ends where it can.
+        'Something went wrong. Please try again later.'
+      ) : (
+        <>
+          Something went wrong. Please reach us at{' '}
+          <a
+            href={`mailto:${address}`}
+            className="underline"
+            onClick={(event) => {
+              event.preventDefault();
+              openExternal(`mailto:${address}`);
+            }}
+          >
+            {address}
+          </a>
+        </>
       )}
     </div>
   );

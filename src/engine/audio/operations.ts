@@ -26,7 +26,10 @@ export const audioEncoder = (ext: string): readonly string[] | undefined => {
   return Object.hasOwn(ENCODERS, key) ? ENCODERS[key] : undefined;
 };
 
-/** `file` in the audio format `options.format`; ffmpeg picks the encoder by the extension. */
+/**
+ * `file` in the audio format `options.format`; ffmpeg picks the encoder by the extension. Only
+ * the sound is kept.
+ */
 export async function convertAudio(
   file: string,
   options: ConvertAudioOptions,
@@ -45,7 +48,9 @@ export async function convertAudio(
     if (audioEncoder(format) === undefined) {
       throw RunFailure.step(`Unsupported audio format: ${options.format}`);
     }
-    const args = ['-i', file, job.temp];
+    // A cover picture is no stream of an audio file: carried along, the M4A and OGG writers
+    // would have to encode it as video and fail.
+    const args = ['-i', file, '-vn', job.temp];
     info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
       ...job,
@@ -65,7 +70,7 @@ export async function convertAudio(
   }
 }
 
-/** `file` re-encoded in its own format with the table's encoder and bit rate. */
+/** `file`'s sound re-encoded in its own format with the table's encoder and bit rate. */
 export async function optimizeAudio(
   file: string,
   options: MediaTransformOptions,
@@ -79,7 +84,7 @@ export async function optimizeAudio(
     });
     const encoder = audioEncoder(job.ext);
     if (encoder === undefined) throw RunFailure.step(`Unsupported audio format: ${job.ext}`);
-    const args = ['-i', file, ...encoder, job.temp];
+    const args = ['-i', file, '-vn', ...encoder, job.temp];
     info(`FFmpeg command: ${ffmpegCommandLine(args, file, job.temp)}`);
     return await startFfmpegJob({
       ...job,

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../common/testServices';
 import { installEngineProgram, type EngineProgram } from '../testing/fakeTools';
 import { downloadVideo, downloadYoutubeAudio } from './downloads';
-import { cleanTitle, downloadProgress, secondsToHms } from './names';
+import { cleanTitle, downloadProgress, secondsToHms, titleStem } from './names';
 
 describe('names and progress', () => {
   it.each([
@@ -16,6 +16,16 @@ describe('names and progress', () => {
     ['45.3% done', false, undefined],
   ])('%j (anchored %s) gives %s', (piece, anchored, value) => {
     expect(downloadProgress(piece, anchored)).toBe(value);
+  });
+
+  it.each([
+    ['a/b\nc', 'abc'],
+    ['', 'video'],
+    [' /\n ', 'video'],
+    ['日'.repeat(100), '日'.repeat(66)],
+    [`${'a'.repeat(199)}é`, 'a'.repeat(199)],
+  ])('names the file of title %j %j', (title, stem) => {
+    expect(titleStem(title, 'video')).toBe(stem);
   });
 
   it('cleans titles and writes times', () => {
@@ -62,6 +72,7 @@ describe('a download run', () => {
     expect(handle.output).toBe(join(engine.home, 'My 50% clip(1).mp4'));
     const [tool] = engine.spawned;
     const temp = outputOf(tool?.args ?? []);
+    expect(tool?.args[0]).toBe('--ignore-config');
     expect(tool?.args.slice(-2)).toEqual(['--', 'http://127.0.0.1:1/v.mp4']);
     tool?.stdout('[download]  50.0% of 2KiB\r');
     tool?.stdout('[download] 100.0% of 2KiB\r');

@@ -27,9 +27,12 @@ export async function downloadYoutubeAudio(
     ],
     namesFirst: true,
     extension: 'mp3',
+    untitled: 'audio',
     // The private id keeps a stale file of the same title from passing as this download.
     tempName: (id, chosen) => `${id}-${chosen}`,
     args: (ffmpeg, temp) => [
+      // A user's own yt-dlp configuration must not change what the tool runs.
+      '--ignore-config',
       '-f',
       audioQuality,
       '-x',
@@ -88,8 +91,11 @@ export async function downloadYoutubeVideo(
     checks: [{ program: 'ytDlp', missing: 'yt-dlp binary not found after download' }],
     namesFirst: false,
     extension: format,
+    untitled: 'video',
     tempName: (id) => `${id}.${format}`,
     args: (ffmpeg, temp) => [
+      // A user's own yt-dlp configuration must not change what the tool runs.
+      '--ignore-config',
       '-f',
       `bv*[height<=${videoQuality}]+${audioQuality}`,
       '--merge-output-format',
@@ -140,8 +146,11 @@ export async function downloadVideo(
     checks: [],
     namesFirst: false,
     extension: format,
+    untitled: 'video',
     tempName: (id) => `${id}.${format}`,
     args: (ffmpeg, temp) => [
+      // A user's own yt-dlp configuration must not change what the tool runs.
+      '--ignore-config',
       '-f',
       'bv*[vcodec^=avc]+ba[ext=m4a]/b[ext=mp4]/b',
       '--progress',

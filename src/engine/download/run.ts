@@ -11,7 +11,7 @@ import { hasProgram, programPath, type ProgramName } from '../programs';
 import { progressOnce } from '../progressOnce';
 import { runProgram, spawnProgram, type Spawned } from '../run';
 import { commandLine, literalPercent } from '../toolArgs';
-import { cleanTitle, downloadProgress } from './names';
+import { downloadProgress, titleStem } from './names';
 import type { DownloadCallbacks, DownloadHandle } from './types';
 
 /** How the three download functions differ: their checks, names and log lines. */
@@ -22,6 +22,8 @@ export interface DownloadVariant {
   /** The audio download names its files before it checks its programs. */
   readonly namesFirst: boolean;
   readonly extension: string;
+  /** The file's stem when the title gives none. */
+  readonly untitled: string;
   /** The temporary file's name: it begins with the run's private id. */
   readonly tempName: (id: string, chosen: string) => string;
   readonly args: (ffmpeg: string, temp: string) => string[];
@@ -110,7 +112,8 @@ export async function startDownload(
   const name = async (): Promise<string> => {
     const folder = await getOutputDir(request.outputFolder);
     if (folder === '') throw RunFailure.step('Failed to determine output directory');
-    output = await holdOutput(folder, `${cleanTitle(request.title)}{}.${variant.extension}`);
+    const stem = titleStem(request.title, variant.untitled);
+    output = await holdOutput(folder, `${stem}{}.${variant.extension}`);
     chosen = output.slice(output.lastIndexOf('/') + 1);
     const temp = await getTempFile(variant.tempName(jobId, chosen));
     for (const line of variant.pathLines(output, temp)) info(line);

@@ -20,7 +20,7 @@ export async function getVideoThumbnail(url: string): Promise<string> {
 /** Title, length and picture of the video at `url`; fails on output that is not one JSON object. */
 export async function getVideoInfo(url: string): Promise<VideoInfo> {
   info(`Fetching video info for ${url}`);
-  const run = await runProgram('ytDlp', ['-j', '--', url]);
+  const run = await runProgram('ytDlp', ['--ignore-config', '-j', '--', url]);
   const parsed = JSON.parse(run.stdout) as { title: string; duration: number; thumbnail: string };
   const duration = secondsToHms(parsed.duration);
   info(`Video info: ${JSON.stringify({ title: parsed.title, duration })}`);
@@ -30,7 +30,9 @@ export async function getVideoInfo(url: string): Promise<VideoInfo> {
 /** The distinct format names of the lines that name a resolution; yt-dlp's failures give none. */
 export async function getVideoFormats(url: string): Promise<string[]> {
   info(`Fetching video formats for ${url}`);
-  const run = await runProgram('ytDlp', ['-F', '--', url]).catch(() => ({ stdout: '' }));
+  const run = await runProgram('ytDlp', ['--ignore-config', '-F', '--', url]).catch(() => ({
+    stdout: '',
+  }));
   const names = run.stdout
     .split('\n')
     .slice(2)

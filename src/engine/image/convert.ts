@@ -9,19 +9,42 @@ import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { runProgram } from '../run';
 import { commandLine, literalPercent } from '../toolArgs';
+import { checkPicture } from './check';
+import { plainInput } from './plainInput';
 import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
-import type { ImageConvertOptions, ImageTransformResult } from './types';
+import type { ImageConvertOptions, ImageSize, ImageTransformResult } from './types';
 
 const ICON_SIZES = 'icon:auto-resize=256,128,64,48,32,16';
+
+/** Formats without transparency: what was transparent is laid on white, never left black. */
+const OPAQUE_FORMATS = new Set(['jpg', 'jpeg', 'ppm']);
+const ON_WHITE = ['-background', 'white', '-alpha', 'remove'];
+
+/** The largest icon size: a picture of unknown size is fitted into it. */
+const LARGEST_ICON = 256;
+
+/**
+ * The picture centred on a transparent square as wide as its long side, so the icon sizes scale
+ * it whole instead of stretching it; without a known size, fitted into the largest icon first.
+ */
+function squareCanvas(seen: ImageSize | undefined): string[] {
+  const side = seen === undefined ? LARGEST_ICON : Math.max(seen.width, seen.height);
+  const fit = seen === undefined ? ['-resize', `${LARGEST_ICON}x${LARGEST_ICON}`] : [];
+  return [...fit, '-background', 'none', '-gravity', 'center', '-extent', `${side}x${side}`];
+}
 
 interface Attempt {
   readonly file: string;
   readonly options: ImageConvertOptions;
   readonly jobId: string;
-  /** What ImageMagick reads: the input, or the fallback copy on the second attempt. */
+  /** The input under a name ImageMagick reads as it stands. */
+  readonly source: string;
+  /** What ImageMagick reads: the source, or the fallback copy on the second attempt. */
   readonly readFrom: string;
   readonly isRetry: boolean;
+  /** The size as seen (orientation applied), when the header tells it. */
+  readonly seen?: ImageSize;
 }
 
 /** Whether a failed run may be tried again on a copy: it ran, and was not stopped. */
@@ -39,8 +62,9 @@ async function fallbackCopy(
     await runProgram('sips', ['-s', 'format', format, file, '--out', copy], { signal });
     return true;
   } catch (failure) {
-    // A refused start (a format the converter does not write) fails the call.
-    if (!ranAndFailed(failure)) throw failure;
+    // A stop ends the call; a refused start (a format the converter does not write) makes no
+    // copy, like a failed run: ImageMagick's own failure then says what went wrong.
+    if (failure instanceof RunFailure && failure.kind === 'cancelled') throw failure;
     return false;
   }
 }
@@ -58,10 +82,13 @@ async function attempt(run: Attempt): Promise<ImageTransformResult> {
   const source = run.readFrom;
   const conversion = await jobTempFile(jobId, `${name}.${format}`);
   const shaping = format.includes('ico')
-    ? ['-define', ICON_SIZES]
-    : wantsResize(options)
-      ? getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize)
-      : [];
+    ? [...squareCanvas(run.seen), '-define', ICON_SIZES]
+    : [
+        ...(wantsResize(options)
+          ? getResizeArgs(options.resizeMethod, options.resizeMax, options.originalSize)
+          : []),
+        ...(OPAQUE_FORMATS.has(format) ? ON_WHITE : []),
+      ];
   // The picture as it is seen: turned by its orientation, then scaled.
   const args = [
     'convert',
@@ -88,7 +115,7 @@ async function attempt(run: Attempt): Promise<ImageTransformResult> {
     info('Retrying with sips fallback');
     const fallback = await jobTempFile(jobId, `fallback.${format}`);
     const copied = await fallbackCopy(file, format, fallback, options.signal);
-    return attempt({ ...run, readFrom: copied ? fallback : file, isRetry: true });
+    return attempt({ ...run, readFrom: copied ? fallback : run.source, isRetry: true });
   }
   info('Conversion successful');
   const finished = await finishOutput({
@@ -117,7 +144,10 @@ export async function convertImageTo(
 ): Promise<ImageTransformResult> {
   const jobId = newJobId();
   try {
-    return await attempt({ file, options, jobId, readFrom: file, isRetry: false });
+    const header = await checkPicture(file);
+    const source = await plainInput(file, jobId);
+    const seen = header === undefined ? undefined : { width: header.width, height: header.height };
+    return await attempt({ file, options, jobId, source, readFrom: source, isRetry: false, seen });
   } catch (failure) {
     const failed = RunFailure.of(`Failed to convert image to ${options.format}: `, failure);
     error(failed.message);

@@ -26,7 +26,10 @@ const base = {
   resizeMax: 800,
 };
 
-function picture(name: string, content = 'pixels'): string {
+/** The smallest whole JPEG: its start and its end. */
+const WHOLE_JPEG = Buffer.from([0xff, 0xd8, 0xff, 0xd9]);
+
+function picture(name: string, content: string | Buffer = 'pixels'): string {
   const path = join(engine.home, name);
   writeFileSync(path, content);
   return path;
@@ -132,12 +135,13 @@ describe('conversion', () => {
     ]);
   });
 
-  it('answers the refusal of the fallback for a target it cannot write', async () => {
+  it("answers ImageMagick's failure when the fallback cannot write the target", async () => {
     const input = picture('photo.heic');
     engine.executes.set('exec-magick', () => ({ code: 1, stderr: 'no decode delegate' }));
     await expect(convertImageTo(input, { ...base, format: 'webp' })).rejects.toMatchObject({
-      kind: 'start',
-      message: 'Failed to convert image to webp: program sips is not allowed',
+      kind: 'exit',
+      program: 'magick',
+      message: 'Failed to convert image to webp: no decode delegate',
     });
   });
 
@@ -201,7 +205,7 @@ describe('pictures as they are seen', () => {
     ],
     ['a turned HEIC is turned by ImageMagick', 'd.heic', seen('heic', 6), true, 'magick', []],
   ])('%s', async (_, name, header, perfect, reader, turns) => {
-    const input = picture(name);
+    const input = picture(name, header.format === 'jpeg' ? WHOLE_JPEG : 'pixels');
     engine.pictures.set(input, header);
     const read: string[] = [];
     encoder(read);

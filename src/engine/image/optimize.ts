@@ -4,11 +4,14 @@ import { fs } from '../../framework';
 import { error, info } from '../../common/log';
 import { getPathComponents, getTemplate } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
+import { classified, outputProblem } from '../failureSentence';
 import { finishOutput } from '../output/finish';
 import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { runProgram } from '../run';
 import { literalPercent } from '../toolArgs';
+import { checkPicture } from './check';
+import { plainInput } from './plainInput';
 import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
 import type { ImageOptimizeOptions, ImageTransformResult } from './types';
@@ -103,29 +106,33 @@ export async function optimizeImage(
   try {
     info('Starting image optimization process');
     info(`Input file: ${file}`);
+    await checkPicture(file);
     const folder = await getOutputDir(options.outputFolder, file);
     if (folder === '') throw RunFailure.step('Failed to determine output directory');
     const [stem, ext, name] = getPathComponents(file);
     const quality = options.quality ?? 100;
 
-    let source = file;
+    let source = await plainInput(file, jobId);
+    const plain = source;
     if (wantsResize(options)) {
       source = await jobTempFile(jobId, `${stem}.tmp`);
-      await handleResize(file, source, options);
+      await handleResize(plain, source, options);
     }
     let result = await jobTempFile(jobId, name);
     // The extension as written: "PNG" and "JPG" take ImageMagick's road.
     if (ext === 'png') {
       await optimizePng(source, result, quality, signal);
     } else if (ext === 'jpg' || ext === 'jpeg') {
-      if (source === file) await fs.copyFile(file, result);
+      if (source === plain) await fs.copyFile(file, result);
       else result = source;
       await optimizeJpeg(result, quality, signal);
     } else {
       await optimizeOther(source, result, quality, signal);
     }
 
-    await fs.mkdir(folder, { recursive: true });
+    await fs.mkdir(folder, { recursive: true }).catch((failure: unknown) => {
+      throw classified(failure, outputProblem);
+    });
     const finished = await finishOutput({
       result,
       destination: { directory: folder, template: getTemplate(stem, ext, options) },

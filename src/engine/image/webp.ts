@@ -2,6 +2,7 @@
 import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
+import { classified, outputProblem } from '../failureSentence';
 import { finishOutput } from '../output/finish';
 import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir } from '../output/folders';
@@ -10,6 +11,8 @@ import { hasProgram, programPath } from '../programs';
 import { runProgram } from '../run';
 import { literalPercent } from '../toolArgs';
 import { turnJpegLosslessly, turnOf } from './orientation';
+import { checkPicture } from './check';
+import { plainInput } from './plainInput';
 import { imageResult } from './result';
 import { getResizeArgs, wantsResize } from './resize';
 import type { ImageTransformResult, ResizableImageTransformOptions } from './types';
@@ -80,15 +83,19 @@ export async function convertToWebP(
       throw RunFailure.step(`cwebp binary not found at path: ${await programPath('cwebp')}`);
     }
 
+    await checkPicture(file);
     const [stem, , name] = getPathComponents(file);
     const folder = await getOutputDir(options.outputFolder, file);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
-    held = await holdOutput(folder, `${stem}${suffix}{}.webp`);
+    held = await holdOutput(folder, `${stem}${suffix}{}.webp`).catch((failure: unknown) => {
+      throw classified(failure, outputProblem);
+    });
     info(`Output file path: ${held}`);
 
+    const plain = await plainInput(file, jobId);
     const source = wantsResize(options)
-      ? await resizeToWebp(file, name, options, jobId)
-      : await uprightSource(file, name, jobId, options.signal);
+      ? await resizeToWebp(plain, name, options, jobId)
+      : await uprightSource(plain, name, jobId, options.signal);
     // cwebp writes a private file; the finished picture takes the held name in one step.
     const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
     await runProgram('cwebp', [source, '-short', '-o', encoded], { signal: options.signal });

@@ -63,7 +63,9 @@ describe('the finishing step', () => {
   });
 
   it('counts a result whose original cannot be removed as made, with a note and a log line', async () => {
-    setUp({ failures: [{ cmd: 'remove', prefix: '/', text: 'Operation not permitted' }] });
+    setUp({
+      failures: [{ cmd: 'remove', prefix: '/', text: 'Operation not permitted (os error 1)' }],
+    });
     const { result, input } = job();
     const other = join(out, 'second.png');
     writeFileSync(other, 'second original');
@@ -76,13 +78,13 @@ describe('the finishing step', () => {
     expect(finished).toMatchObject({
       path: join(out, 'merged.png'),
       note:
-        'photo.png could not be removed: Operation not permitted; ' +
-        'second.png could not be removed: Operation not permitted',
+        'photo.png could not be removed: it or its folder is protected against changes.; ' +
+        'second.png could not be removed: it or its folder is protected against changes.',
     });
     expect(readFileSync(finished.path, 'utf8')).toBe('result');
     expect(listing()).toEqual(['merged.png', 'photo.png', 'second.png']);
     expect(engine.logged.map(([, line]) => line)).toContain(
-      `Failed to remove original file ${input}: Operation not permitted`,
+      `Failed to remove original file ${input}: Operation not permitted (os error 1)`,
     );
   });
 

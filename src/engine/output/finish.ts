@@ -7,6 +7,7 @@ import { fs } from '../../framework';
 import { error } from '../../common/log';
 import { moveFile } from '../../common/tempFiles';
 import { causeText } from '../failure';
+import { classified, outputProblem, removalReason } from '../failureSentence';
 import { throwIfStopped } from '../run';
 import { joinOutput } from './folders';
 import { fillSlot, holdOutput, releaseHeld } from './uniqueName';
@@ -60,7 +61,7 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
       }
     } catch (failure) {
       await releaseHeld(destination.held);
-      throw failure;
+      throw classified(failure, outputProblem);
     }
     return { path: destination.held, replacedInput: false };
   }
@@ -71,15 +72,19 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
   // exists until the instant it is replaced.
   const first = joinOutput(directory, fillSlot(template, 0));
   if (request.removeOriginal && request.originals.length === 1 && request.originals[0] === first) {
-    await moveFile(result, first);
+    await moveFile(result, first).catch((failure: unknown) => {
+      throw classified(failure, outputProblem);
+    });
     return { path: first, replacedInput: true };
   }
-  const target = await holdOutput(directory, template);
+  const target = await holdOutput(directory, template).catch((failure: unknown) => {
+    throw classified(failure, outputProblem);
+  });
   try {
     await moveFile(result, target);
   } catch (failure) {
     await releaseHeld(target);
-    throw failure;
+    throw classified(failure, outputProblem);
   }
   return { path: target, replacedInput: false };
 }
@@ -107,7 +112,7 @@ export async function finishOutput(request: FinishRequest): Promise<Finished> {
         error(`Failed to remove original file ${original}: ${causeText(failure)}`);
         // A row names its one original already; a merge names which of its originals stayed.
         const which = request.originals.length === 1 ? 'The original' : nameOf(original);
-        notes.push(`${which} could not be removed: ${causeText(failure)}`);
+        notes.push(`${which} could not be removed${removalReason(failure)}`);
       }
     }
   }

@@ -7,9 +7,36 @@ import { randomId } from '../../common/ids';
 /** A fresh 21-character id for one job. */
 export const newJobId = (): string => randomId(21);
 
-/** The job's temporary file for `name`: the private part, "-", the name. */
+/**
+ * The longest name of a job's temporary file, in bytes: well below what any file system takes,
+ * so a temporary name never fails where the output's own name (up to 255 bytes) would not.
+ */
+export const TEMP_NAME_BYTES = 96;
+
+const encoder = new TextEncoder();
+
+/**
+ * `name` cut at its start to fit `bytes` (never inside a character): the end, which holds the
+ * extension the programs read the format from and what tells a job's files apart, stays.
+ */
+export function nameTail(name: string, bytes: number): string {
+  if (encoder.encode(name).length <= bytes) return name;
+  const characters = [...name];
+  let kept = '';
+  let size = 0;
+  for (let i = characters.length - 1; i >= 0; i--) {
+    const character = characters[i] ?? '';
+    const width = encoder.encode(character).length;
+    if (size + width > bytes) break;
+    kept = character + kept;
+    size += width;
+  }
+  return kept;
+}
+
+/** The job's temporary file for `name`: the private part, "-", the name (its end when long). */
 export const jobTempFile = (id: string, name: string): Promise<string> =>
-  getTempFile(`${id}-${name}`);
+  getTempFile(`${id}-${nameTail(name, TEMP_NAME_BYTES - id.length - 1)}`);
 
 /**
  * Removes every entry of the temporary folder whose name begins with the job's id (the file

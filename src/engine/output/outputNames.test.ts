@@ -8,6 +8,8 @@ import { installFakeProgram } from '../../common/testServices';
 import { folders, getOutputDir } from './folders';
 import { finishOutput } from './finish';
 import { fillSlot, generateUniqueName, reserveUniqueName } from './uniqueName';
+import { nameTail } from './jobFiles';
+import { partialPath } from '../../common/tempFiles';
 
 let root: string;
 beforeEach(() => {
@@ -145,19 +147,21 @@ describe('finishOutput', () => {
     [
       'the rename and the copy',
       [
-        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link' },
-        { cmd: 'copy_file', prefix: '/', text: 'No space left on device' },
+        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link (os error 18)' },
+        { cmd: 'copy_file', prefix: '/', text: 'No space left on device (os error 28)' },
       ],
       [true, false],
+      'no-space',
     ],
     [
       'the reservation',
-      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system' }],
+      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system (os error 30)' }],
       [false],
+      'folder-denied',
     ],
   ])(
     'leaves the original untouched and no reserved name when %s fails',
-    async (_, failures, removals) => {
+    async (_, failures, removals, problem) => {
       program({ failures });
       const { out, result, input } = files();
       for (const removeOriginal of removals) {
@@ -168,11 +172,39 @@ describe('finishOutput', () => {
             originals: [input],
             removeOriginal,
           }),
-        ).rejects.toBeTypeOf('string');
+        ).rejects.toMatchObject({ problem });
         expect(readFileSync(input, 'utf8')).toBe('original, larger');
         expect(listing(out)).toEqual(['photo.png']);
         expect(readFileSync(result, 'utf8')).toBe('small');
       }
     },
   );
+});
+
+describe('temporary names', () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
+
+  it.each([
+    ['a short name stays whole', 'photo.jpg.png', 'photo.jpg.png'],
+    [
+      'a long name keeps its end',
+      `${'a'.repeat(230)}.jpg.upright.png`,
+      `${'a'.repeat(79)}.jpg.upright.png`,
+    ],
+    [
+      'letters of two bytes are never cut in half',
+      `${'é'.repeat(120)}.png`,
+      `${'é'.repeat(45)}.png`,
+    ],
+  ])('%s', (_, name, tail) => {
+    expect(nameTail(name, 95)).toBe(tail);
+    expect(bytes(nameTail(name, 95))).toBeLessThanOrEqual(95);
+  });
+
+  it('a partial copy beside a target of 250 bytes has a short name of its own', () => {
+    const target = `/out/${'b'.repeat(246)}.png`;
+    const partial = partialPath(target);
+    expect(partial.startsWith('/out/')).toBe(true);
+    expect(bytes(partial.slice(5))).toBeLessThan(30);
+  });
 });

@@ -1,5 +1,4 @@
-// A Windows icon file holding one PNG rendering of an SVG drawing per requested size.
-import { canvasToBlob, loadImage } from '../image/pictures';
+// A Windows icon file holding one PNG rendering of a drawing per requested size.
 
 export const ICO_HEADER_SIZE = 6;
 export const ICONDIRENTRY_SIZE = 16;
@@ -38,29 +37,4 @@ export function assembleIco(entries: readonly ImageEntry[]): Uint8Array<ArrayBuf
     offset += entry.data.length;
   });
   return bytes;
-}
-
-/** A `size` by `size` canvas with the drawing stretched over it; what it leaves stays clear. */
-export async function createCanvasFromSvg(path: string, size: number): Promise<HTMLCanvasElement> {
-  const image = await loadImage(path);
-  const canvas = document.createElement('canvas');
-  canvas.width = size;
-  canvas.height = size;
-  const context = canvas.getContext('2d');
-  if (context === null) throw new Error('Failed to get canvas context');
-  context.drawImage(image, 0, 0, size, size);
-  return canvas;
-}
-
-export { canvasToBlob };
-
-/** The ICO bytes ("image/x-icon") of the drawing at `path`, one image per size, in order. */
-export async function generateIcoSizes(path: string, sizes: readonly number[]): Promise<Blob> {
-  const entries = await Promise.all(
-    sizes.map(async (size): Promise<ImageEntry> => {
-      const blob = await canvasToBlob(await createCanvasFromSvg(path, size));
-      return { size, data: new Uint8Array(await blob.arrayBuffer()), width: size, height: size };
-    }),
-  );
-  return new Blob([assembleIco(entries)], { type: 'image/x-icon' });
 }

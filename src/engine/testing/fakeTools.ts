@@ -12,7 +12,8 @@ export interface SpawnedTool {
   readonly program: string;
   readonly args: string[];
   readonly pid: number;
-  readonly channel: string;
+  /** The name the page gave the run, by which `cancel_run` reaches it. */
+  readonly runId?: string;
   stderr(piece: string): void;
   stdout(piece: string): void;
   /** Output that was no UTF-8, as the native side reports it. */
@@ -62,9 +63,10 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
   const spawned: SpawnedTool[] = [];
   const killed: number[] = [];
   let nextPid = 4000;
-  const waiting = new Map<string, { start: () => void; withdraw: () => void }>();
-  program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent }) => {
+  const waiting: { runId?: string; start: () => void; withdraw: () => void }[] = [];
+  program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent, options }) => {
     const channel = String(onEvent);
+    const runId = (options as { runId?: string } | undefined)?.runId;
     const deliver = (kind: string, data: unknown) =>
       program.fw.deliver(childEventName(channel), { channel, kind, data });
     const start = () => {
@@ -73,7 +75,7 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
         program: String(name),
         args: args as string[],
         pid,
-        channel,
+        runId,
         stderr: (piece) => deliver('stderr', piece),
         stdout: (piece) => deliver('stdout', piece),
         error: (text) => deliver('error', text),
@@ -83,27 +85,31 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     };
     if (!engine.holdSpawns) return start();
     return new Promise<number>((resolve, reject) => {
-      waiting.set(channel, {
+      waiting.push({
+        runId,
         start: () => resolve(start()),
-        withdraw: () => reject(`\`${String(name)}\` was stopped before it started`),
+        withdraw: () => reject('the run was cancelled before it started'),
       });
     });
   });
-  program.fw.handle('plugin:shell|kill', ({ pid, channel }) => {
-    const held = channel === undefined ? undefined : waiting.get(String(channel));
-    if (held !== undefined) {
-      waiting.delete(String(channel));
-      held.withdraw();
-      return null;
-    }
-    const tool = spawned.find((one) =>
-      channel === undefined ? one.pid === Number(pid) : one.channel === String(channel),
-    );
-    if (tool !== undefined && !killed.includes(tool.pid)) {
-      killed.push(tool.pid);
-      tool.close(null, 9);
-    }
+  const end = (tool: SpawnedTool | undefined): boolean => {
+    if (tool === undefined || killed.includes(tool.pid)) return false;
+    killed.push(tool.pid);
+    tool.close(null, 9);
+    return true;
+  };
+  program.fw.handle('plugin:shell|kill', ({ pid }) => {
+    end(spawned.find((tool) => tool.pid === Number(pid)));
     return null;
+  });
+  program.fw.handle('cancel_run', ({ runId }) => {
+    const held = waiting.findIndex((entry) => entry.runId === runId);
+    if (held >= 0) {
+      const [entry] = waiting.splice(held, 1);
+      entry?.withdraw();
+      return true;
+    }
+    return end(spawned.find((tool) => tool.runId === runId));
   });
   const engine: EngineProgram = {
     ...program,
@@ -113,13 +119,10 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     spawned,
     killed,
     holdSpawns: false,
-    pending: () => waiting.size,
+    pending: () => waiting.length,
     admit(count = Number.POSITIVE_INFINITY) {
-      const starts = [...waiting.entries()].slice(0, count);
-      for (const [channel, entry] of starts) {
-        waiting.delete(channel);
-        entry.start();
-      }
+      const starts = waiting.splice(0, Math.min(count, waiting.length));
+      for (const entry of starts) entry.start();
       return starts.length;
     },
     executes: new Map(),

@@ -19,11 +19,11 @@ async function page(stored: Record<string, unknown> = {}) {
 }
 
 describe('saveSettings', () => {
-  it('writes once, the last record, a second after the last of quick changes', async () => {
+  it('writes once, every change, a second after the last of quick changes', async () => {
     const { saveSettings, writes, program } = await page();
-    saveSettings({ ...DEFAULT_SETTINGS, enableAutoStart: true });
+    saveSettings({ enableAutoStart: true });
     await vi.advanceTimersByTimeAsync(600);
-    saveSettings({ ...DEFAULT_SETTINGS, enableAutoStart: true, launchOnStartup: true });
+    saveSettings({ launchOnStartup: true });
     await vi.advanceTimersByTimeAsync(999);
     expect(writes()).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
@@ -37,14 +37,38 @@ describe('saveSettings', () => {
 
   it('writes each of two changes made more than a second apart', async () => {
     const { saveSettings, writes } = await page();
-    saveSettings({ ...DEFAULT_SETTINGS, hotkey: 'Control+Alt+KeyA' });
+    saveSettings({ hotkey: 'Control+Alt+KeyA' });
     await vi.advanceTimersByTimeAsync(1500);
-    saveSettings({ ...DEFAULT_SETTINGS, hotkey: 'Control+Alt+KeyB' });
+    saveSettings({ hotkey: 'Control+Alt+KeyB' });
     await vi.advanceTimersByTimeAsync(1500);
     expect(writes().map((c) => (c.args?.['value'] as { hotkey: string }).hotkey)).toEqual([
       'Control+Alt+KeyA',
       'Control+Alt+KeyB',
     ]);
+  });
+
+  it('keeps a switch changed in one view when another view saves its own field', async () => {
+    const { saveSettings, readSettings, program } = await page({
+      settings: { ...DEFAULT_SETTINGS, tempFolder: '/old' },
+    });
+    // General flips a switch; Misc, shown within the quiet time, reads and picks a folder.
+    saveSettings({ enableAutoStart: true });
+    const shownInMisc = await readSettings();
+    saveSettings({ tempFolder: '/new' });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(shownInMisc.enableAutoStart).toBe(true);
+    expect(program.data.get('settings')).toEqual({
+      ...DEFAULT_SETTINGS,
+      enableAutoStart: true,
+      tempFolder: '/new',
+    });
+    // A later change of the folder alone leaves the switch as it is.
+    saveSettings({ tempFolder: '/third' });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(program.data.get('settings')).toMatchObject({
+      enableAutoStart: true,
+      tempFolder: '/third',
+    });
   });
 });
 

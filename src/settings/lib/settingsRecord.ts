@@ -5,9 +5,15 @@ import { error } from '../../common/log';
 import { withDefaultSettings, type Settings } from '../../common/settings';
 import { store } from '../../common/store';
 
-/** The stored record completed with the defaults; the defaults alone when none is stored. */
+/** The fields changed in the views and not written yet. */
+let pending: Partial<Settings> = {};
+
+/**
+ * The stored record completed with the defaults (the defaults alone when none is stored), with
+ * the changes not written yet: a view shown within the quiet time sees them.
+ */
 export async function readSettings(): Promise<Settings> {
-  return withDefaultSettings(await store.get('settings'));
+  return { ...withDefaultSettings(await store.get('settings')), ...pending };
 }
 
 /** Quiet time after the last change before the record is written. */
@@ -31,9 +37,26 @@ export function debouncedWriter<T>(
   };
 }
 
-/** The page's one writer of `settings`, shared by its General and Misc views. */
-export const saveSettings = debouncedWriter<Settings>((record) => {
-  store.set('settings', record).catch((failure: unknown) => {
+/** Puts the changes gathered so far over the record as it is stored now, in one write. */
+async function writePending(): Promise<void> {
+  const change = pending;
+  pending = {};
+  try {
+    const current = withDefaultSettings(await store.get('settings'));
+    await store.set('settings', { ...current, ...change });
+  } catch (failure) {
     error(`Error saving settings: ${getErrorMessage(failure)}`);
-  });
-});
+  }
+}
+
+const flushSoon = debouncedWriter<void>(() => void writePending());
+
+/**
+ * The page's one writer of `settings`, shared by its General and Misc views. Each view hands
+ * over only the fields it changed; a second after the last change they are written over the
+ * stored record together, so a change made in one view is never undone by the other.
+ */
+export function saveSettings(change: Partial<Settings>): void {
+  pending = { ...pending, ...change };
+  flushSoon();
+}

@@ -16,6 +16,7 @@ function service(overrides: Partial<UpdateService> = {}): UpdateService & { done
   return {
     done,
     hasUpdate: () => false,
+    enabled: () => Promise.resolve(true),
     startUpdateChecker: step('start'),
     checkForUpdates: () => {
       done.push('check');
@@ -67,6 +68,16 @@ describe('the update button', () => {
     );
     expect(shown).toEqual(['Checking for updates...', 'Already up to date!', 'Check for Updates']);
     expect(waits).toEqual([3000]);
+  });
+
+  it('says that no update server is configured, never that it is up to date, and checks nothing', async () => {
+    const updates = service({ enabled: () => Promise.resolve(false) });
+    expect(await labels('check', updates)).toEqual([
+      'Checking for updates...',
+      'No update server configured',
+      'Check for Updates',
+    ]);
+    expect(updates.done).toEqual([]);
   });
 
   it.each([

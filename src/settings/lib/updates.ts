@@ -7,6 +7,8 @@ import { error, info } from '../../common/log';
 export interface UpdateService {
   /** Whether the last check found an update (the button then offers to install it). */
   hasUpdate(): boolean;
+  /** Whether the installation names an update server at all. */
+  enabled(): Promise<boolean>;
   startUpdateChecker(): Promise<void>;
   checkForUpdates(): Promise<boolean>;
   installAvailableUpdate(): Promise<void>;
@@ -21,7 +23,8 @@ export type UpdateButtonState =
   | 'installing'
   | 'installed'
   | 'relaunching'
-  | 'upToDate';
+  | 'upToDate'
+  | 'noServer';
 
 export const UPDATE_LABELS: Readonly<Record<UpdateButtonState, string>> = {
   check: 'Check for Updates',
@@ -31,9 +34,10 @@ export const UPDATE_LABELS: Readonly<Record<UpdateButtonState, string>> = {
   installed: 'Relaunch',
   relaunching: 'Relaunching...',
   upToDate: 'Already up to date!',
+  noServer: 'No update server configured',
 };
 
-/** How long "Already up to date!" stays before the button can check again. */
+/** How long "Already up to date!" (or the missing server) stays before the button can check again. */
 export const UP_TO_DATE_MS = 3000;
 
 /** The states in which pressing the button does something. */
@@ -43,8 +47,9 @@ export function isPressable(state: UpdateButtonState): boolean {
 
 /**
  * Runs what a press does in `state`, reporting every state it passes through. A check that
- * finds nothing shows "Already up to date!" for three seconds; a failed check or installation
- * is logged and the button offers a new check.
+ * finds nothing shows "Already up to date!" for three seconds, and an installation without an
+ * update server says so for as long; a failed check or installation is logged and the button
+ * offers a new check.
  */
 export async function pressUpdateButton(
   state: UpdateButtonState,
@@ -65,6 +70,13 @@ export async function pressUpdateButton(
   if (!isPressable(state)) return;
   show('checking');
   try {
+    // Without an update server a check finds nothing: that is no news of being up to date.
+    if (!(await service.enabled())) {
+      show('noServer');
+      await wait(UP_TO_DATE_MS);
+      show('check');
+      return;
+    }
     if (!(await service.checkForUpdates())) {
       show('upToDate');
       await wait(UP_TO_DATE_MS);

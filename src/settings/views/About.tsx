@@ -61,7 +61,7 @@ export function About({ minimal = true, service = pageUpdater }: AboutProps) {
         <Icon
           name={state === 'upToDate' ? 'check' : 'refresh'}
           size={14}
-          class={cn(busy && state !== 'upToDate' && 'animate-spin')}
+          class={cn(busy && state !== 'upToDate' && state !== 'noServer' && 'animate-spin')}
         />
         <span>{UPDATE_LABELS[state]}</span>
       </button>

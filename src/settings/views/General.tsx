@@ -43,9 +43,8 @@ export function General() {
 
   /** Shows and saves a change to the record as the view holds it now. */
   const change = (fields: Partial<Settings>): void => {
-    const next = { ...(latest.current ?? record), ...fields };
-    show(next);
-    saveSettings(next);
+    show({ ...(latest.current ?? record), ...fields });
+    saveSettings(fields);
   };
 
   const onLaunchChange = async (enabled: boolean): Promise<void> => {

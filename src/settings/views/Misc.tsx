@@ -40,9 +40,8 @@ export function Misc() {
       return;
     }
     if (chosen === null) return;
-    const next = { ...record, tempFolder: chosen };
-    setRecord(next);
-    saveSettings(next);
+    setRecord({ ...record, tempFolder: chosen });
+    saveSettings({ tempFolder: chosen });
   };
 
   return (

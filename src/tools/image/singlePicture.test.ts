@@ -89,17 +89,19 @@ describe('a Save of Flip and Rotate', () => {
   );
 
   it('counts a result whose original cannot be removed as made, with a note', async () => {
-    setUp([{ cmd: 'remove', prefix: '/', text: 'permission denied' }]);
+    setUp([{ cmd: 'remove', prefix: '/', text: 'Permission denied (os error 13)' }]);
     await store.loadStore();
     const input = picture();
     await rotateTool.handleFiles([input], false, 'image-rotate-180');
     rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
     await rotateTool.run();
-    expect(logged()).toContain(`Failed to remove original file ${input}: permission denied`);
+    expect(logged()).toContain(
+      `Failed to remove original file ${input}: Permission denied (os error 13)`,
+    );
     const state = rotateTool.state.get();
     expect(state).toMatchObject({
       processComplete: true,
-      note: 'The original could not be removed: permission denied',
+      note: 'The original could not be removed: it or its folder is protected against changes.',
     });
     expect(state.files[0]?.path).toBe(input);
     expect(readFileSync(state.outputFiles[0] as string, 'utf8')).toBe('turned');

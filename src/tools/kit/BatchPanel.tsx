@@ -30,8 +30,6 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   texts: BatchTexts;
   /** The option rows of the form. */
   options: ReactNode;
-  /** The pill counts the listed files instead of the outputs (the SVG tools). */
-  countsListed?: boolean;
   /** What a finished row shows after its arrow. */
   target?: (file: ListedFile, options: O) => string | undefined;
   rawPicture?: (file: ListedFile) => boolean;
@@ -78,11 +76,12 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
     <FileCount count={listed} />
   ) : outputs > 0 && props.completion !== undefined ? (
     props.completion(outputs)
-  ) : outputs > 0 || (props.countsListed === true && texts.failure === undefined) ? (
+  ) : outputs > 0 ? (
+    // Only the files that made an output count as done.
     <MediaCompletion
       type={texts.type}
       action={texts.action}
-      fileCount={props.countsListed === true ? listed : outputs}
+      fileCount={outputs}
       percentageReduction={state.percentageReduction}
       sizeReduction={state.sizeReduction}
     />

@@ -99,7 +99,7 @@ export function CompletionActions({
   );
 }
 
-/** "Cancel" for every running job, below the tool's main action. */
+/** Stops every job of the run. */
 export function CancelButton({ onclick }: { onclick: () => void }) {
   return (
     <button type="button" className="extra-action" onClick={onclick} data-cancel="">
@@ -108,14 +108,22 @@ export function CancelButton({ onclick }: { onclick: () => void }) {
   );
 }
 
-/** The red box of a run whose every job ended without a result, with "Try again". */
-export function CanceledBox({ text, onretry }: { text: string; onretry: () => void }) {
+/** A run that ended without a result: its text ("Conversion canceled") and "Try again". */
+export function CanceledBox({
+  text,
+  closeMark = true,
+  onretry,
+}: {
+  text: string;
+  closeMark?: boolean;
+  onretry: () => void;
+}) {
   return (
     <div
       className="flex items-center justify-center gap-2 rounded-md border border-red-400/30 bg-red-500/10 px-3 py-2 text-sm text-red-300"
       data-canceled-box=""
     >
-      <CloseCircle width={16} height={16} className="shrink-0" />
+      {closeMark ? <CloseCircle width={16} height={16} className="shrink-0" /> : null}
       <span>{text}</span>
       <button
         type="button"

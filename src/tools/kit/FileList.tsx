@@ -75,12 +75,17 @@ export function FileRow({
           ) : null}
         </div>
         {file.completed && file.error !== undefined ? (
-          <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
+          // The whole sentence, on two lines where the list is narrow.
+          <span
+            className="line-clamp-2 text-xs text-red-400"
+            title={file.errorDetail ?? file.error}
+            data-failure=""
+          >
             {file.error}
           </span>
         ) : null}
         {done && file.note !== undefined ? (
-          <span className="truncate text-xs text-yellow-200" title={file.note} data-note="">
+          <span className="line-clamp-2 text-xs text-yellow-200" title={file.note} data-note="">
             {file.note}
           </span>
         ) : null}
@@ -123,12 +128,16 @@ function RowState({
 }: Pick<FileRowProps, 'file' | 'running' | 'onremove'>) {
   if (running) return <Spinner />;
   if (file.completed && file.error !== undefined) {
+    // What the program said, on hover; the failed file can be taken off the list.
     return (
-      <Tooltip content={file.error} placement="left">
-        <span className="text-red-400" data-failed={file.error}>
-          <Alert width={18} height={18} />
-        </span>
-      </Tooltip>
+      <div className="flex shrink-0 items-center gap-1">
+        <Tooltip content={file.errorDetail ?? file.error} placement="left">
+          <span className="text-red-400" data-failed={file.error}>
+            <Alert width={18} height={18} />
+          </span>
+        </Tooltip>
+        <RemoveButton onclick={onremove} />
+      </div>
     );
   }
   if (file.completed) return <Icon name="check" size={18} class="text-green-400" />;

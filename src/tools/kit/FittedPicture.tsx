@@ -18,12 +18,15 @@ export function FittedPicture({
   swap = false,
   transform,
   onnatural,
+  onbroken,
 }: {
   src: string;
   area: AreaSize;
   swap?: boolean;
   transform?: string;
   onnatural?: (natural: Natural) => void;
+  /** The web view could not draw the picture. */
+  onbroken?: () => void;
 }) {
   const [natural, setNatural] = useState<Natural>({ width: 0, height: 0 });
   // The web view reads fewer kinds than the converter (HEIC, a damaged file): say so.
@@ -58,7 +61,10 @@ export function FittedPicture({
         transform,
         visibility: scale > 0 ? 'visible' : 'hidden',
       }}
-      onError={() => setBroken(src)}
+      onError={() => {
+        setBroken(src);
+        onbroken?.();
+      }}
       onLoad={(event) => {
         const image = event.currentTarget;
         const measured = { width: image.naturalWidth, height: image.naturalHeight };

@@ -3,7 +3,7 @@ import type { IconName } from '../../common/icons';
 import type { ToolPanelProps } from '../panel';
 import { BatchPanel, type BatchTexts } from './BatchPanel';
 import type { ListedFile } from './files';
-import { CancelButton, CanceledBox } from './Buttons';
+import { CancelButton, CanceledBox, ProcessButton } from './Buttons';
 import { MediaRow } from './MediaRow';
 import { allEndedWithoutResult, overallProgress, runningLabel } from './mediaRun';
 import type { JobRunner } from './runner';
@@ -67,19 +67,17 @@ export function MediaPanel<O extends { readonly outputFolder: string }>(props: M
 
   const actions = (
     <div className="flex flex-col gap-2">
-      <button
-        type="button"
-        className="process-button w-full"
-        disabled={state.processing || !batch.canRun(state) || props.blocked === true}
-        onClick={() => void batch.run()}
-        data-process=""
-      >
-        {!state.processing
-          ? texts.verb
-          : props.preparing === true && percentage === 0
+      <ProcessButton
+        verb={texts.verb}
+        busy={
+          props.preparing === true && percentage === 0
             ? 'Preparing...'
-            : runningLabel(texts.busy, percentage)}
-      </button>
+            : runningLabel(texts.busy, percentage)
+        }
+        processing={state.processing}
+        disabled={!batch.canRun(state) || props.blocked === true}
+        onclick={() => void batch.run()}
+      />
       {state.processing ? <CancelButton onclick={() => batch.stopAll()} /> : null}
     </div>
   );

@@ -62,12 +62,17 @@ export function MediaRow({
           ) : null}
         </div>
         {file.completed && file.error !== undefined ? (
-          <span className="truncate text-xs text-red-400" title={file.error} data-failure="">
+          // The whole sentence, on two lines where the list is narrow.
+          <span
+            className="line-clamp-2 text-xs text-red-400"
+            title={file.errorDetail ?? file.error}
+            data-failure=""
+          >
             {file.error}
           </span>
         ) : null}
-        {file.completed && file.note !== undefined ? (
-          <span className="truncate text-xs text-yellow-200" title={file.note} data-note="">
+        {file.completed && file.error === undefined && file.note !== undefined ? (
+          <span className="line-clamp-2 text-xs text-yellow-200" title={file.note} data-note="">
             {file.note}
           </span>
         ) : null}

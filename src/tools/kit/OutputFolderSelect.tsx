@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Select } from '../../common/controls';
 import { dialog } from '../../framework';
 import { SAME_FOLDER } from '../../common/paths';
@@ -25,7 +25,18 @@ export interface OutputFolderSelectProps {
   value: string;
   options: readonly string[];
   disabled?: boolean;
+  /** Where the choice goes when the folder dialog is dismissed. */
+  fallback?: string;
   onchange: (value: string) => void;
+}
+
+/**
+ * The choices that show `value`: the named folders, and a folder path that is none of them as
+ * the picked folder.
+ */
+export function choicesFor(options: readonly string[], value: string): FolderChoice[] {
+  const base = options.map((option) => ({ label: option, value: option }));
+  return options.includes(value) || value === '' ? base : withPickedFolder(base, value);
 }
 
 /** The output folder: the named folders, a folder picked in the dialog, or the dialog entry. */
@@ -33,31 +44,42 @@ export function OutputFolderSelect({
   value,
   options,
   disabled,
+  fallback = SAME_FOLDER,
   onchange,
 }: OutputFolderSelectProps) {
-  const [choices, setChoices] = useState<readonly FolderChoice[]>(() => {
-    const base = options.map((option) => ({ label: option, value: option }));
-    // A stored folder path that is none of the named ones shows as picked.
-    return options.includes(value) || value === '' ? base : withPickedFolder(base, value);
-  });
+  const [choices, setChoices] = useState<readonly FolderChoice[]>(() => choicesFor(options, value));
+  // The value this menu set last. A value set from outside (the stored options of an automatic
+  // start, a reset) builds the choices anew, so the menu always shows where the files go; the
+  // user's own choices keep an earlier picked folder in the list.
+  const own = useRef(value);
+  if (value !== own.current) {
+    own.current = value;
+    const shown = choicesFor(options, value);
+    if (!sameChoices(shown, choices)) setChoices(shown);
+  }
+
+  const set = (next: string) => {
+    own.current = next;
+    onchange(next);
+  };
 
   const choose = async (next: string) => {
     if (next === '') {
-      setChoices(options.map((option) => ({ label: option, value: option })));
-      onchange(SAME_FOLDER);
+      setChoices(choicesFor(options, fallback));
+      set(fallback);
       return;
     }
     if (next !== CHOOSE_FOLDER) {
-      onchange(next);
+      set(next);
       return;
     }
     const folder = await dialog.open({ directory: true, multiple: false }).catch(() => null);
     if (typeof folder !== 'string') {
-      onchange(SAME_FOLDER);
+      set(fallback);
       return;
     }
     setChoices((current) => withPickedFolder(current, folder));
-    onchange(folder);
+    set(folder);
   };
 
   return (
@@ -69,3 +91,6 @@ export function OutputFolderSelect({
     />
   );
 }
+
+const sameChoices = (a: readonly FolderChoice[], b: readonly FolderChoice[]): boolean =>
+  a.length === b.length && a.every((choice, index) => choice.value === b[index]?.value);

@@ -56,6 +56,8 @@ export interface SinglePicturePanelProps<E> extends ToolPanelProps {
   preview: (area: AreaSize, resizing: boolean) => ReactNode;
   /** The buttons under the preview. */
   controls: ReactNode;
+  /** Why Save is off although a picture is shown (it cannot be drawn here). */
+  blocked?: string;
 }
 
 /** The frame of a one-picture tool: preview and controls at the left, the form at the right. */
@@ -126,6 +128,9 @@ export function SinglePicturePanel<E>(props: SinglePicturePanelProps<E>) {
                 />
                 {state.failure === undefined ? null : (
                   <MessageTab message={state.failure} class="text-red-300" />
+                )}
+                {props.blocked === undefined || state.processing ? null : (
+                  <MessageTab message={props.blocked} class="text-yellow-200" />
                 )}
               </>
             )

@@ -28,8 +28,10 @@ export interface ListedFile {
   readonly progress: number;
   /** Its job was stopped by the user. */
   readonly canceled: boolean;
-  /** Why its job failed. */
+  /** Why its job failed, in one plain sentence. */
   readonly error?: string;
+  /** What the program said of the failure, its paths replaced (the tooltip of the row). */
+  readonly errorDetail?: string;
   /** Why the original is still there although its removal was asked for. */
   readonly note?: string;
   /** What its job made (the first output, when it made several). */
@@ -56,6 +58,7 @@ export const FRESH = {
   progress: 0,
   canceled: false,
   error: undefined,
+  errorDetail: undefined,
   note: undefined,
   output: undefined,
 } as const;

@@ -45,3 +45,10 @@ export const InfoMark = glyph([
   'M12 16v-4',
   'M12 8h.01',
 ]);
+export const Globe = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'M2 12h20',
+  'M12 2a15.3 15.3 0 0 1 4 10 15.3 15.3 0 0 1-4 10 15.3 15.3 0 0 1-4-10 15.3 15.3 0 0 1 4-10z',
+]);
+export const PlayMark = glyph(['M6 4l14 8-14 8z']);
+export const DownloadMark = glyph(['M12 3v12', 'm7 10 5 5 5-5', 'M5 21h14']);

@@ -143,8 +143,13 @@ describe('each kind of job on the one life cycle', () => {
     expect(signals.sent).toEqual([{ actionType: 'PDF_MERGE', fileCount: outputs.length }]);
   });
 
-  it('address: no files, one job for the address given', async () => {
-    const run = vi.fn(async (address: string) => out(`/d/${address.length}.mp4`));
+  it('address: no files, one job for the address given, its progress on the tool', async () => {
+    const seen: number[] = [];
+    const run = vi.fn(async (address: string, _options: unknown, job: JobContext) => {
+      job.progress(40);
+      seen.push(tool.state.get().progress);
+      return out(`/d/${address.length}.mp4`);
+    });
     const tool = new JobRunner<{ outputFolder: string }>({
       id: 'other-download',
       defaults: { outputFolder: 'Downloads' },
@@ -155,7 +160,8 @@ describe('each kind of job on the one life cycle', () => {
     tool.setAddress('http://127.0.0.1/v');
     await tool.run();
     expect(run.mock.calls[0]?.[0]).toBe('http://127.0.0.1/v');
-    expect(tool.state.get()).toMatchObject({ files: [], outputFiles: ['/d/18.mp4'] });
+    expect(tool.state.get()).toMatchObject({ files: [], outputFiles: ['/d/18.mp4'], progress: 0 });
+    expect(seen).toEqual([40]);
     expect(signals.sent).toEqual([{ actionType: 'DOWNLOAD_VIDEO', fileCount: 1 }]);
   });
 
@@ -211,7 +217,7 @@ describe('failures', () => {
     ],
   ] as const)('%s', async (_, kind, complete, completed, failure) => {
     const fail = async () => {
-      throw RunFailure.step(failure);
+      throw RunFailure.shown(failure);
     };
     const job =
       kind === 'per-file'

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { withDefaults } from './storedOptions';
 import { keyPasses, valueOnLeave } from './numberInput';
-import { CHOOSE_FOLDER, withPickedFolder } from './OutputFolderSelect';
+import { CHOOSE_FOLDER, choicesFor, withPickedFolder } from './OutputFolderSelect';
 import { filledShare } from './ProgressBar';
 import { afterKey, afterLeave, tagsPlaceholder } from './tagsInput';
 import { completionText, fileCountText, pdfCompletionText, removeOriginalLabel } from './texts';
@@ -53,6 +53,16 @@ describe('the output folder choices', () => {
       CHOOSE_FOLDER,
       '.../tmp/out',
     ]);
+  });
+
+  it.each([
+    ['a stored folder path shows as picked', '/media/usb/out', '.../media/usb/out'],
+    ['a named folder adds nothing', 'Desktop', CHOOSE_FOLDER],
+    ['the folder after a reset adds nothing', 'Same folder', CHOOSE_FOLDER],
+  ])('builds the choices that show the value set from outside: %s', (_, value, last) => {
+    const options = ['Same folder', 'Desktop', CHOOSE_FOLDER];
+    expect(choicesFor(options, value).at(-1)?.label).toBe(last);
+    expect(choicesFor(options, value).some((choice) => choice.value === value)).toBe(true);
   });
 });
 

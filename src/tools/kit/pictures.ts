@@ -15,14 +15,16 @@ import type { FilesSpec, JobRunner } from './runner';
 /**
  * The preview and the size as seen (its orientation applied) of the picture at `path`, the
  * size read natively from the header. A picture whose size cannot be read has none, and says
- * why: it is still listed, and converted by the tools that need no size.
+ * why: it is still listed, and converted by the tools that need no size. A picture past the
+ * pixel ceiling gets no preview.
  */
 export async function describePicture(path: string): Promise<FileExtras> {
   const preview = convertFileSrc(path);
   const read = await commands.readPictureInfo(path);
-  return read.ok
-    ? { preview, dimensions: { width: read.width, height: read.height } }
-    : { preview, unmeasured: read.message };
+  if (read.ok) return { preview, dimensions: { width: read.width, height: read.height } };
+  // The web view would decode every pixel of it to draw even a small thumbnail.
+  if (read.kind === 'too-large') return { unmeasured: read.message };
+  return { preview, unmeasured: read.message };
 }
 
 /** The listed pictures whose size could not be read (files of other kinds left aside). */
@@ -42,6 +44,7 @@ export const unmeasuredNotices = (files: readonly ListedFile[]): string[] =>
 export const PICTURE_FILES: FilesSpec = {
   extensions: SUPPORTED_IMAGE_FORMATS,
   describe: describePicture,
+  subject: 'a picture',
 };
 
 /** Raw camera files show an icon: the page cannot draw them. */
@@ -86,10 +89,25 @@ export function transformOptions(
   };
 }
 
-/** The originals went to another folder: nothing is left to list, the result stays shown. */
+/**
+ * After a run that removed its originals: the rows whose original is gone leave the list; a
+ * row that failed, or whose original stayed, is kept with its error or its note. Answers
+ * whether any row is left.
+ */
+export function dropRemovedRows<O, E>(runner: JobRunner<O & object, E>): boolean {
+  const gone = (file: ListedFile): boolean =>
+    file.completed && file.error === undefined && file.note === undefined && !file.canceled;
+  runner.state.set((state) => ({ files: state.files.filter((file) => !gone(file)) }));
+  return runner.state.get().files.length > 0;
+}
+
+/**
+ * The originals went to another folder: only the failed files are left to list, the result
+ * stays shown; with none left, the options go back to the defaults.
+ */
 export function emptyAfterRemoval<O extends CommonOptions, E>(runner: JobRunner<O, E>): void {
   const { options } = runner.state.get();
   if (options.removeOriginal && options.outputFolder !== SAME_FOLDER) {
-    runner.state.set({ files: [], options: runner.spec.defaults });
+    if (!dropRemovedRows(runner)) runner.state.set({ options: runner.spec.defaults });
   }
 }

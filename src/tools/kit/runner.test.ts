@@ -4,7 +4,8 @@ import { store } from '../../common/store';
 import { installFakeProgram, settle, type FakeProgram } from '../../common/testServices';
 import { reductionOf, type ListedFile } from './files';
 import type { CommonOptions, JobContext } from './jobs';
-import { JobRunner } from './runner';
+import { INSTALL_FAILED, JobRunner } from './runner';
+import { UNKNOWN_FAILURE } from '../../engine/failureSentence';
 
 interface Options extends CommonOptions {
   readonly quality: number;
@@ -120,11 +121,17 @@ describe('a per-file run', () => {
     expect(install()).toEqual(['magick']);
     expect(runFile.mock.calls.map(([file]) => file.name)).toEqual(['a.png', 'b.jpg']);
     expect(
-      state.files.map((file) => [file.name, file.completed, file.convertedSize, file.error]),
+      state.files.map((file) => [
+        file.name,
+        file.completed,
+        file.convertedSize,
+        file.error,
+        file.errorDetail,
+      ]),
     ).toEqual([
-      ['a.png', true, 250, undefined],
-      ['b.jpg', true, 0, 'Failed to optimize image: broken'],
-      ['notes.txt', false, 0, undefined],
+      ['a.png', true, 250, undefined, undefined],
+      ['b.jpg', true, 0, UNKNOWN_FAILURE, 'Failed to optimize image: broken'],
+      ['notes.txt', false, 0, undefined, undefined],
     ]);
     expect(state.outputFiles).toEqual(['/p/a-done.png']);
     // Only a.png was made smaller: the failed b.jpg is no saving.
@@ -140,7 +147,10 @@ describe('a per-file run', () => {
     disk.delete('/p/a.png');
     await batch.run();
     expect(runFile.mock.calls.map(([file]) => file.name)).toEqual(['b.jpg']);
-    expect(batch.state.get().files[0]?.error).toBe('a.png no longer exists.');
+    expect(batch.state.get().files[0]).toMatchObject({
+      error: 'This file is no longer there: it was moved or removed.',
+      errorDetail: 'a.png no longer exists.',
+    });
     expect(batch.state.get().outputFiles).toEqual(['/p/b.jpg.out']);
   });
 
@@ -151,7 +161,10 @@ describe('a per-file run', () => {
     await batch.run();
     expect(runFile).not.toHaveBeenCalled();
     const state = batch.state.get();
-    expect(state.files[0]?.error).toBe('Error decompressing magick');
+    expect(state.files[0]).toMatchObject({
+      error: INSTALL_FAILED,
+      errorDetail: 'Error decompressing magick',
+    });
     expect([state.processing, state.processComplete, state.outputFiles]).toEqual([false, true, []]);
   });
 

@@ -9,6 +9,7 @@ import { extensionOf, nameOf } from '../../common/paths';
 import { sendSignal } from '../../common/signals';
 import { removeThumbnail } from '../../common/tempFiles';
 import { RunFailure } from '../../engine/failure';
+import { failureDetail, failureSentence, placesOf } from '../../engine/failureSentence';
 import { installPrograms, type ProgramName } from '../../engine/programs';
 import { fs } from '../../framework';
 import { actionTypeOf, type ToolId } from '../panel';
@@ -44,6 +45,8 @@ export interface RunnerState<O, E> {
   readonly percentageReduction: number;
   /** Paths of the rows whose job is going: only these show a spinner or a stop button. */
   readonly running: readonly string[];
+  /** 0 to 100: how far the job of a tool without rows has got (a download). */
+  readonly progress: number;
   /** Why files of the last intake were not listed (folders, files that vanished). */
   readonly notices: readonly IntakeNotice[];
   /** Why the last run as a whole failed (its programs, a merge, a Save). */
@@ -61,6 +64,8 @@ export interface FilesSpec {
   readonly extensions: readonly string[];
   /** Runs every listed file, supported or not (the SVG tools hand all to their loader). */
   readonly runsAll?: boolean;
+  /** What the tool reads, as a failed row's sentence names it: "a picture". */
+  readonly subject?: string;
   /** Reads what the rows show beyond name and size (a preview, the picture's size). */
   readonly describe?: (path: string) => Promise<FileExtras>;
   /**
@@ -130,6 +135,10 @@ interface Job {
   readonly start: (job: JobContext) => Promise<readonly JobOutput[]>;
 }
 
+/** A run whose programs could not be put in place. */
+export const INSTALL_FAILED =
+  'A program this tool needs could not be installed: check the connection and try again.';
+
 const ADDRESS = 'address';
 const ALL = 'all';
 
@@ -140,6 +149,7 @@ const IDLE = {
   sizeReduction: 0,
   percentageReduction: 0,
   running: [],
+  progress: 0,
   failure: undefined,
   note: undefined,
 } as const;
@@ -358,9 +368,10 @@ export class JobRunner<O extends object, E = undefined> {
       await installPrograms(this.spec.programs?.(options) ?? []);
     } catch (thrown) {
       // The programs could not be installed: the run ends with nothing processed.
-      failure = RunFailure.from(thrown);
-      error(`${this.spec.id}: ${failure.message}`);
-      this.endRows(runId, [...keys], { error: failure.message });
+      const detail = RunFailure.from(thrown).message;
+      failure = RunFailure.shown(INSTALL_FAILED, detail);
+      error(`${this.spec.id}: ${detail}`);
+      this.endRows(runId, [...keys], { error: INSTALL_FAILED, errorDetail: detail });
     }
     if (failure === undefined) {
       await Promise.all(
@@ -451,7 +462,9 @@ export class JobRunner<O extends object, E = undefined> {
 
   /** Listed a while ago: the file may have gone since. */
   private async guarded<T>(file: ListedFile, run: () => Promise<T>): Promise<T> {
-    if (!(await fs.exists(file.path))) throw RunFailure.step(`${file.name} no longer exists.`);
+    if (!(await fs.exists(file.path))) {
+      throw RunFailure.problem('gone', `${file.name} no longer exists.`);
+    }
     return run();
   }
 
@@ -462,6 +475,10 @@ export class JobRunner<O extends object, E = undefined> {
       signal: stop.signal,
       progress: (percentage, newSize) => {
         if (this.state.get().runId !== runId) return;
+        if (job.rows.length === 0) {
+          this.state.set({ progress: percentage });
+          return;
+        }
         this.updateRows(job.rows, (file) => ({
           progress: percentage,
           convertedSize: newSize ?? file.convertedSize,
@@ -484,8 +501,9 @@ export class JobRunner<O extends object, E = undefined> {
       return made;
     } catch (thrown) {
       const failure = stop.signal.aborted ? RunFailure.cancelled() : RunFailure.from(thrown);
-      if (failure.kind === 'cancelled') info(`${this.spec.id}: ${job.key} was stopped`);
-      else info(`${this.spec.id} failed on ${job.key}: ${failure.message}`);
+      const ended = await this.describeFailure(failure, job.rows);
+      if (failure.kind === 'cancelled') info(`${this.spec.id}: a job was stopped`);
+      else info(`${this.spec.id} failed: ${ended.error} (${ended.errorDetail})`);
       this.spec.onJobFailure?.(failure, job.key);
       // A job for all the files together leaves them unmarked when it fails.
       if (this.spec.job.kind !== 'many-to-one') {
@@ -494,13 +512,27 @@ export class JobRunner<O extends object, E = undefined> {
           job.rows,
           failure.kind === 'cancelled'
             ? { canceled: true, progress: 0, convertedSize: 0 }
-            : { error: failure.message, progress: 0, convertedSize: 0 },
+            : { ...ended, progress: 0, convertedSize: 0 },
         );
       } else {
         this.endRows(runId, job.rows, {}, false);
       }
       return failure;
     }
+  }
+
+  /**
+   * The sentence a row shows for `failure` and the detail of its tooltip (and of the log), with
+   * the places of the user's disk replaced.
+   */
+  private async describeFailure(
+    failure: RunFailure,
+    rows: readonly string[],
+  ): Promise<{ error: string; errorDetail: string }> {
+    return {
+      error: failureSentence(failure, this.spec.files?.subject),
+      errorDetail: failureDetail(failure, await placesOf(rows)),
+    };
   }
 
   /** Marks rows of run `runId` ended with `change`; nothing when a newer run took over. */
@@ -550,12 +582,15 @@ export class JobRunner<O extends object, E = undefined> {
     const whole = kind === 'single' || kind === 'many-to-one';
     const complete = !(whole && failure !== undefined && outputs.length === 0);
     const shown =
-      failure !== undefined && failure.kind !== 'cancelled' ? failure.message : undefined;
+      failure !== undefined && failure.kind !== 'cancelled'
+        ? failureSentence(failure, this.spec.files?.subject)
+        : undefined;
     this.state.set({
       ...reductionOf(totals.from, totals.made),
       processing: false,
       processComplete: complete,
       running: [],
+      progress: 0,
       failure: whole || outputs.length === 0 ? shown : undefined,
       note: kind === 'single' ? outputs[0]?.note : undefined,
     });

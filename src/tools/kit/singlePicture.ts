@@ -4,15 +4,17 @@ import { getErrorMessage } from '../../common/errors';
 import { error } from '../../common/log';
 import { getPathComponents, getTemplate, SAME_FOLDER } from '../../common/paths';
 import { SUPPORTED_IMAGE_FORMATS } from '../../engine/formats';
+import { checkPicture } from '../../engine/image/check';
+import { plainInput } from '../../engine/image/plainInput';
 import { finishOutput } from '../../engine/output/finish';
 import { getOutputDir } from '../../engine/output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../../engine/output/jobFiles';
 import type { ProgramName } from '../../engine/programs';
 import type { RunFailure } from '../../engine/failure';
-import { convertFileSrc } from '../../framework';
 import type { ToolId } from '../panel';
 import type { ListedFile } from './files';
 import { commonDefaults, type CommonOptions } from './jobs';
+import { describePicture } from './pictures';
 import { JobRunner, type EditSpec, type RunnerState } from './runner';
 
 export interface SinglePictureSpec<E> {
@@ -45,9 +47,10 @@ async function save<E>(
 ) {
   const jobId = newJobId();
   try {
+    await checkPicture(file.path);
     const [stem, ext, name] = getPathComponents(file.path);
     const temp = await jobTempFile(jobId, name);
-    await spec.produce(file.path, temp, edit, signal);
+    await spec.produce(await plainInput(file.path, jobId), temp, edit, signal);
     const finished = await finishOutput({
       result: temp,
       destination: {
@@ -78,7 +81,8 @@ export function singlePicture<E>(spec: SinglePictureSpec<E>): SinglePictureTool<
     files: {
       extensions: SUPPORTED_IMAGE_FORMATS,
       one: true,
-      describe: async (path) => ({ preview: convertFileSrc(path) }),
+      describe: describePicture,
+      subject: 'a picture',
     },
     edit: spec.edit,
     job: {

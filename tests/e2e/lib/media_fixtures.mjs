@@ -81,7 +81,7 @@ export function tone(path, seconds) {
 }
 
 /** Puts an EXIF segment holding only `orientation` right after the JPEG's start marker. */
-function tagOrientation(path, orientation) {
+export function tagOrientation(path, orientation) {
   const jpeg = readFileSync(path);
   // A big-endian TIFF header with IFD0 at 8, one entry (Orientation, SHORT, 1) and no next IFD.
   const tiff = Buffer.from([
@@ -218,4 +218,62 @@ export function avif(path) {
     '1',
     path,
   ]);
+}
+
+/** A tone of `seconds` with a cover picture (an attached JPEG, as music files carry it). */
+export function toneWithCover(path, seconds) {
+  run('/usr/bin/ffmpeg', [
+    '-v',
+    'error',
+    '-y',
+    '-f',
+    'lavfi',
+    '-i',
+    `sine=frequency=440:duration=${seconds}`,
+    '-f',
+    'lavfi',
+    '-i',
+    'color=c=red:s=64x64:d=0.04',
+    '-map',
+    '0:a',
+    '-map',
+    '1:v',
+    '-frames:v',
+    '1',
+    '-c:v',
+    'mjpeg',
+    '-disposition:v',
+    'attached_pic',
+    path,
+  ]);
+}
+
+/** `seconds` of silence. */
+export function silence(path, seconds) {
+  run('/usr/bin/ffmpeg', [
+    '-v',
+    'error',
+    '-y',
+    '-f',
+    'lavfi',
+    '-i',
+    `anullsrc=r=44100:cl=stereo:d=${seconds}`,
+    path,
+  ]);
+}
+
+/** The kind and codec of every stream, e.g. ["audio mp3", "video mjpeg"]. */
+export function streams(path) {
+  return run('/usr/bin/ffprobe', [
+    '-v',
+    'error',
+    '-show_entries',
+    'stream=codec_type,codec_name',
+    '-of',
+    'csv=p=0',
+    path,
+  ])
+    .trim()
+    .split('\n')
+    .map((line) => line.split(',').reverse().join(' '));
 }

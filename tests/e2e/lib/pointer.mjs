@@ -7,6 +7,7 @@ import { promisify } from 'node:util';
 import { testFixture } from './program.mjs';
 import { startFixture } from './private_session.mjs';
 import { sleep, waitFor } from './wait.mjs';
+import { findWindows } from './x_windows.mjs';
 
 const run = promisify(execFile);
 /** Where the window offering the files is put. */
@@ -30,8 +31,7 @@ export class Pointer {
    * `title` and the page says where it felt it.
    */
   async locate(title) {
-    const { stdout } = await this.xdotool('search', '--sync', '--onlyvisible', '--name', title);
-    const id = stdout.trim().split('\n')[0];
+    const [id] = await findWindows(this.env, ['--onlyvisible', '--name', title]);
     const geometry = (await this.xdotool('getwindowgeometry', '--shell', id)).stdout;
     const value = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
     await this.app.execute(

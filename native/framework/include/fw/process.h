@@ -11,6 +11,7 @@
 //   belong to an owner (a window) and carry an id, so one run or all runs of a window can be
 //   stopped, queued or running; every tool program gets its memory and time limits.
 // - start_detached: a program that outlives us (its own session, /dev/null as its streams).
+// - start_unwaited: a program that carries on beside us and after us (our session, our output).
 #include <sys/types.h>
 
 #include <chrono>
@@ -59,6 +60,9 @@ struct Spec {
   // "NAME=value" entries that replace (or add) those variables of this program's environment;
   // the child gets the rest unchanged.
   std::vector<std::string> environment;
+  // A descriptor of ours above 2 that the child finds as its descriptor 3 (a channel between
+  // the two); -1: none.
+  int channel = -1;
 };
 
 // Why a child was ended by us rather than by itself or by a kill its caller asked for.
@@ -101,6 +105,12 @@ Result<Finished> run_here(const Spec& spec);
 // input, output and error, and nothing else of ours. Nobody waits for it; where a main loop
 // runs, it reaps the child when it ends.
 Result<pid_t> start_detached(const Spec& spec);
+
+// Starts a program that carries on when this one ends or turns into another program (exec):
+// it stays in this program's session and process group, writes to its standard output and
+// error and reads /dev/null. Nobody here waits for it: whatever runs in this process later
+// collects it by its id.
+Result<pid_t> start_unwaited(const Spec& spec);
 
 enum class Stream { Stdout, Stderr };
 
@@ -206,16 +216,14 @@ struct RunTag {
 
 // Starts children from the main loop. A run whose program costs N slots waits, in order of
 // arrival, until N of the runner's slots are free and holds them until the child ends; a cost
-// of 0 never waits (quick helpers, such as one that ends another run). A spawn still waiting
-// can be withdrawn. Every run gets the limits its program is given. Main thread only.
+// of 0 never waits (quick helpers, such as one that ends another run). Every run gets the
+// limits its program is given. Main thread only.
 class Runner {
  public:
   // The slots a run of `spec` takes of `slots` while it runs (more than `slots` counts as all).
   using Cost = std::function<unsigned(const Spec& spec, unsigned slots)>;
   // The limits `program` runs under; a spec's own limits count only where this gives none.
   using LimitsOf = std::function<Limits(const std::filesystem::path& program)>;
-  // Names one spawn for `withdraw`.
-  using Ticket = std::uint64_t;
 
   // About one slot per processor.
   Runner();
@@ -243,10 +251,7 @@ class Runner {
 
   // Spawns once its slots are free; `started` gets the child or why it could not start (also a
   // cancel that came first).
-  Ticket spawn(Spec spec, ChildHandlers handlers, Started started, RunTag tag = {});
-  // A spawn still waiting for its slots never starts and its callbacks are dropped; true when
-  // it was waiting (false once it started, or for a ticket it never gave).
-  bool withdraw(Ticket ticket);
+  void spawn(Spec spec, ChildHandlers handlers, Started started, RunTag tag = {});
   // Runs to the end; `done` gets both outputs and the status, or why it could not start. A run
   // cancelled before it started ends as killed at once, with Stop::Cancelled.
   void run_to_end(Spec spec, Done done, RunTag tag = {});
@@ -261,8 +266,8 @@ class Runner {
   struct State;
   // The one way a run is admitted; `cancelled` answers its caller when it is cancelled before
   // it started.
-  Ticket admit(Spec spec, ChildHandlers handlers, Started started, RunTag tag,
-               std::function<void()> cancelled);
+  void admit(Spec spec, ChildHandlers handlers, Started started, RunTag tag,
+             std::function<void()> cancelled);
 
   std::shared_ptr<State> state_;
 };

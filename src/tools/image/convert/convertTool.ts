@@ -3,7 +3,12 @@ import { getErrorMessage } from '../../../common/errors';
 import { info } from '../../../common/log';
 import { extensionOf } from '../../../common/paths';
 import { convertImageTo, convertToWebP } from '../../../engine/image';
-import { PICTURE_FILES, prefillResize, transformOptions } from '../../kit/pictures';
+import {
+  dropRemovedRows,
+  PICTURE_FILES,
+  prefillResize,
+  transformOptions,
+} from '../../kit/pictures';
 import { JobRunner } from '../../kit/runner';
 import {
   CONVERT_DEFAULTS,
@@ -41,10 +46,10 @@ export const convertTool = new JobRunner<ConvertOptions>({
     prefillResize(tool, resizes);
   },
   afterRun(tool) {
-    // The listed originals are gone: start empty, ready for new files. An original that could
-    // not be removed keeps the list, with its note.
-    const { options, outputFiles, files } = tool.state.get();
-    const kept = files.some((file) => file.note !== undefined);
-    if (options.removeOriginal && outputFiles.length > 0 && !kept) tool.reset();
+    // The converted originals are gone: their rows go, and with none left the tool starts
+    // empty, ready for new files. A file that failed, or whose original could not be removed,
+    // stays listed with its error or its note.
+    const { options, outputFiles } = tool.state.get();
+    if (options.removeOriginal && outputFiles.length > 0 && !dropRemovedRows(tool)) tool.reset();
   },
 });

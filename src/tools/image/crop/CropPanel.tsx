@@ -7,7 +7,7 @@ import { FittedPicture, type Natural } from '../../kit/FittedPicture';
 import { previewOf } from '../../kit/singlePicture';
 import { SinglePicturePanel, type AreaSize } from '../../kit/SinglePicturePanel';
 import { cropTool } from './cropTool';
-import { dragBox, wholePicture, type Box, type Edges, type Handle } from './geometry';
+import { dragBox, moveBox, wholePicture, type Box, type Edges, type Handle } from './geometry';
 
 const HANDLES: readonly Exclude<Handle, ''>[] = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
 
@@ -20,24 +20,43 @@ function edgesOf(area: AreaSize, natural: Natural): Edges | undefined {
   return { left, top, right: area.width - left, bottom: area.height - top };
 }
 
-/** Puts the box over the whole picture as it is shown now. */
-function resetCrop(area: AreaSize, natural: Natural): void {
+/**
+ * Fits the box to the picture as it is shown now: the box drawn over this picture before (the
+ * panel shown again, the window resized) keeps its part of the picture; a new picture gets the
+ * box over all of it.
+ */
+function fitCrop(area: AreaSize, natural: Natural, file: string | undefined): void {
   const edges = edgesOf(area, natural);
   if (edges === undefined) return;
-  cropTool.state.set({ edit: { box: wholePicture(edges), edges, natural } });
+  const { edit } = cropTool.state.get();
+  const same =
+    edit.file === file &&
+    edit.edges !== undefined &&
+    edit.natural?.width === natural.width &&
+    edit.natural.height === natural.height;
+  const box = same && edit.edges !== undefined ? moveBox(edit.box, edit.edges, edges) : undefined;
+  cropTool.state.set({ edit: { box: box ?? wholePicture(edges), edges, natural, file } });
 }
 
-function CropPreview({ area, resizing }: { area: AreaSize; resizing: boolean }) {
+function CropPreview({
+  area,
+  resizing,
+  onbroken,
+}: {
+  area: AreaSize;
+  resizing: boolean;
+  onbroken: (src: string) => void;
+}) {
   const state = useToolState(cropTool.state);
   const { edit } = state;
   const file = state.files[0]?.path;
   const [natural, setNatural] = useState<Natural>();
   const src = previewOf(state);
 
-  // Over the whole picture once it is shown, and again once a resize of the window has settled.
+  // Fitted once the picture is shown, and again once a resize of the window has settled.
   useEffect(() => {
     if (natural === undefined || resizing) return undefined;
-    const timer = setTimeout(() => resetCrop(area, natural), 200);
+    const timer = setTimeout(() => fitCrop(area, natural, file), 200);
     return () => clearTimeout(timer);
   }, [file, natural, area, resizing]);
 
@@ -65,7 +84,7 @@ function CropPreview({ area, resizing }: { area: AreaSize; resizing: boolean }) 
   const shown = edit.edges !== undefined && !resizing;
   return (
     <>
-      <FittedPicture src={src} area={area} onnatural={setNatural} />
+      <FittedPicture src={src} area={area} onnatural={setNatural} onbroken={() => onbroken(src)} />
       {shown ? <CropBox box={edit.box} area={area} onstart={startDrag} /> : null}
     </>
   );
@@ -136,13 +155,34 @@ function handleStyle(handle: Exclude<Handle, ''>): React.CSSProperties {
   return { top: vertical, left: horizontal, transform: 'translate(-50%, -50%)', cursor };
 }
 
+/** Why no box can be drawn on the picture listed: it is not shown. */
+export function unshownReason(
+  file: { readonly preview?: string; readonly unmeasured?: string } | undefined,
+  broken: boolean,
+): string | undefined {
+  if (file === undefined) return undefined;
+  if (file.preview === undefined) {
+    return `${file.unmeasured ?? 'This picture cannot be shown.'} No crop box can be drawn on it.`;
+  }
+  return broken
+    ? 'This picture cannot be shown here, so no crop box can be drawn on it: convert it to PNG or JPEG first.'
+    : undefined;
+}
+
 export default function CropPanel(props: ToolPanelProps) {
-  const { edit } = useToolState(cropTool.state);
+  const state = useToolState(cropTool.state);
+  const { edit } = state;
+  const [broken, setBroken] = useState<string>();
+  const file = state.files[0];
+  const blocked = unshownReason(file, broken !== undefined && broken === previewOf(state));
   return (
     <SinglePicturePanel
       {...props}
       single={cropTool}
-      preview={(area, resizing) => <CropPreview area={area} resizing={resizing} />}
+      blocked={blocked}
+      preview={(area, resizing) => (
+        <CropPreview area={area} resizing={resizing} onbroken={setBroken} />
+      )}
       controls={
         <button
           type="button"

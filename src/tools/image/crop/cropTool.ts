@@ -9,6 +9,8 @@ export interface CropEdit {
   /** Where the picture is drawn in the preview, and its size in pixels (upright). */
   readonly edges?: Edges;
   readonly natural?: { readonly width: number; readonly height: number };
+  /** The picture the box was drawn over. */
+  readonly file?: string;
 }
 
 export const cropTool = singlePicture<CropEdit>({

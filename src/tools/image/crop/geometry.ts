@@ -91,3 +91,18 @@ export const cropArgs = (geometry: string, input: string, output: string): strin
   '+repage',
   output,
 ];
+
+/**
+ * The box drawn over the picture at `from` moved to the same part of it drawn at `to` (the
+ * preview shown again, or in a window of another size).
+ */
+export function moveBox(box: Box, from: Edges, to: Edges): Box {
+  const scaleX = (to.right - to.left) / (from.right - from.left);
+  const scaleY = (to.bottom - to.top) / (from.bottom - from.top);
+  return {
+    x: to.left + (box.x - from.left) * scaleX,
+    y: to.top + (box.y - from.top) * scaleY,
+    width: box.width * scaleX,
+    height: box.height * scaleY,
+  };
+}

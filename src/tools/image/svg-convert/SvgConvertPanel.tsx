@@ -27,8 +27,8 @@ export default function SvgConvertPanel(props: ToolPanelProps) {
         type: 'image',
         action: 'Converted',
         filterName: 'Images',
+        failure: 'Failed to convert all files.',
       }}
-      countsListed
       showExtension={false}
       options={
         <>

@@ -1,57 +1,13 @@
-// The SVG Convert tool: each drawing rendered in the page and written as PNG, JPEG, PDF or ICO.
-import { PDFDocument } from 'pdf-lib';
-import { canvasToBlob, loadImage } from '../../../engine/image';
-import { generateIcoSizes } from '../../../engine/svg/icoConvert';
-import type { ListedFile } from '../../kit/files';
-import { emptyAfterRemoval } from '../../kit/pictures';
-import { JobRunner } from '../../kit/runner';
+// The SVG Convert tool: each drawing rendered by librsvg off the page and written as PNG, JPEG,
+// PDF or ICO.
 import { convertSize } from '../../../common/convertSize';
 import { getErrorMessage } from '../../../common/errors';
 import { error, info } from '../../../common/log';
-import { convertFileSrc } from '../../../framework';
-import { writeOutput } from '../../../engine/output/writeOutput';
-import {
-  A4,
-  isJpeg,
-  pagePlacement,
-  surfaceSize,
-  SVG_CONVERT_DEFAULTS,
-  type SvgConvertOptions,
-} from './svgConvert';
-
-async function render(file: ListedFile, options: SvgConvertOptions): Promise<Uint8Array> {
-  const target = options.selectedFormat;
-  if (target === 'ico') {
-    const icon = await generateIcoSizes(file.path, options.icoSizes);
-    return new Uint8Array(await icon.arrayBuffer());
-  }
-  const image = await loadImage(file.path).catch(() => {
-    throw new Error('Failed to load SVG');
-  });
-  const natural = { width: image.naturalWidth, height: image.naturalHeight };
-  const surface = surfaceSize(natural.width, natural.height, options.scale);
-  const canvas = document.createElement('canvas');
-  canvas.width = surface.width;
-  canvas.height = surface.height;
-  const context = canvas.getContext('2d');
-  if (context === null) throw new Error('Failed to convert image');
-  if (isJpeg(target)) {
-    context.fillStyle = options.backgroundColor;
-    context.fillRect(0, 0, surface.width, surface.height);
-  }
-  context.drawImage(image, 0, 0, surface.width, surface.height);
-  const encoded = await canvasToBlob(canvas, isJpeg(target) ? 'image/jpeg' : 'image/png').catch(
-    () => {
-      throw new Error('Failed to convert image');
-    },
-  );
-  const bytes = new Uint8Array(await encoded.arrayBuffer());
-  if (target !== 'pdf') return bytes;
-  const document_ = await PDFDocument.create();
-  const page = document_.addPage([A4.width, A4.height]);
-  page.drawImage(await document_.embedPng(bytes), pagePlacement(natural.width, natural.height));
-  return document_.save();
-}
+import { convertSvg, type SvgTarget } from '../../../engine/svg/render';
+import { describeDrawing } from '../../kit/drawings';
+import { emptyAfterRemoval } from '../../kit/pictures';
+import { JobRunner } from '../../kit/runner';
+import { SVG_CONVERT_DEFAULTS, type SvgConvertOptions } from './svgConvert';
 
 export const svgConvertTool = new JobRunner<SvgConvertOptions>({
   id: 'svg-convert',
@@ -59,18 +15,21 @@ export const svgConvertTool = new JobRunner<SvgConvertOptions>({
   files: {
     extensions: ['svg'],
     runsAll: true,
-    describe: async (path) => ({ preview: convertFileSrc(path) }),
+    subject: 'an SVG drawing',
+    describe: describeDrawing,
   },
+  // librsvg's rsvg-convert comes in the ImageMagick archive, which also writes JPEG and ICO.
+  programs: () => ['magick'],
   canRun: ({ options }) => options.selectedFormat !== '',
   job: {
     kind: 'per-file',
     async run(file, options, job) {
-      const target = options.selectedFormat;
+      const target = options.selectedFormat as SvgTarget;
       info(`Converting ${file.name} to ${target}...`);
       try {
-        const data = await render(file, options);
-        const output = await writeOutput(file.path, target, data, {
+        const output = await convertSvg(file.path, {
           ...options,
+          target,
           signal: job.signal,
         });
         info(`Output file path: ${output.path}`);

@@ -18,8 +18,8 @@ export default function SvgOptimizePanel(props: ToolPanelProps) {
         type: 'image',
         action: 'optimized',
         filterName: 'Images',
+        failure: 'Failed to optimize all files.',
       }}
-      countsListed
       showExtension={false}
       options={
         <>

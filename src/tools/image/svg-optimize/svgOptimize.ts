@@ -1,13 +1,4 @@
-// SVG Optimize: the optimizer's fixed settings.
-import { optimize, type Config } from 'svgo/browser';
+// SVG Optimize: its options. The optimizer's settings live with the engine's drawing work.
 import { commonDefaults, type CommonOptions } from '../../kit/jobs';
 
 export const SVG_OPTIMIZE_DEFAULTS: CommonOptions = commonDefaults('-optimized');
-
-/** Passes until a pass no longer shortens the text; the default set, then the viewBox rule. */
-export const OPTIMIZER: Config = {
-  multipass: true,
-  plugins: ['preset-default', 'removeViewBox'],
-};
-
-export const optimizeSvg = (text: string): string => optimize(text, OPTIMIZER).data;

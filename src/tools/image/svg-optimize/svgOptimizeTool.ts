@@ -4,12 +4,14 @@ import { convertSize } from '../../../common/convertSize';
 import { error, info } from '../../../common/log';
 import { getPathComponents } from '../../../common/paths';
 import { writeOutput } from '../../../engine/output/writeOutput';
-import { convertFileSrc, fs } from '../../../framework';
+import { optimizeDrawing } from '../../../engine/svg/optimize';
+import { readDrawing } from '../../../engine/svg/render';
 import type { ListedFile } from '../../kit/files';
 import type { CommonOptions, JobContext, JobOutput } from '../../kit/jobs';
 import { emptyAfterRemoval } from '../../kit/pictures';
 import { JobRunner } from '../../kit/runner';
-import { optimizeSvg, SVG_OPTIMIZE_DEFAULTS } from './svgOptimize';
+import { describeDrawing } from '../../kit/drawings';
+import { SVG_OPTIMIZE_DEFAULTS } from './svgOptimize';
 
 async function optimizeOne(
   file: ListedFile,
@@ -18,9 +20,9 @@ async function optimizeOne(
 ): Promise<JobOutput> {
   try {
     const [, ext] = getPathComponents(file.path);
-    const text = new TextDecoder('utf-8', { fatal: false }).decode(await fs.readFile(file.path));
+    const text = await readDrawing(file.path);
     info(`Optimizing ${file.name}...`);
-    const optimized = new TextEncoder().encode(optimizeSvg(text));
+    const optimized = new TextEncoder().encode(await optimizeDrawing(text));
     // With the original replaced in its own folder, the result takes its name in one step.
     const output = await writeOutput(
       file.path,
@@ -47,7 +49,8 @@ export const svgOptimizeTool = new JobRunner<CommonOptions>({
   files: {
     extensions: ['svg'],
     runsAll: true,
-    describe: async (path) => ({ preview: convertFileSrc(path) }),
+    subject: 'an SVG drawing',
+    describe: describeDrawing,
   },
   job: { kind: 'per-file', run: optimizeOne },
   onStart: (tool) => info(`Optimizing ${tool.runnable().length} SVGs...`),

@@ -41,16 +41,28 @@ class MenuModel {
     std::vector<std::uint64_t> children;  // menus and submenus only
   };
 
-  // Answers the command (args.command()) with its JSON result, or the error text for the page.
-  Result<nlohmann::json> run(const Args& args);
+  // Where `add_items` puts the new items of a menu or submenu.
+  enum class Place { Start, End, At };
+  // A state of an item that pages read and set.
+  enum class State { Text, Enabled, Checked };
 
-  const Node* node(std::uint64_t rid) const;
+  // The body of each command: its JSON result, or the error text for the page.
+  Result<nlohmann::json> create(const Args& args);
+  Result<nlohmann::json> add_items(const Args& args, Place place);
+  Result<nlohmann::json> remove(const Args& args);
+  Result<nlohmann::json> remove_at(const Args& args);
+  Result<nlohmann::json> items(const Args& args);
+  Result<nlohmann::json> get(const Args& args);
+  Result<nlohmann::json> state(const Args& args, State state);
+  Result<nlohmann::json> set_state(const Args& args, State state);
 
  private:
-  Result<std::uint64_t> create(Kind kind, const nlohmann::json& options);
+  const Node* node(std::uint64_t rid) const;
+  Result<std::uint64_t> create_node(Kind kind, const nlohmann::json& options);
   Result<std::vector<std::uint64_t>> items_of(const nlohmann::json& list);
   Result<Node*> container(const Args& args);
   Result<Node*> any(const Args& args);
+  Result<Node*> stateful(const Args& args, State state);
   nlohmann::json handle_of(std::uint64_t rid) const;
 
   std::map<std::uint64_t, Node> nodes_;

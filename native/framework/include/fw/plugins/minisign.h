@@ -5,17 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fw/result.h"
 
 namespace fw {
-
-// Standard alphabet with padding; anything else (stray characters, missing padding) fails.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 
 struct MinisignPublicKey {
   std::array<std::uint8_t, 8> key_id{};

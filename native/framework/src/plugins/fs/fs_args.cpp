@@ -1,6 +1,7 @@
 // Reading the arguments of file-system commands beyond the common reader: bytes, paths below a
 // base directory and file modes.
 #include "fs_internal.h"
+#include "fw/base64.h"
 
 namespace fw::fs_detail {
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "fs_internal.h"
+#include "fw/base64.h"
 
 namespace fw::fs_detail {
 namespace {

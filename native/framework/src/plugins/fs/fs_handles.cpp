@@ -9,6 +9,7 @@
 #include <map>
 
 #include "fs_internal.h"
+#include "fw/base64.h"
 
 namespace fw::fs_detail {
 namespace {

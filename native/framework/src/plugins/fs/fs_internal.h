@@ -31,10 +31,6 @@ using json = nlohmann::json;
 
 // ------------------------------------------------------------------ small helpers
 
-std::string base64_encode(std::string_view bytes);
-// Strict: only the standard alphabet, whole groups of four, "=" padding at the end only.
-std::optional<std::string> base64_decode(std::string_view text);
-
 // "failed to <action> <path>: <system error text>" for the current errno.
 std::string os_error(std::string_view action, std::string_view path);
 std::string os_error(std::string_view action, std::string_view path, int error);

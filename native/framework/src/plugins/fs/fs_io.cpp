@@ -25,8 +25,11 @@ std::string too_large(std::string_view path, std::uint64_t limit) {
          std::to_string(limit >> 20) + " MiB";
 }
 
+// The number goes with the words in the form the process runner uses: pages tell a full disk
+// from a folder they may not write by it, whatever language the words are in.
 std::string os_error(std::string_view action, std::string_view path, int error) {
-  return "failed to " + std::string(action) + " " + std::string(path) + ": " + std::strerror(error);
+  return "failed to " + std::string(action) + " " + std::string(path) + ": " +
+         std::strerror(error) + " (os error " + std::to_string(error) + ")";
 }
 
 std::string os_error(std::string_view action, std::string_view path) {

@@ -4,14 +4,13 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
-#include <glib.h>
 
 #include <atomic>
 #include <limits>
 #include <map>
 #include <mutex>
 
-#include "fw/gobject.h"
+#include "fw/base64.h"
 #include "http_transfer.h"
 
 namespace fw {
@@ -156,9 +155,7 @@ Result<json> HttpPlugin::State::read_body(const Call& call) {
     body = std::move(entry->response.body);
     requests.erase(rid);
   }
-  const GCharPtr encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size()));
-  return json{{"base64", encoded.get()}};
+  return json{{"base64", base64_encode(body)}};
 }
 
 Result<json> HttpPlugin::State::cancel(const Call& call) {

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
-#include <memory>
 
+#include "fw/base64.h"
 #include "fw/curl_handles.h"
-#include "fw/gobject.h"
 
 namespace fw::http {
 namespace {
@@ -75,11 +74,10 @@ Result<std::optional<std::string>> parse_body(const json& given) {
   if (given.is_null()) return std::optional<std::string>();
   if (given.is_string()) return std::optional<std::string>(given.get<std::string>());
   if (given.is_object() && given.contains("base64") && given["base64"].is_string()) {
-    const auto& text = given["base64"].get_ref<const std::string&>();
-    gsize size = 0;
-    const std::unique_ptr<guchar, GFree> bytes(g_base64_decode(text.c_str(), &size));
-    return std::optional<std::string>(
-        std::string(reinterpret_cast<const char*>(bytes.get()), size));
+    // A body with bytes silently dropped would go out as if it were the page's.
+    auto bytes = base64_decode(given["base64"].get_ref<const std::string&>());
+    if (!bytes) return fail("invalid args `data`: not valid base64");
+    return std::optional<std::string>(std::move(*bytes));
   }
   return fail("invalid args `data`: expected a text or {base64}");
 }

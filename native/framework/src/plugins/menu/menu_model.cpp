@@ -64,7 +64,7 @@ json MenuModel::handle_of(std::uint64_t rid) const {
   return json::array({rid, kind_name(node.kind), node.id});
 }
 
-Result<std::uint64_t> MenuModel::create(Kind kind, const json& options) {
+Result<std::uint64_t> MenuModel::create_node(Kind kind, const json& options) {
   if (!options.is_null() && !options.is_object()) return fail("menu options are not an object");
   Node node;
   node.kind = kind;
@@ -118,7 +118,7 @@ Result<std::vector<std::uint64_t>> MenuModel::items_of(const json& list) {
     if (!kind || *kind == Kind::Menu) {
       return fail("an item is neither a resource id nor {kind, ...} of an item kind");
     }
-    auto created = create(*kind, item);
+    auto created = create_node(*kind, item);
     if (!created) return fail(created.error());
     rids.push_back(*created);
   }
@@ -142,103 +142,116 @@ Result<MenuModel::Node*> MenuModel::container(const Args& args) {
   return target;
 }
 
-Result<json> MenuModel::run(const Args& args) {
-  const std::string_view command = args.command();
-  if (command == "new") {
-    const auto kind = kind_of(FW_TRY(args.get<json>("kind")));
-    if (!kind) return fail(args.invalid("kind", "not a menu kind"));
-    const auto options = FW_TRY(args.get_or<json>("options", nullptr));
-    const auto rid = FW_TRY(create(*kind, options));
-    return json::array({rid, nodes_.at(rid).id});
+Result<MenuModel::Node*> MenuModel::stateful(const Args& args, State state) {
+  auto* item = FW_TRY(any(args));
+  if (item->kind == Kind::Menu || (state == State::Checked && item->kind != Kind::Check) ||
+      (state == State::Enabled && item->kind == Kind::Predefined)) {
+    return fail(fmt::format("`{}` does not apply to a {}", args.command(), kind_name(item->kind)));
   }
+  return item;
+}
 
-  if (command == "append" || command == "prepend" || command == "insert") {
-    auto target = container(args);
-    if (!target) return fail(target.error());
-    const auto list = FW_TRY(args.get<json>("items"));
-    std::size_t position = command == "prepend" ? 0 : (*target)->children.size();
-    if (command == "insert") {
-      const auto at = FW_TRY(args.get<std::size_t>("position"));
-      if (at > position) return fail(args.invalid("position", "out of range"));
-      position = at;
+Result<json> MenuModel::create(const Args& args) {
+  const auto kind = kind_of(FW_TRY(args.get<json>("kind")));
+  if (!kind) return fail(args.invalid("kind", "not a menu kind"));
+  const auto options = FW_TRY(args.get_or<json>("options", nullptr));
+  const auto rid = FW_TRY(create_node(*kind, options));
+  return json::array({rid, nodes_.at(rid).id});
+}
+
+Result<json> MenuModel::add_items(const Args& args, Place place) {
+  auto* target = FW_TRY(container(args));
+  const auto list = FW_TRY(args.get<json>("items"));
+  std::size_t position = place == Place::Start ? 0 : target->children.size();
+  if (place == Place::At) {
+    const auto at = FW_TRY(args.get<std::size_t>("position"));
+    if (at > position) return fail(args.invalid("position", "out of range"));
+    position = at;
+  }
+  const auto self = FW_TRY(args.get<ResourceId>("rid")).value;
+  auto items = FW_TRY(items_of(list));
+  // A submenu may not end up inside itself, however deep.
+  std::function<bool(std::uint64_t)> reaches = [&](std::uint64_t rid) {
+    if (rid == self) return true;
+    const auto& children = nodes_.at(rid).children;
+    return std::any_of(children.begin(), children.end(), reaches);
+  };
+  if (std::any_of(items.begin(), items.end(), reaches)) {
+    return fail("a submenu cannot be an item of itself");
+  }
+  // Nodes of a std::map stay where they are while items are created.
+  auto& children = target->children;
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), items.begin(),
+                  items.end());
+  return json();
+}
+
+Result<json> MenuModel::remove(const Args& args) {
+  auto& children = FW_TRY(container(args))->children;
+  const auto item = FW_TRY(args.get<ResourceId>("item")).value;
+  const auto it = std::find(children.begin(), children.end(), item);
+  if (it == children.end()) return json();
+  children.erase(it);
+  return handle_of(item);
+}
+
+Result<json> MenuModel::remove_at(const Args& args) {
+  auto& children = FW_TRY(container(args))->children;
+  const auto at = FW_TRY(args.get<std::size_t>("position"));
+  if (at >= children.size()) return json();
+  const auto removed = children[at];
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
+  return handle_of(removed);
+}
+
+Result<json> MenuModel::items(const Args& args) {
+  json list = json::array();
+  for (auto rid : FW_TRY(container(args))->children) list.push_back(handle_of(rid));
+  return list;
+}
+
+Result<json> MenuModel::get(const Args& args) {
+  const auto* target = FW_TRY(container(args));
+  const auto id = FW_TRY(args.get<std::string>("id"));
+  // Depth first, in menu order, through submenus.
+  std::function<std::optional<std::uint64_t>(const Node&)> find =
+      [&](const Node& menu) -> std::optional<std::uint64_t> {
+    for (auto rid : menu.children) {
+      const auto& child = nodes_.at(rid);
+      if (child.id == id) return rid;
+      if (auto deeper = find(child)) return deeper;
     }
-    const auto self = FW_TRY(args.get<ResourceId>("rid")).value;
-    auto items = items_of(list);
-    if (!items) return fail(items.error());
-    // A submenu may not end up inside itself, however deep.
-    std::function<bool(std::uint64_t)> reaches = [&](std::uint64_t rid) {
-      if (rid == self) return true;
-      const auto& children = nodes_.at(rid).children;
-      return std::any_of(children.begin(), children.end(), reaches);
-    };
-    if (std::any_of(items->begin(), items->end(), reaches)) {
-      return fail("a submenu cannot be an item of itself");
-    }
-    // Nodes of a std::map stay where they are while items are created.
-    auto& children = (*target)->children;
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), items->begin(),
-                    items->end());
-    return json();
-  }
+    return std::nullopt;
+  };
+  auto found = find(*target);
+  return found ? handle_of(*found) : json();
+}
 
-  if (command == "remove" || command == "remove_at") {
-    auto& children = FW_TRY(container(args))->children;
-    auto it = children.end();
-    if (command == "remove") {
-      const auto item = FW_TRY(args.get<ResourceId>("item")).value;
-      it = std::find(children.begin(), children.end(), item);
-    } else {
-      const auto at = FW_TRY(args.get<std::size_t>("position"));
-      if (at < children.size()) it = children.begin() + static_cast<std::ptrdiff_t>(at);
-    }
-    if (it == children.end()) return json();
-    const auto removed = *it;
-    children.erase(it);
-    return handle_of(removed);
+Result<json> MenuModel::state(const Args& args, State state) {
+  const auto& item = *FW_TRY(stateful(args, state));
+  switch (state) {
+    case State::Text:
+      return json(item.text);
+    case State::Enabled:
+      return json(item.enabled);
+    case State::Checked:
+      return json(item.checked);
   }
+  return json();
+}
 
-  if (command == "items") {
-    json list = json::array();
-    for (auto rid : FW_TRY(container(args))->children) list.push_back(handle_of(rid));
-    return list;
-  }
-
-  if (command == "get") {
-    const auto* target = FW_TRY(container(args));
-    const auto id = FW_TRY(args.get<std::string>("id"));
-    // Depth first, in menu order, through submenus.
-    std::function<std::optional<std::uint64_t>(const Node&)> find =
-        [&](const Node& menu) -> std::optional<std::uint64_t> {
-      for (auto rid : menu.children) {
-        const auto& child = nodes_.at(rid);
-        if (child.id == id) return rid;
-        if (auto deeper = find(child)) return deeper;
-      }
-      return std::nullopt;
-    };
-    auto found = find(*target);
-    return found ? handle_of(*found) : json();
-  }
-
-  const bool text = command == "text" || command == "set_text";
-  const bool enabled = command == "is_enabled" || command == "set_enabled";
-  const bool checked = command == "is_checked" || command == "set_checked";
-  if (!text && !enabled && !checked) return fail(fmt::format("unknown menu command `{}`", command));
-  auto& item = *FW_TRY(any(args));
-  if (item.kind == Kind::Menu || (checked && item.kind != Kind::Check) ||
-      (enabled && item.kind == Kind::Predefined)) {
-    return fail(fmt::format("`{}` does not apply to a {}", command, kind_name(item.kind)));
-  }
-  const bool set = command.starts_with("set_");
-  const char* name = text ? "text" : (enabled ? "enabled" : "checked");
-  if (!set) {
-    if (text) return json(item.text);
-    return json(enabled ? item.enabled : item.checked);
-  }
-  if (text) {
-    item.text = FW_TRY(args.get<std::string>(name));
-  } else {
-    (enabled ? item.enabled : item.checked) = FW_TRY(args.get<bool>(name));
+Result<json> MenuModel::set_state(const Args& args, State state) {
+  auto& item = *FW_TRY(stateful(args, state));
+  switch (state) {
+    case State::Text:
+      item.text = FW_TRY(args.get<std::string>("text"));
+      break;
+    case State::Enabled:
+      item.enabled = FW_TRY(args.get<bool>("enabled"));
+      break;
+    case State::Checked:
+      item.checked = FW_TRY(args.get<bool>("checked"));
+      break;
   }
   return json();
 }

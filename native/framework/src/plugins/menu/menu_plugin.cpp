@@ -3,11 +3,56 @@
 namespace fw {
 
 MenuPlugin::MenuPlugin() {
-  for (const char* name :
-       {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "text",
-        "set_text", "is_enabled", "set_enabled", "is_checked", "set_checked"}) {
-    commands_.add(name, Thread::Main, [this](const Call& call) { return model_.run(Args(call)); });
-  }
+  using Place = MenuModel::Place;
+  using State = MenuModel::State;
+  using json = nlohmann::json;
+  // Each row names one command of the model and hands it the call's arguments.
+  commands_
+      .add("new", Thread::Main,
+           [this](const Call& call) -> Result<json> { return model_.create(Args(call)); })
+      .add("append", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.add_items(Args(call), Place::End);
+           })
+      .add("prepend", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.add_items(Args(call), Place::Start);
+           })
+      .add("insert", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.add_items(Args(call), Place::At);
+           })
+      .add("remove", Thread::Main,
+           [this](const Call& call) -> Result<json> { return model_.remove(Args(call)); })
+      .add("remove_at", Thread::Main,
+           [this](const Call& call) -> Result<json> { return model_.remove_at(Args(call)); })
+      .add("items", Thread::Main,
+           [this](const Call& call) -> Result<json> { return model_.items(Args(call)); })
+      .add("get", Thread::Main,
+           [this](const Call& call) -> Result<json> { return model_.get(Args(call)); })
+      .add("text", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.state(Args(call), State::Text);
+           })
+      .add("set_text", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.set_state(Args(call), State::Text);
+           })
+      .add("is_enabled", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.state(Args(call), State::Enabled);
+           })
+      .add("set_enabled", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.set_state(Args(call), State::Enabled);
+           })
+      .add("is_checked", Thread::Main,
+           [this](const Call& call) -> Result<json> {
+             return model_.state(Args(call), State::Checked);
+           })
+      .add("set_checked", Thread::Main, [this](const Call& call) -> Result<json> {
+        return model_.set_state(Args(call), State::Checked);
+      });
   // Commands that show a menu or attach it, icon and shortcut included, to something this
   // desktop does not offer.
   for (const char* name :

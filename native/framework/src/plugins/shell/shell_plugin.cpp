@@ -184,20 +184,11 @@ struct ShellPlugin::State {
   process::Runner* runner = nullptr;
   std::unique_ptr<process::Runner> own_runner;
   std::map<int, std::unique_ptr<Spawned>> spawned;
-  // Spawns still waiting for their turn, by channel: a stop then means they never start.
-  struct Waiting {
-    process::Runner::Ticket ticket;
-    std::shared_ptr<Call> answer;
-    std::string name;
-    std::string owner;  // the window that spawned it: the only one that may withdraw it
-  };
-  std::map<std::string, Waiting> waiting;
   std::deque<int> ended;
 
   Status execute(Call& call);
   Status spawn(Call& call);
   Result<json> kill(const Call& call);
-  Result<json> stop_channel(const Call& call, const std::string& channel);
   Status stdin_write(Call& call);
   Status open(Call& call);
 
@@ -323,12 +314,9 @@ Status ShellPlugin::State::spawn(Call& call) {
   spec.input = process::Input::Pipe;
   process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
-  auto started = std::make_shared<bool>(false);
-  const auto ticket = runner->spawn(
+  runner->spawn(
       std::move(spec), std::move(handlers),
-      [this, answer, record, name, started](Result<std::unique_ptr<Child>> child) {
-        *started = true;
-        waiting.erase((*record)->channel);
+      [this, answer, record, name](Result<std::unique_ptr<Child>> child) {
         if (!child) {
           answer->reject(fmt::format("failed to start `{}`: {}", name, child.error()));
           return;
@@ -342,50 +330,11 @@ Status ShellPlugin::State::spawn(Call& call) {
         answer->resolve(pid);
       },
       std::move(tag));
-  if (!*started) {
-    waiting.insert_or_assign(raw->channel, Waiting{ticket, answer, name, raw->owner});
-  }
   return {};
 }
 
-// A spawn named by its channel: one that waits for its turn is withdrawn (its spawn call fails
-// and it never starts), one that runs is ended; one that has ended, or is unknown, is left.
-Result<json> ShellPlugin::State::stop_channel(const Call& call, const std::string& channel) {
-  if (auto found = waiting.find(channel); found != waiting.end()) {
-    if (found->second.owner != call.window_label()) {
-      return fail(
-          fmt::format("refused to stop `{}`: another window started it", found->second.name));
-    }
-    auto entry = std::move(found->second);
-    waiting.erase(found);
-    if (runner->withdraw(entry.ticket)) {
-      log::debug(kTarget, fmt::format("`{}` was stopped before it started", entry.name));
-      entry.answer->reject(fmt::format("`{}` was stopped before it started", entry.name));
-    }
-    return nullptr;
-  }
-  for (auto& [pid, child] : spawned) {
-    if (child->channel == channel) {
-      if (child->owner != call.window_label()) {
-        return fail(fmt::format("refused to end process {}: another window started it", pid));
-      }
-      FW_TRY(child->child->kill());
-      break;
-    }
-  }
-  return nullptr;
-}
-
 Result<json> ShellPlugin::State::kill(const Call& call) {
-  const Args args(call);
-  if (args.present("channel")) {
-    const auto channel = FW_TRY(args.get<std::string>("channel"));
-    if (!valid_channel(channel)) {
-      return fail(args.mismatch("channel", channel, "a channel id of a spawn"));
-    }
-    return stop_channel(call, channel);
-  }
-  const auto pid = FW_TRY(pid_argument(args));
+  const auto pid = FW_TRY(pid_argument(Args(call)));
   if (auto found = spawned.find(pid); found != spawned.end()) {
     if (found->second->owner != call.window_label()) {
       return fail(fmt::format("refused to end process {}: another window started it", pid));

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "fw/base64.h"
 #include "fw/unique_fd.h"
 
 namespace fw {
@@ -17,15 +20,6 @@ namespace {
 
 constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 // Lines without their "\n" or "\r\n"; a final line break adds no empty line.
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -42,9 +36,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 template <std::size_t N>
-void copy_into(std::array<std::uint8_t, N>& target, const std::vector<std::uint8_t>& bytes,
-               std::size_t offset) {
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), N, target.begin());
+void copy_into(std::array<std::uint8_t, N>& target, std::string_view bytes, std::size_t offset) {
+  for (std::size_t i = 0; i < N; ++i) target[i] = static_cast<std::uint8_t>(bytes[offset + i]);
 }
 
 struct PkeyFree {
@@ -107,49 +100,19 @@ Status check_key_id(const MinisignPublicKey& key, const MinisignSignature& signa
 }
 
 Result<std::string> decoded_text(std::string_view base64, std::string_view what) {
-  auto bytes = decode_base64(base64);
+  auto bytes = base64_decode(base64);
   if (!bytes) return fail(std::string(what) + " is not Base64");
-  return std::string(bytes->begin(), bytes->end());
+  return std::move(*bytes);
 }
 
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int values[4];
-    int padding = 0;
-    for (int j = 0; j < 4; ++j) {
-      const char c = text[i + static_cast<std::size_t>(j)];
-      // "=" only closes the last group, and only in its last one or two places.
-      if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
-        values[j] = 0;
-        ++padding;
-        continue;
-      }
-      if (padding > 0) return std::nullopt;
-      values[j] = base64_value(c);
-      if (values[j] < 0) return std::nullopt;
-    }
-    const unsigned group =
-        (static_cast<unsigned>(values[0]) << 18) | (static_cast<unsigned>(values[1]) << 12) |
-        (static_cast<unsigned>(values[2]) << 6) | static_cast<unsigned>(values[3]);
-    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-    if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-    if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
-  }
-  return bytes;
-}
 
 Result<MinisignPublicKey> parse_minisign_public_key(std::string_view file_text) {
   const auto lines = lines_of(file_text);
   if (lines.size() != 2 || !lines[0].starts_with(kUntrusted)) {
     return fail("a public key is a comment line and a key line");
   }
-  const auto bytes = decode_base64(lines[1]);
+  const auto bytes = base64_decode(lines[1]);
   if (!bytes || bytes->size() != 42) return fail("the key line is not a minisign key");
   if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd') return fail("the key is not an Ed25519 key");
   MinisignPublicKey key;
@@ -171,7 +134,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text) {
         "a signature is a comment line, a signature line, a trusted comment line and a "
         "global signature line");
   }
-  const auto bytes = decode_base64(lines[1]);
+  const auto bytes = base64_decode(lines[1]);
   if (!bytes || bytes->size() != 74) return fail("the signature line is not a minisign signature");
   MinisignSignature signature;
   if ((*bytes)[0] == 'E' && (*bytes)[1] == 'D') {
@@ -182,7 +145,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text) {
   copy_into(signature.key_id, *bytes, 2);
   copy_into(signature.signature, *bytes, 10);
   signature.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
-  const auto global = decode_base64(lines[3]);
+  const auto global = base64_decode(lines[3]);
   if (!global || global->size() != 64) return fail("the global signature line is not a signature");
   copy_into(signature.global_signature, *global, 0);
   return signature;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <glib.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "fw/log.h"
 #include "fw/plugins/update_package.h"
 #include "fw/plugins/updater_plugin.h"
+#include "fw/process.h"
 #include "fw/single_instance.h"
 #include "fw/unique_fd.h"
 #include "update_files.h"
@@ -41,7 +41,7 @@ constexpr const char* kConfirmVariable = "FW_UPDATE_CONFIRM";
 constexpr char kStarted = 'Y';
 // What a launch that undid the update itself tells the guard: nothing is left to do.
 constexpr char kStandDown = 'N';
-// The descriptor on which a guard finds its end of the channel.
+// The descriptor on which a guard finds its end of the channel (fw::process::Spec::channel).
 constexpr int kGuardFd = 3;
 
 // This process's end of the channel to its guard, when the program it was before started one.
@@ -117,19 +117,15 @@ Status start_in_place(const fs::path& program, const std::vector<std::string>& a
 }
 
 Result<int> spawn_guard(const fs::path& staging, const fs::path& guard, int read_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, read_fd, kGuardFd);
-  std::vector<std::string> argv{guard.string()};
-  auto environment = environment_with(fmt::format("{}={}", kGuardVariable, staging.string()));
-  auto args = pointers(argv);
-  auto envp = pointers(environment);
-  pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, guard.c_str(), &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return fail(fmt::format("cannot start the update guard: {}", errno_text(error)));
-  return pid;
+  // The guard must outlive this process, which becomes the new program next, and report on
+  // its output: it runs beside it, not detached.
+  process::Spec spec(guard);
+  // The confirmation variable left this process's environment when it started.
+  spec.environment = {fmt::format("{}={}", kGuardVariable, staging.string())};
+  spec.channel = read_fd;
+  auto pid = process::start_unwaited(spec);
+  if (!pid) return fail("cannot start the update guard: " + pid.error());
+  return *pid;
 }
 
 // Puts the replaced folder back in place of the new one, which goes.

@@ -1,6 +1,6 @@
-#include "commands/lossy_utf8.h"
+#include "fw/utf8.h"
 
-namespace vantorel {
+namespace fw {
 
 std::string decode_lossy_utf8(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -52,4 +52,4 @@ std::string decode_lossy_utf8(std::string_view bytes) {
   return text;
 }
 
-}  // namespace vantorel
+}  // namespace fw

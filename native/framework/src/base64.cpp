@@ -1,10 +1,8 @@
-// Base64 for file bytes crossing the bridge. Decoding is strict: a page that sends anything
-// but well-formed base64 gets an error instead of a file with silently dropped bytes.
+#include "fw/base64.h"
+
 #include <array>
 
-#include "fs_internal.h"
-
-namespace fw::fs_detail {
+namespace fw {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -74,4 +72,4 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace fw::fs_detail
+}  // namespace fw
