@@ -108,7 +108,8 @@ describe('the media run', () => {
     }
     await again;
     state = speedVideoTool.state.get();
-    expect(state.outputFiles).toEqual([
+    // In the order the jobs finished.
+    expect([...state.outputFiles].sort()).toEqual([
       join(engine.home, 'one-speed-changed.mp4'),
       join(engine.home, 'two-speed-changed.mp4'),
     ]);
