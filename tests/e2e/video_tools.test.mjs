@@ -121,8 +121,15 @@ describe('video tools asked for by the file manager', () => {
       ['0.25', 0.25],
     ]) {
       const inputs = [file('clip.mp4'), file('silent.mkv')];
+      // The finished run's rows name the same files: they go first.
+      if (await exists(app, '[data-reset]')) await click(app, '[data-reset]');
       await request('video-speed', inputs);
       await listed(inputs);
+      await waitFor(
+        () =>
+          app.execute('app', `return document.querySelector('[data-process]')?.disabled === false`),
+        { what: 'the start button enabled' },
+      );
       await sleep(1000);
       assert.equal(await textOf(app, '[data-process]'), 'Change speed', 'a request started a run');
       if (label === '2') await shot(app, 'video-speed-listed');
