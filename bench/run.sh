@@ -2,7 +2,8 @@
 # Runs every benchmark against a test build and prints its figures; nothing here passes or
 # fails on speed. Each benchmark ends with one line "RESULT name=value ...".
 # Usage: bench/run.sh BUILD_DIR   (e.g. build/test, made by 'make test-build')
-# BENCH_PHOTOS sets the photos of the road benchmark (100 by default) for a quicker run.
+# BENCH_PHOTOS sets the photos of the road benchmark (100 by default) for a quicker run;
+# BENCH_CLIPS the clips of the video benchmark (8 by default).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -75,8 +76,9 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c
   bench "engine: H.264 video" engine_video.mjs "$program"
   bench "photos through the road" photo_road.mjs "$program"
   bench "Compress PDF" pdf_compress.mjs "$program" 50
+  bench "videos through the tool window" video_convert.mjs "$program"
   if [ ${#failed[@]} -gt 0 ]; then
-    echo "bench: ${#failed[@]} of 8 benchmarks did not run to their end"
+    echo "bench: ${#failed[@]} of 9 benchmarks did not run to their end"
     exit 1
   fi
 ' bench "$here" "$program" "$minimal" >"$log" 2>&1 &

@@ -197,7 +197,7 @@ describe('moveFile', () => {
 });
 
 describe('removeThumbnail', () => {
-  it('removes each thumbnail and swallows every failure', async () => {
+  it('removes exactly the thumbnails given, only from the temporary folder, and never fails', async () => {
     const program = await setUp(withTemp('/home/ann/tmp'), ['/home/ann/tmp']);
     const removed: string[] = [];
     program.fw.handle('plugin:fs|remove', ({ path }) => {
@@ -207,12 +207,18 @@ describe('removeThumbnail', () => {
     });
     const logged = program.logged.length;
     await expect(
-      program.temp.removeThumbnail(['/home/ann/never.mov', '/home/ann/clip.mov', 'bare.mp4']),
+      program.temp.removeThumbnail([
+        '/home/ann/tmp/never-clip.mov.jpg',
+        '/home/ann/tmp/Xk2-clip.mov.jpg',
+        '/home/ann/clip.mov.jpg',
+        '/home/ann/tmp/sub/a.jpg',
+        '/home/ann/tmp/',
+        '/home/ann/tmpx/b.jpg',
+      ]),
     ).resolves.toBeUndefined();
     expect(removed.sort()).toEqual([
-      '/home/ann/tmp/bare.mp4.jpg',
-      '/home/ann/tmp/clip.mov.jpg',
-      '/home/ann/tmp/never.mov.jpg',
+      '/home/ann/tmp/Xk2-clip.mov.jpg',
+      '/home/ann/tmp/never-clip.mov.jpg',
     ]);
     expect(program.logged).toHaveLength(logged);
   });

@@ -81,12 +81,21 @@ export async function moveFile(from: string, to: string): Promise<void> {
   await fs.remove(from);
 }
 
-/** Removes the video thumbnails of `paths` (their file names + ".jpg"); never fails. */
-export async function removeThumbnail(paths: readonly string[]): Promise<void> {
+/**
+ * Removes the given video thumbnails; never fails. Each row keeps the path of its own picture,
+ * so removing one row cannot take another's. Only files directly in the temporary folder go:
+ * a path from anywhere else is no thumbnail of ours.
+ */
+export async function removeThumbnail(thumbnails: readonly string[]): Promise<void> {
+  const folder = await getTempDir().catch(() => undefined);
+  if (folder === undefined) return;
+  const base = folder.endsWith('/') ? folder : `${folder}/`;
   await Promise.allSettled(
-    paths.map(async (input) => {
-      const name = input.slice(input.lastIndexOf('/') + 1);
-      await fs.remove(await getTempFile(`${name}.jpg`));
-    }),
+    thumbnails
+      .filter((thumbnail) => {
+        const name = thumbnail.slice(base.length);
+        return thumbnail.startsWith(base) && name !== '' && !name.includes('/');
+      })
+      .map((thumbnail) => fs.remove(thumbnail)),
   );
 }

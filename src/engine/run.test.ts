@@ -2,6 +2,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { settle } from '../common/testServices';
 import { causeText, RunFailure } from './failure';
 import { hasProgram, installPrograms, programPath } from './programs';
 import { runBinFailure, runProgram, spawnProgram } from './run';
@@ -93,21 +94,22 @@ describe('a stop', () => {
     await expect(runProgram('magick', [], { signal: stop.signal })).rejects.toMatchObject({
       kind: 'cancelled',
     });
-    // The native queue answers the spawn late; the stop came meanwhile.
+    // The native queue holds the spawn; a stop meanwhile withdraws it: it never starts.
+    engine.holdSpawns = true;
     const waiting = new AbortController();
     const closes: unknown[] = [];
     const spawning = spawnProgram(
       'ffmpeg',
       ['-i', 'a'],
       { close: (end) => closes.push(end) },
-      {
-        signal: waiting.signal,
-      },
+      { signal: waiting.signal },
     );
+    await settle();
     waiting.abort();
-    const child = await spawning;
-    expect(engine.killed).toEqual([child.pid]);
-    await vi.waitFor(() => expect(closes).toEqual([{ code: null, signal: 9 }]), WAIT);
+    await expect(spawning).rejects.toMatchObject({ kind: 'cancelled' });
+    expect(engine.admit()).toBe(0);
+    expect(engine.spawned).toEqual([]);
+    expect(closes).toEqual([]);
   });
 
   it('ends a running spawn', async () => {

@@ -129,8 +129,8 @@ export interface Spawned {
 
 /**
  * Starts a named program and resolves once it runs; fails with a `RunFailure` when it cannot
- * start. With `signal`, a stop before the start is answered at once (the program is ended as
- * soon as the queue starts it) and a stop while it runs ends it.
+ * start. With `signal`, a stop while the program waits for its turn withdraws it (it never
+ * starts and this fails as stopped) and a stop while it runs ends it with its processes.
  */
 export async function spawnProgram(
   name: ProgramName,
@@ -141,29 +141,34 @@ export async function spawnProgram(
   const command = commandOf(name);
   if (command === undefined) throw new Error(`${name} runs only to its end`);
   throwIfStopped(options.signal);
-  const spawning = Command.create(command, args, { cwd: options.cwd });
+  // The run's own name, by which the native queue withdraws or ends it.
+  const runId = globalThis.crypto.randomUUID();
+  const spawning = Command.create(command, args, { cwd: options.cwd, runId });
   const { stdout, stderr, error, close } = handlers;
   if (stdout !== undefined) spawning.stdout.on('data', stdout);
   if (stderr !== undefined) spawning.stderr.on('data', stderr);
   if (error !== undefined) spawning.on('error', error);
   const { signal } = options;
-  let child: Spawned | undefined;
-  const stop = (): void => void child?.kill().catch(() => undefined);
+  const kill = async (): Promise<void> => void (await commands.cancelRun(runId));
+  const stop = (): void => void kill().catch(() => undefined);
   spawning.on('close', (end) => {
     signal?.removeEventListener('abort', stop);
     close(end);
   });
+  signal?.addEventListener('abort', stop, { once: true });
+  let pid: number;
   try {
-    child = await spawning.spawn();
+    ({ pid } = await spawning.spawn());
   } catch (rejection) {
+    signal?.removeEventListener('abort', stop);
+    throwIfStopped(signal);
     throw RunFailure.ofProgram(name, 'start', String(rejection), {
       code: null,
       signal: null,
       stderr: '',
     });
   }
-  // A run may wait natively for a free slot: a stop that came meanwhile ends it now.
+  // A stop sent before the spawn reached the native side found nothing to stop.
   if (signal?.aborted === true) stop();
-  else signal?.addEventListener('abort', stop, { once: true });
-  return child;
+  return { pid, kill };
 }

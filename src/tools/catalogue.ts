@@ -1,11 +1,9 @@
 // Every tool of the tool window, once: its tab, its menu entry, the events it takes files
 // under and its panel (loaded when first shown). Tabs, menus, the tab routing and the
 // file-manager actions are derived from this list or checked against it.
-import type { CatalogueEntry, IntakeId, PanelLoader, ToolTabName } from './panel';
+import type { CatalogueEntry, IntakeId, ToolTabName } from './panel';
 
 export type { CatalogueEntry, ToolTabName } from './panel';
-
-const placeholder: PanelLoader = () => import('./PlaceholderPanel');
 
 export const TOOLS = [
   {
@@ -98,7 +96,7 @@ export const TOOLS = [
     icon: 'media-library',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/convert/ConvertVideoPanel'),
   },
   {
     id: 'video-optimize',
@@ -108,7 +106,7 @@ export const TOOLS = [
     icon: 'media-library-sparkle',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/optimize/OptimizeVideoPanel'),
   },
   {
     id: 'video-trim',
@@ -118,7 +116,7 @@ export const TOOLS = [
     icon: 'clapperboard',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/trim/TrimVideoPanel'),
   },
   {
     id: 'video-speed',
@@ -128,7 +126,7 @@ export const TOOLS = [
     icon: 'fast-forward',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./video/speed/SpeedVideoPanel'),
   },
   {
     id: 'youtube-download',

@@ -173,7 +173,7 @@ std::size_t Runner::runs_of(const std::string& owner) const {
 void Runner::admit(Spec spec, ChildHandlers handlers, Started started, RunTag tag,
                    std::function<void()> cancelled) {
   auto& state = *state_;
-  const unsigned cost = state.cost_of ? state.cost_of(spec.program, state.slots) : 1;
+  const unsigned cost = state.cost_of ? state.cost_of(spec, state.slots) : 1;
   if (state.limits_of) {
     const auto given = state.limits_of(spec.program);
     if (given.memory) spec.limits.memory = given.memory;

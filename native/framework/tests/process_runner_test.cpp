@@ -176,8 +176,8 @@ TEST(ProcessRunner, ToolRunsTakeTheirSlotsInOrderOfArrival) {
   testing::ScratchFolder scratch;
   // Each run names its cost in its file name: big- takes two of the three slots, free- none.
   Runner runner(3);
-  runner.set_cost([](const std::filesystem::path& program, unsigned slots) -> unsigned {
-    const auto name = program.filename().string();
+  runner.set_cost([](const Spec& spec, unsigned slots) -> unsigned {
+    const auto name = spec.program.filename().string();
     if (name.starts_with("free")) return 0;
     return name.starts_with("big") ? std::min(2u, slots) : 1;
   });

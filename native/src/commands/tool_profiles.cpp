@@ -43,7 +43,9 @@ constexpr Profile kPicture{"", Cores::One, 1 * kGiB, 5min};
 constexpr Profile kProfiles[] = {
     // An encode of a long film takes hours.
     {"ffmpeg", Cores::Third, 4 * kGiB, 12h},
-    {"ffprobe", Cores::Third, 1 * kGiB, 5min},
+    // Reads a container's headers (its rule allows nothing that decodes): a moment's work that
+    // a file's length waits for, so it never queues behind the conversions.
+    {"ffprobe", Cores::None, 1 * kGiB, 5min},
     // A download runs as long as the network takes; it merges with ffmpeg (without re-encoding)
     // under the same limit.
     {"yt-dlp_macos", Cores::One, 2 * kGiB, 12h},
@@ -57,6 +59,16 @@ constexpr Profile kProfiles[] = {
     // itself.
     {"kill-all.sh", Cores::None, 0, 0s},
 };
+
+// ffmpeg asked for one picture (a video's first frame for its row): done in a moment, and a
+// list of videos must show its pictures while longer runs hold the slots.
+bool one_frame(const fw::process::Spec& spec) {
+  const auto& args = spec.args;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if ((args[i] == "-vframes" || args[i] == "-frames:v") && args[i + 1] == "1") return true;
+  }
+  return false;
+}
 
 // As named (a link in the library to a program elsewhere is still the library's), or with the
 // links of the folders above resolved (run_bin names the real file).
@@ -86,9 +98,10 @@ fw::process::Limits limits_of(const Profile& profile) {
 }  // namespace
 
 fw::process::Runner::Cost tool_cost(fs::path library) {
-  return [library = std::move(library)](const fs::path& program, unsigned cores) -> unsigned {
-    const auto profile = profile_of(program, library);
+  return [library = std::move(library)](const fw::process::Spec& spec, unsigned cores) -> unsigned {
+    const auto profile = profile_of(spec.program, library);
     if (!profile) return 0;
+    if (profile->program == "ffmpeg" && one_frame(spec)) return 0;
     switch (profile->cores) {
       case Cores::One:
         return 1;

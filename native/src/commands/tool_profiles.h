@@ -8,7 +8,8 @@
 namespace vantorel {
 
 // Programs inside `library` (the tool library) are tool runs: most take one core, the encoders
-// that spread over many take a share of them. Everything else starts at once, outside the queue.
+// that spread over many take a share of them; quick reads (a container's headers, a video's
+// first frame) never wait. Everything else starts at once, outside the queue.
 fw::process::Runner::Cost tool_cost(std::filesystem::path library);
 
 // The limits of a program inside `library` (its row, else those of the image programs), and of

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vantorel {
 namespace {
 
@@ -15,23 +18,32 @@ const std::filesystem::path kResourceBin = "/opt/vantorel/bin";
 
 TEST(ToolProfiles, LibraryToolsQueueAndHelpersNeverWait) {
   const auto cost = tool_cost(kLibrary);
+  const std::vector<std::string> convert = {"-i", "/in.mp4", "-c:v", "libx264", "/t.mp4"};
+  const std::vector<std::string> thumbnail = {"-y",   "-i", "/in.mp4", "-vframes", "1",
+                                              "-q:v", "10", "-update", "1",        "/t.jpg"};
   const struct {
     std::filesystem::path program;
+    std::vector<std::string> args;
     unsigned slots;
     unsigned expected;
   } cases[] = {
-      {kLibrary / "webp-x86_64/bin/cwebp", 8, 1},
-      {kLibrary / "magick/Magick.app/Contents/MacOS/magick", 8, 1},
-      {kLibrary / "ffmpeg/ffmpeg", 8, 3},  // a third of the cores, rounded up
-      {kLibrary / "ffmpeg/ffprobe", 2, 1},
-      {kLibrary / "ffmpeg/ffmpeg", 1, 1},
-      {kLibrary / "scripts/kill-all.sh", 8, 0},  // ends a run: never waits behind it
-      {"/usr/bin/pkill", 8, 0},
-      {kResourceBin / "sips", 8, 0},
-      {"/data/app/library-elsewhere/ffmpeg", 8, 0},
+      {kLibrary / "webp-x86_64/bin/cwebp", {}, 8, 1},
+      {kLibrary / "magick/Magick.app/Contents/MacOS/magick", {}, 8, 1},
+      {kLibrary / "ffmpeg/ffmpeg", convert, 8, 3},  // a third of the cores, rounded up
+      {kLibrary / "ffmpeg/ffmpeg", convert, 1, 1},
+      // A row's first frame and a file's length never wait behind the conversions.
+      {kLibrary / "ffmpeg/ffmpeg", thumbnail, 8, 0},
+      {kLibrary / "ffmpeg/ffmpeg", {"-i", "/in.mp4", "-frames:v", "1", "/t.jpg"}, 8, 0},
+      {kLibrary / "ffmpeg/ffmpeg", {"-i", "/in.mp4", "-vframes", "10", "/t.mp4"}, 8, 3},
+      {kLibrary / "ffmpeg/ffprobe", {"-v", "error", "/in.mp4"}, 2, 0},
+      {kLibrary / "scripts/kill-all.sh", {"42"}, 8, 0},  // ends a run: never waits behind it
+      {"/usr/bin/pkill", {}, 8, 0},
+      {kResourceBin / "sips", {}, 8, 0},
+      {"/data/app/library-elsewhere/ffmpeg", convert, 8, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cost(c.program, c.slots), c.expected) << c.program << " of " << c.slots;
+    EXPECT_EQ(cost(fw::process::Spec(c.program, c.args), c.slots), c.expected)
+        << c.program << " of " << c.slots;
   }
 }
 

@@ -12,6 +12,8 @@ export interface SpawnedTool {
   readonly program: string;
   readonly args: string[];
   readonly pid: number;
+  /** The name the page gave the run, by which `cancel_run` reaches it. */
+  readonly runId?: string;
   stderr(piece: string): void;
   stdout(piece: string): void;
   /** Output that was no UTF-8, as the native side reports it. */
@@ -25,6 +27,12 @@ export interface EngineProgram extends FakeProgram {
   readonly home: string;
   readonly spawned: SpawnedTool[];
   readonly killed: number[];
+  /** While true, spawns wait for their turn (the native queue) until `admit` starts them. */
+  holdSpawns: boolean;
+  /** Starts the spawns that wait (the first `count` of them); answers how many started. */
+  admit(count?: number): number;
+  /** How many spawns wait for their turn. */
+  pending(): number;
   /** Answers for `execute` of named programs, by program name. */
   executes: Map<
     string,
@@ -55,26 +63,53 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
   const spawned: SpawnedTool[] = [];
   const killed: number[] = [];
   let nextPid = 4000;
-  program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent }) => {
+  const waiting: { runId?: string; start: () => void; withdraw: () => void }[] = [];
+  program.fw.handle('plugin:shell|spawn', ({ program: name, args, onEvent, options }) => {
     const channel = String(onEvent);
+    const runId = (options as { runId?: string } | undefined)?.runId;
     const deliver = (kind: string, data: unknown) =>
       program.fw.deliver(childEventName(channel), { channel, kind, data });
-    const pid = nextPid++;
-    spawned.push({
-      program: String(name),
-      args: args as string[],
-      pid,
-      stderr: (piece) => deliver('stderr', piece),
-      stdout: (piece) => deliver('stdout', piece),
-      error: (text) => deliver('error', text),
-      close: (code, signal = null) => deliver('terminated', { code, signal }),
+    const start = () => {
+      const pid = nextPid++;
+      spawned.push({
+        program: String(name),
+        args: args as string[],
+        pid,
+        runId,
+        stderr: (piece) => deliver('stderr', piece),
+        stdout: (piece) => deliver('stdout', piece),
+        error: (text) => deliver('error', text),
+        close: (code, signal = null) => deliver('terminated', { code, signal }),
+      });
+      return pid;
+    };
+    if (!engine.holdSpawns) return start();
+    return new Promise<number>((resolve, reject) => {
+      waiting.push({
+        runId,
+        start: () => resolve(start()),
+        withdraw: () => reject('the run was cancelled before it started'),
+      });
     });
-    return pid;
   });
+  const end = (tool: SpawnedTool | undefined): boolean => {
+    if (tool === undefined || killed.includes(tool.pid)) return false;
+    killed.push(tool.pid);
+    tool.close(null, 9);
+    return true;
+  };
   program.fw.handle('plugin:shell|kill', ({ pid }) => {
-    killed.push(Number(pid));
-    spawned.find((tool) => tool.pid === Number(pid))?.close(null, 9);
+    end(spawned.find((tool) => tool.pid === Number(pid)));
     return null;
+  });
+  program.fw.handle('cancel_run', ({ runId }) => {
+    const held = waiting.findIndex((entry) => entry.runId === runId);
+    if (held >= 0) {
+      const [entry] = waiting.splice(held, 1);
+      entry?.withdraw();
+      return true;
+    }
+    return end(spawned.find((tool) => tool.runId === runId));
   });
   const engine: EngineProgram = {
     ...program,
@@ -83,6 +118,13 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     home,
     spawned,
     killed,
+    holdSpawns: false,
+    pending: () => waiting.length,
+    admit(count = Number.POSITIVE_INFINITY) {
+      const starts = waiting.splice(0, Math.min(count, waiting.length));
+      for (const entry of starts) entry.start();
+      return starts.length;
+    },
     executes: new Map(),
     runBins: new Map(),
     pictures: new Map(),

@@ -60,6 +60,8 @@ export interface FfmpegJob extends FfmpegPreamble {
   /** A length fixed at the start (trim); else the input's length divided by `speed`. */
   readonly fixedLength?: number;
   readonly speed?: number;
+  /** Waited for once the result is in place, before the job reports its end (a usage signal). */
+  readonly placed?: () => Promise<void>;
   readonly messages: {
     readonly spawned: string;
     readonly finished: string;
@@ -125,6 +127,7 @@ export async function startFfmpegJob(job: FfmpegJob): Promise<MediaTransformHand
         },
       });
       progress.complete(finished.size);
+      await job.placed?.().catch(() => undefined);
       end(0, finished.path, finished.note);
     } catch (failure) {
       error(`Error in process completion handler: ${causeText(failure)}`);

@@ -1,6 +1,7 @@
 // The video engine.
 export { changeVideoSpeed, convertVideo, optimizeVideo, trimVideo } from './operations';
 export type { ConvertVideoOptions, SpeedVideoOptions, TrimVideoOptions } from './operations';
+export { getVideoDuration } from './duration';
 export { getThumbnail } from './thumbnail';
 export {
   COMMON_AUDIO_FORMATS,

@@ -1,6 +1,7 @@
 // The four video jobs: their arguments, names, messages and failure texts.
 import { error, info } from '../../common/log';
 import { getTemplate } from '../../common/paths';
+import { sendSignal } from '../../common/signals';
 import { causeText, RunFailure } from '../failure';
 import { ffmpegCommandLine, ffmpegPreamble, startFfmpegJob } from './ffmpegJob';
 import { CONVERT_LINES, OPTIMIZE_LINES, SPEED_LINES } from './progress';
@@ -223,6 +224,8 @@ export async function trimVideo(
       args,
       lines: CONVERT_LINES,
       fixedLength: end - start,
+      placed: () =>
+        sendSignal('VANTOREL', { actionType: 'VIDEO_TRIM', fileCount: 1, fileTypes: [job.ext] }),
       messages: {
         spawned: 'FFmpeg process started with PID: ',
         finished: 'FFmpeg process finished with code: ',

@@ -55,6 +55,10 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   actions?: ReactNode;
   /** What the action area of a run without outputs shows above "Reset". */
   noOutputs?: ReactNode;
+  /** The form's title; none for a form without one. */
+  title?: string | null;
+  /** The pill of a run that made `made` outputs, instead of the sizes saved. */
+  completion?: (made: number) => ReactNode;
 }
 
 /**
@@ -98,6 +102,8 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
     ) : texts.failure === undefined ? null : (
       <MessageTab message={texts.failure} class="text-red-300" />
     )
+  ) : outputs > 0 && props.completion !== undefined ? (
+    props.completion(outputs)
   ) : outputs > 0 ? (
     // Only the files that made an output count as done.
     <MediaCompletion
@@ -161,6 +167,7 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
           </FileList>
         )}
         <PreferencePane
+          title={props.title}
           actions={
             state.processComplete ? (
               <CompletionActions

@@ -23,6 +23,16 @@ export interface MediaPanelProps<O extends object> extends ToolPanelProps {
   target?: (options: O) => string | undefined;
   /** Further reasons to keep the start button disabled. */
   blocked?: boolean;
+  /** The share done counts the supported rows only (else every listed row). */
+  progressOfSupported?: boolean;
+  /** The start button reads "Preparing..." until the share done is above 0. */
+  preparing?: boolean;
+  /** The form's title; none for a form without one. */
+  title?: string | null;
+  /** The pill of a run that made outputs, instead of the sizes saved. */
+  completion?: (made: number) => ReactNode;
+  /** After a row was removed. */
+  onremoved?: () => void;
 }
 
 /**
@@ -31,9 +41,12 @@ export interface MediaPanelProps<O extends object> extends ToolPanelProps {
  * every job ended without a result, the canceled box with "Try again".
  */
 export function MediaPanel<O extends { readonly outputFolder: string }>(props: MediaPanelProps<O>) {
-  const { batch, texts, target: targetOf, ...frame } = props;
+  const { batch, texts, target: targetOf, onremoved, ...frame } = props;
   const state = useToolState(batch.state);
-  const percentage = overallProgress(state.files);
+  const runnable = batch.runnable(state.files);
+  const percentage = props.progressOfSupported
+    ? overallProgress(runnable)
+    : overallProgress(state.files);
   const target = targetOf?.(state.options);
 
   const row = (file: ListedFile) => (
@@ -45,7 +58,10 @@ export function MediaPanel<O extends { readonly outputFolder: string }>(props: M
       job={state.running.includes(file.path)}
       processing={state.processing}
       onstop={() => batch.stop(file.path)}
-      onremove={() => batch.removeItem(file.path)}
+      onremove={() => {
+        batch.removeItem(file.path);
+        onremoved?.();
+      }}
     />
   );
 
@@ -53,7 +69,11 @@ export function MediaPanel<O extends { readonly outputFolder: string }>(props: M
     <div className="flex flex-col gap-2">
       <ProcessButton
         verb={texts.verb}
-        busy={runningLabel(texts.busy, percentage)}
+        busy={
+          props.preparing === true && percentage === 0
+            ? 'Preparing...'
+            : runningLabel(texts.busy, percentage)
+        }
         processing={state.processing}
         disabled={!batch.canRun(state) || props.blocked === true}
         onclick={() => void batch.run()}
@@ -62,7 +82,7 @@ export function MediaPanel<O extends { readonly outputFolder: string }>(props: M
     </div>
   );
 
-  const canceled = allEndedWithoutResult(batch.runnable(state.files)) ? (
+  const canceled = allEndedWithoutResult(runnable) ? (
     <CanceledBox text={texts.canceled} onretry={() => void batch.retry()} />
   ) : null;
 

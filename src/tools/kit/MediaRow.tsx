@@ -61,6 +61,21 @@ export function MediaRow({
             </>
           ) : null}
         </div>
+        {file.completed && file.error !== undefined ? (
+          // The whole sentence, on two lines where the list is narrow.
+          <span
+            className="line-clamp-2 text-xs text-red-400"
+            title={file.errorDetail ?? file.error}
+            data-failure=""
+          >
+            {file.error}
+          </span>
+        ) : null}
+        {file.completed && file.error === undefined && file.note !== undefined ? (
+          <span className="line-clamp-2 text-xs text-yellow-200" title={file.note} data-note="">
+            {file.note}
+          </span>
+        ) : null}
         {running ? (
           <div className="flex items-center gap-2">
             <ProgressBar progress={file.progress} />

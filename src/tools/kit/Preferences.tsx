@@ -4,11 +4,22 @@ import type { SuffixOption } from '../../common/paths';
 import { SAME_FOLDER } from '../../common/paths';
 import { removeOriginalLabel } from './texts';
 
-/** The options column: "Preferences", the option rows, and the action area below them. */
-export function PreferencePane({ children, actions }: { children: ReactNode; actions: ReactNode }) {
+/** The options column: its title, the option rows, and the action area below them. */
+export function PreferencePane({
+  children,
+  actions,
+  title = 'Preferences',
+}: {
+  children: ReactNode;
+  actions: ReactNode;
+  /** None: the pane has no title. */
+  title?: string | null;
+}) {
   return (
     <div className="preference-pane w-[310px] shrink-0">
-      <h2 className="px-1 text-sm font-semibold text-white/90">Preferences</h2>
+      {title === null ? null : (
+        <h2 className="px-1 text-sm font-semibold text-white/90">{title}</h2>
+      )}
       <ul className="preference-list">{children}</ul>
       {actions}
     </div>
@@ -27,6 +38,7 @@ export function PreferenceRow({ label, children }: { label: ReactNode; children:
 
 export interface RemoveOriginalToggleProps {
   value: boolean;
+  disabled?: boolean;
   plural: boolean;
   /** Speaks of replacing while the output goes to the input's own folder. */
   replace?: boolean;
@@ -38,7 +50,7 @@ export function RemoveOriginalToggle(props: RemoveOriginalToggleProps) {
   const replacing = props.replace === true && props.outputFolder === SAME_FOLDER;
   return (
     <PreferenceRow label={removeOriginalLabel(props.plural, replacing)}>
-      <Toggle value={props.value} onchange={props.onchange} />
+      <Toggle value={props.value} disabled={props.disabled} onchange={props.onchange} />
     </PreferenceRow>
   );
 }
@@ -56,7 +68,11 @@ export function PreferenceSuffix({
     <li className="flex-col items-stretch!">
       <div className="flex items-center justify-between">
         <span className="text-white/90">Add Suffix</span>
-        <Toggle value={value.enabled} onchange={(enabled) => onchange({ ...value, enabled })} />
+        <Toggle
+          value={value.enabled}
+          disabled={disabled}
+          onchange={(enabled) => onchange({ ...value, enabled })}
+        />
       </div>
       {value.enabled ? (
         <input

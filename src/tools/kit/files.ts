@@ -12,6 +12,10 @@ export interface ListedFile {
   readonly size: number;
   /** The asset address the row shows, when the tool shows pictures. */
   readonly preview?: string;
+  /** A temporary picture of the row's own (a video's first frame): it goes with the row. */
+  readonly thumbnail?: string;
+  /** A video's length in seconds, when the tool reads it (0: unknown). */
+  readonly duration?: number;
   /** The picture's size, orientation applied, when it could be read. */
   readonly dimensions?: ImageSize;
   /** Why the picture's size could not be read. */
@@ -37,7 +41,10 @@ export interface ListedFile {
 }
 
 /** What a tool reads of a file beyond its name and size. */
-export type FileExtras = Pick<ListedFile, 'preview' | 'dimensions' | 'unmeasured' | 'encrypted'>;
+export type FileExtras = Pick<
+  ListedFile,
+  'preview' | 'thumbnail' | 'duration' | 'dimensions' | 'unmeasured' | 'encrypted'
+>;
 
 /** Why a path taken in is not listed (or not shown). */
 export interface IntakeNotice {

@@ -39,6 +39,12 @@ export const CloseCircle = glyph([
   'm15 9-6 6',
   'm9 9 6 6',
 ]);
+/** An explanation is at hand. */
+export const InfoMark = glyph([
+  'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
+  'M12 16v-4',
+  'M12 8h.01',
+]);
 export const Globe = glyph([
   'M12 22a10 10 0 1 0 0-20 10 10 0 0 0 0 20z',
   'M2 12h20',

@@ -7,6 +7,7 @@ import { getErrorMessage } from '../../common/errors';
 import { error, info } from '../../common/log';
 import { extensionOf, nameOf } from '../../common/paths';
 import { sendSignal } from '../../common/signals';
+import { removeThumbnail } from '../../common/tempFiles';
 import { RunFailure } from '../../engine/failure';
 import { failureDetail, failureSentence, placesOf } from '../../engine/failureSentence';
 import { installPrograms, type ProgramName } from '../../engine/programs';
@@ -106,9 +107,10 @@ export interface ToolSpec<O extends object, E = undefined> {
   readonly programs?: (options: O) => readonly ProgramName[];
   /**
    * The extra fields of the usage signal, sent once after a run that made outputs, with the
-   * action type of the tool's id. Without this: the number of outputs as `fileCount`.
+   * action type of the tool's id. Without this: the number of outputs as `fileCount`. False:
+   * the engine sends the tool's signal itself.
    */
-  readonly signal?: (options: O, outputs: number) => Record<string, unknown>;
+  readonly signal?: false | ((options: O, outputs: number) => Record<string, unknown>);
   /**
    * What of the options is stored for the automatic start (passwords stay out); false: nothing
    * is stored and the tool never starts by itself.
@@ -232,8 +234,12 @@ export class JobRunner<O extends object, E = undefined> {
     this.state.set({ loading: true, notices: [] });
     const describe = this.spec.files?.describe;
     const read = await Promise.all([...new Set(paths)].map((path) => readFile(path, describe)));
+    const known = new Set(this.state.get().files.map((file) => file.path));
+    // Read again for a file already listed: its new picture is nobody's.
+    dropThumbnails(
+      read.flatMap((entry) => ('file' in entry && known.has(entry.file.path) ? [entry.file] : [])),
+    );
     this.state.set((state) => {
-      const known = new Set(state.files.map((file) => file.path));
       const added = read.flatMap((entry) =>
         'file' in entry && !known.has(entry.file.path) ? [entry.file] : [],
       );
@@ -251,18 +257,22 @@ export class JobRunner<O extends object, E = undefined> {
   private async takeOne(paths: readonly string[], action?: string): Promise<boolean> {
     const [first] = paths;
     if (first === undefined) return false;
+    this.state.set({ loading: true });
     const read = await readFile(first, this.spec.files?.describe);
+    this.state.set({ loading: false });
     if ('notice' in read) {
       this.state.set({ notices: [read.notice] });
       return false;
     }
     if (!this.isSupported(read.file)) {
+      dropThumbnails([read.file]);
       this.state.set({
         notices: [{ text: read.file.name, unsupported: extensionOf(read.file.name) }],
       });
       return false;
     }
     if (this.state.get().processComplete) this.reset();
+    dropThumbnails(this.state.get().files);
     const { edit } = this.spec;
     this.state.set((state) => ({
       files: [read.file],
@@ -593,8 +603,9 @@ export class JobRunner<O extends object, E = undefined> {
     totals: { made: number; from: number },
     failure: RunFailure | undefined,
   ): void {
-    if (outputs.length > 0) {
-      const extra = this.spec.signal?.(options, outputs.length) ?? { fileCount: outputs.length };
+    const { signal } = this.spec;
+    if (outputs.length > 0 && signal !== false) {
+      const extra = signal?.(options, outputs.length) ?? { fileCount: outputs.length };
       void sendSignal('VANTOREL', { actionType: actionTypeOf(this.spec.id), ...extra });
     }
     const kind = this.spec.job.kind;
@@ -645,6 +656,7 @@ export class JobRunner<O extends object, E = undefined> {
    */
   reset(complete = true): void {
     if (complete) {
+      dropThumbnails(this.state.get().files);
       this.state.set({
         files: [],
         options: this.spec.defaults,
@@ -665,8 +677,9 @@ export class JobRunner<O extends object, E = undefined> {
     this.replan();
   }
 
-  /** Drops one listed file. */
+  /** Drops one listed file, and its own picture with it. */
   removeItem(path: string): void {
+    dropThumbnails(this.state.get().files.filter((file) => file.path === path));
     this.state.set((state) => ({
       files: state.files.filter((file) => file.path !== path),
       notices: [],
@@ -689,4 +702,12 @@ export class JobRunner<O extends object, E = undefined> {
     }));
     this.replan();
   }
+}
+
+/** The temporary pictures of rows that leave the list (or never joined it). */
+function dropThumbnails(files: readonly ListedFile[]): void {
+  const thumbnails = files.flatMap((file) =>
+    file.thumbnail === undefined ? [] : [file.thumbnail],
+  );
+  if (thumbnails.length > 0) void removeThumbnail(thumbnails);
 }

@@ -220,8 +220,8 @@ struct RunTag {
 // limits its program is given. Main thread only.
 class Runner {
  public:
-  // The slots `program` takes of `slots` while it runs (more than `slots` counts as all).
-  using Cost = std::function<unsigned(const std::filesystem::path& program, unsigned slots)>;
+  // The slots a run of `spec` takes of `slots` while it runs (more than `slots` counts as all).
+  using Cost = std::function<unsigned(const Spec& spec, unsigned slots)>;
   // The limits `program` runs under; a spec's own limits count only where this gives none.
   using LimitsOf = std::function<Limits(const std::filesystem::path& program)>;
 

@@ -1,0 +1,79 @@
+import { CustomSelect, Select } from '../../../common/controls';
+import { FolderRow } from '../../kit/FolderRow';
+import { MediaPanel } from '../../kit/MediaPanel';
+import { PreferenceRow, PreferenceSuffix, RemoveOriginalToggle } from '../../kit/Preferences';
+import { useToolState } from '../../kit/toolState';
+import type { ToolPanelProps } from '../../panel';
+import { convertVideoTool } from './convertVideoTool';
+import { codecsOf, firstCodec, isAudioTarget, RESOLUTIONS, targetChoices } from './options';
+
+export default function ConvertVideoPanel(props: ToolPanelProps) {
+  const { options, files, seenExtensions } = useToolState(convertVideoTool.state);
+  const set = convertVideoTool.setOptions.bind(convertVideoTool);
+  const audio = isAudioTarget(options.format);
+  return (
+    <MediaPanel
+      {...props}
+      batch={convertVideoTool}
+      texts={{
+        verb: 'Convert',
+        busy: 'Conversion in progress...',
+        type: 'video',
+        action: 'converted',
+        canceled: 'Conversion canceled',
+        filterName: 'Video',
+      }}
+      target={(used) => (used.format === '' ? undefined : used.format)}
+      onremoved={() => {
+        // An emptied list starts the tool afresh.
+        if (convertVideoTool.state.get().files.length === 0) convertVideoTool.reset();
+      }}
+      options={
+        <>
+          <PreferenceRow label="Convert videos to:">
+            <Select
+              label="Select format"
+              items={targetChoices(seenExtensions)}
+              value={options.format}
+              onchange={(value) => {
+                const format = String(value);
+                set({ format, codec: firstCodec(format) });
+              }}
+            />
+          </PreferenceRow>
+          {audio ? null : (
+            <>
+              <PreferenceRow label="Resolution">
+                <Select
+                  items={RESOLUTIONS}
+                  value={options.resolution}
+                  onchange={(value) => set({ resolution: String(value) })}
+                />
+              </PreferenceRow>
+              <PreferenceRow label="Codec">
+                <CustomSelect
+                  label="Codec"
+                  items={codecsOf(options.format)}
+                  value={options.codec}
+                  disabled={options.format === ''}
+                  onchange={(codec) => set({ codec })}
+                />
+              </PreferenceRow>
+            </>
+          )}
+          <FolderRow
+            value={options.outputFolder}
+            onchange={(outputFolder) => set({ outputFolder })}
+          />
+          <RemoveOriginalToggle
+            value={options.removeOriginal}
+            plural={files.length !== 1}
+            outputFolder={options.outputFolder}
+            onchange={(removeOriginal) => set({ removeOriginal })}
+          />
+          <PreferenceSuffix value={options.suffix} onchange={(suffix) => set({ suffix })} />
+        </>
+      }
+    />
+  );
+}
