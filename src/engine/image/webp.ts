@@ -1,5 +1,6 @@
 // WebP conversion with cwebp; ImageMagick scales first when asked.
 import { error, info } from '../../common/log';
+import { loggedPath } from '../../common/logPaths';
 import { getPathComponents } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
 import { classified, outputProblem } from '../failureSentence';
@@ -76,9 +77,9 @@ export async function convertToWebP(
   const jobId = newJobId();
   let held: string | undefined;
   try {
-    info(`Starting WebP conversion for file: ${file}`);
+    info(`Starting WebP conversion for file: ${loggedPath(file)}`);
     info('Starting WebP conversion');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     if (!(await hasProgram('cwebp'))) {
       throw RunFailure.step(`cwebp binary not found at path: ${await programPath('cwebp')}`);
     }
@@ -90,7 +91,7 @@ export async function convertToWebP(
     held = await holdOutput(folder, `${stem}${suffix}{}.webp`).catch((failure: unknown) => {
       throw classified(failure, outputProblem);
     });
-    info(`Output file path: ${held}`);
+    info(`Output file path: ${loggedPath(held)}`);
 
     const plain = await plainInput(file, jobId);
     const source = wantsResize(options)
@@ -105,7 +106,7 @@ export async function convertToWebP(
       originals: [file],
       removeOriginal: options.removeOriginal,
       signal: options.signal,
-      lines: { removing: (original) => info(`Removing original file: ${original}`) },
+      lines: { removing: (original) => info(`Removing original file: ${loggedPath(original)}`) },
     });
     held = undefined;
     info(`WebP conversion completed. New size: ${finished.size} bytes`);

@@ -1,11 +1,13 @@
 // The one finishing step of every engine job: the result is put in place under its output
-// name, and only then do the originals go, when the user asked for that. Before the result is
+// name, and only then do the originals go, when the user asked for that: to the user's trash
+// where their file system has one, as the file managers do, else deleted. Before the result is
 // in place a failure (or a stop) leaves the originals untouched and nothing under a reserved
 // name. An original that cannot be removed after that leaves the result counted as made: the
 // failure is logged and comes back as a note for the job's row.
 import { fs } from '../../framework';
 import { error } from '../../common/log';
-import { moveFile } from '../../common/tempFiles';
+import { loggedPath } from '../../common/logPaths';
+import { moveFile, partialPath } from '../../common/tempFiles';
 import { causeText } from '../failure';
 import { classified, outputProblem, removalReason } from '../failureSentence';
 import { throwIfStopped } from '../run';
@@ -45,7 +47,7 @@ export interface Finished {
   readonly path: string;
   /** Its size in bytes as the file system reports it. */
   readonly size: number;
-  /** The result took its original's own name: that original was replaced, not removed. */
+  /** The result took its original's own name, freed by the original's removal. */
   readonly replacedInput: boolean;
   /** Why an original the user wanted gone is still there. */
   readonly note?: string;
@@ -68,14 +70,15 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
   if (result === undefined) throw new Error('a result named at the finish must be given');
   throwIfStopped(request.signal);
   const { directory, template } = destination;
-  // The result that takes its original's own name replaces it in one rename: the original
-  // exists until the instant it is replaced.
+  // The result that is to take its original's own name waits beside it under a private name
+  // until the original is in the trash: the original is never overwritten.
   const first = joinOutput(directory, fillSlot(template, 0));
   if (request.removeOriginal && request.originals.length === 1 && request.originals[0] === first) {
-    await moveFile(result, first).catch((failure: unknown) => {
+    const staged = partialPath(first);
+    await moveFile(result, staged).catch((failure: unknown) => {
       throw classified(failure, outputProblem);
     });
-    return { path: first, replacedInput: true };
+    return { path: staged, replacedInput: true };
   }
   const target = await holdOutput(directory, template).catch((failure: unknown) => {
     throw classified(failure, outputProblem);
@@ -90,31 +93,52 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
 }
 
 /**
+ * The result waiting beside its original takes the original's name once that is free, else
+ * (the original stayed, or something took the name meanwhile) the next free name.
+ */
+async function takeOriginalName(
+  staged: string,
+  destination: { readonly directory: string; readonly template: string },
+): Promise<{ path: string; replacedInput: boolean }> {
+  const first = joinOutput(destination.directory, fillSlot(destination.template, 0));
+  if (await fs.renameNoReplace(staged, first).catch(() => false)) {
+    return { path: first, replacedInput: true };
+  }
+  const target = await holdOutput(destination.directory, destination.template);
+  try {
+    await fs.rename(staged, target);
+  } catch (failure) {
+    await releaseHeld(target);
+    throw classified(failure, outputProblem);
+  }
+  return { path: target, replacedInput: false };
+}
+
+/**
  * Puts the result in place, then removes the originals when asked. Fails, with the originals
  * untouched and no held name left behind, only while the result is not in place yet.
  */
 export async function finishOutput(request: FinishRequest): Promise<Finished> {
-  const placed = await place(request);
-  request.lines?.placed?.(placed.path);
+  let placed = await place(request);
+  if (!placed.replacedInput) request.lines?.placed?.(placed.path);
   const notes: string[] = [];
   if (request.removeOriginal) {
     for (const original of request.originals) {
       request.lines?.removing?.(original);
-      // Replaced by the result in one rename: it is gone already.
-      if (placed.replacedInput && original === placed.path) {
-        request.lines?.removed?.(original);
-        continue;
-      }
       try {
-        await fs.remove(original);
+        await fs.moveToTrash(original);
         request.lines?.removed?.(original);
       } catch (failure) {
-        error(`Failed to remove original file ${original}: ${causeText(failure)}`);
+        error(`Failed to remove original file ${loggedPath(original)}: ${causeText(failure)}`);
         // A row names its one original already; a merge names which of its originals stayed.
         const which = request.originals.length === 1 ? 'The original' : nameOf(original);
         notes.push(`${which} could not be removed${removalReason(failure)}`);
       }
     }
+  }
+  if (placed.replacedInput && 'directory' in request.destination) {
+    placed = await takeOriginalName(placed.path, request.destination);
+    request.lines?.placed?.(placed.path);
   }
   const size = await fs
     .stat(placed.path)
