@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
@@ -267,6 +267,21 @@ describe('image tools', () => {
       );
       assert.equal(readFileSync(broken, 'utf8'), 'not a picture at all');
       assert.ok(!existsSync(join(folder, 'broken.png')));
+      // The original waits in the user's trash, as the file managers leave it.
+      const trash = join(profile.data, 'Trash');
+      assert.equal(asShown(join(trash, 'files', 'keep-the-png.jpg')).format, 'JPEG');
+      assert.match(
+        readFileSync(join(trash, 'info', 'keep-the-png.jpg.trashinfo'), 'utf8'),
+        /^Path=.*keep-the-png\.jpg$/m,
+      );
+      // The log travels with bug reports: it tells the kind of each file, never which one.
+      const log = profile.readLog();
+      assert.match(log, /Input file: <file>\.jpg/);
+      const told = [join(profile.home, 'in'), folder, 'keep-the-png', 'broken.jpg'];
+      const names = Object.values(pictures).map((picture) => basename(picture));
+      for (const text of [...told, ...names, 'a photo', 'upside down', 'café ünïcode']) {
+        assert.ok(!log.includes(text), `the log names ${text}`);
+      }
     } finally {
       await app.execute('app', `localStorage.removeItem('image-convert-config')`);
     }
@@ -314,6 +329,8 @@ describe('image tools', () => {
     });
     assert.ok(statSync(input).mtimeMs >= before);
     assert.ok(!existsSync(input.replace('.png', '-rotated.png')), 'no second file');
+    // The picture it replaced is in the trash, never overwritten.
+    assert.equal(identify(join(profile.data, 'Trash', 'files', 'wide.png')).size, '4000x10');
     await shot(app, 'image-rotate-done');
   });
 
@@ -565,7 +582,7 @@ describe('image tools', () => {
       );
       assert.match(row.note, /^The original could not be removed: /);
       assert.deepEqual([row.failed, row.made], [false, true]);
-      assert.match(profile.readLog(), /Failed to remove original file .*stuck\.jpg: /);
+      assert.match(profile.readLog(), /Failed to remove original file <file>\.jpg: /);
       await shot(app, 'image-convert-kept-original');
       await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
       const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
