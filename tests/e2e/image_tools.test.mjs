@@ -362,6 +362,21 @@ describe('image tools', () => {
     );
     await sleep(300);
     await shot(app, 'image-crop-box');
+    // The panel shown again (another tab, then back) keeps the box where it was drawn.
+    const box = () =>
+      app.execute(
+        'app',
+        `const box = document.querySelector('[data-crop-box]')?.getBoundingClientRect();
+         return box ? [box.left, box.top, box.width, box.height].map(Math.round) : null;`,
+      );
+    const drawn = await box();
+    await app.execute('app', `document.querySelector('[data-tab-cell="settings"]').click()`);
+    await waitFor(async () => (await box()) === null, { what: 'the settings tab' });
+    await app.execute('app', `document.querySelector('[data-tab-cell="image"]').click()`);
+    await waitFor(async () => (await box()) !== null, { what: 'the crop box shown again' });
+    await sleep(500);
+    assert.deepEqual(await box(), drawn);
+    await shot(app, 'image-crop-box-shown-again');
     await app.execute('app', 'document.querySelector("[data-process]").click()');
     const output = join(profile.home, 'in', 'a photo-cropped.jpg');
     await waitForFiles([output], 'the cropped picture');
@@ -583,12 +598,28 @@ describe('image tools', () => {
       assert.match(row.note, /^The original could not be removed: /);
       assert.deepEqual([row.failed, row.made], [false, true]);
       assert.match(profile.readLog(), /Failed to remove original file <file>\.jpg: /);
+      // The output-folder menu shows the stored folder the files went to.
+      const folderShown = () =>
+        app.execute(
+          'app',
+          `return [...document.querySelectorAll('select')]
+             .map((menu) => menu.selectedOptions[0]?.textContent ?? '')
+             .find((text) => text.startsWith('...')) ?? null`,
+        );
+      assert.equal(await folderShown(), `...${out.slice(-20)}`);
       await shot(app, 'image-convert-kept-original');
       await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
       const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
         what: 'the file manager to be asked to show the output',
       });
       assert.equal(call, `ShowItems ${pathToFileURL(output).href}`);
+      // A Reset empties the list, and the menu still shows where the files would go.
+      await app.execute('app', 'document.querySelector("[data-reset]").click()');
+      await waitFor(() => app.execute('app', 'return !document.querySelector("[data-file]")'), {
+        what: 'the list to empty',
+      });
+      assert.equal(await folderShown(), `...${out.slice(-20)}`);
+      await shot(app, 'image-convert-reset-folder-kept');
     } finally {
       spawnSync('chattr', ['-i', input]);
       await fileManager.stop();

@@ -26,6 +26,7 @@ import {
 } from './lib/release_server.mjs';
 import { waitFor } from './lib/wait.mjs';
 import { RecordingServer } from './lib/fake_server.mjs';
+import { saveScreen } from './lib/screens.mjs';
 
 /** Every process running `program`, with the processes below them. */
 function runningFrom(program) {
@@ -388,5 +389,20 @@ describe('updater without an update server', () => {
       await app.execute('app', `return document.querySelector('[data-update-prompt]')`),
       null,
     );
+  });
+
+  test('"Check for Updates" in the About pane says no update server is configured', async () => {
+    await app.execute('app', `document.querySelector('[data-tab-cell="settings"]').click()`);
+    await app.execute('app', `document.querySelector('[data-value="about"]').click()`);
+    const label = () =>
+      app.execute('app', `return document.querySelector('[data-update-button]')?.textContent`);
+    await waitFor(async () => (await label()) === 'Check for Updates', { what: 'the About pane' });
+    await app.execute('app', `document.querySelector('[data-update-button]').click()`);
+    await waitFor(async () => (await label()) === 'No update server configured', {
+      what: 'the button to say there is no update server',
+    });
+    await saveScreen(app, 'app', 'update-about-no-server');
+    // It is no lasting state: the button checks again after a moment.
+    await waitFor(async () => (await label()) === 'Check for Updates', { what: 'a new check' });
   });
 });
