@@ -116,7 +116,9 @@ async function takeOriginalName(
 
 /**
  * Puts the result in place, then removes the originals when asked. Fails, with the originals
- * untouched and no held name left behind, only while the result is not in place yet.
+ * untouched and no held name left behind, while the result is not in place yet; after that only
+ * when a result waiting beside the original it replaces can take no name in that folder at all
+ * (the original is in the trash then, the result whole under its private name).
  */
 export async function finishOutput(request: FinishRequest): Promise<Finished> {
   let placed = await place(request);
