@@ -362,7 +362,7 @@ describe('image tools', () => {
     );
     await sleep(300);
     await shot(app, 'image-crop-box');
-    // The panel shown again (another tab, then back) keeps the box where it was drawn.
+    // The panel shown again (another tool, then Crop Image) keeps the box where it was drawn.
     const box = () =>
       app.execute(
         'app',
@@ -370,9 +370,9 @@ describe('image tools', () => {
          return box ? [box.left, box.top, box.width, box.height].map(Math.round) : null;`,
       );
     const drawn = await box();
-    await app.execute('app', `document.querySelector('[data-tab-cell="settings"]').click()`);
-    await waitFor(async () => (await box()) === null, { what: 'the settings tab' });
-    await app.execute('app', `document.querySelector('[data-tab-cell="image"]').click()`);
+    await app.execute('app', `document.querySelector('[data-value="image-flip"]').click()`);
+    await waitFor(async () => (await box()) === null, { what: 'another tool' });
+    await app.execute('app', `document.querySelector('[data-value="image-crop"]').click()`);
     await waitFor(async () => (await box()) !== null, { what: 'the crop box shown again' });
     await sleep(500);
     assert.deepEqual(await box(), drawn);
@@ -599,27 +599,31 @@ describe('image tools', () => {
       assert.deepEqual([row.failed, row.made], [false, true]);
       assert.match(profile.readLog(), /Failed to remove original file <file>\.jpg: /);
       // The output-folder menu shows the stored folder the files went to.
-      const folderShown = () =>
+      const folderMenu = () =>
         app.execute(
           'app',
-          `return [...document.querySelectorAll('select')]
-             .map((menu) => menu.selectedOptions[0]?.textContent ?? '')
-             .find((text) => text.startsWith('...')) ?? null`,
+          `const menu = [...document.querySelectorAll('select')].find((select) =>
+             [...select.options].some((option) => option.textContent === 'Same folder'));
+           return menu && { shown: menu.selectedOptions[0]?.textContent ?? null,
+                            choices: [...menu.options].map((option) => option.textContent) };`,
         );
-      assert.equal(await folderShown(), `...${out.slice(-20)}`);
+      assert.equal((await folderMenu()).shown, `...${out.slice(-20)}`);
       await shot(app, 'image-convert-kept-original');
       await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
       const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
         what: 'the file manager to be asked to show the output',
       });
       assert.equal(call, `ShowItems ${pathToFileURL(output).href}`);
-      // A Reset empties the list, and the menu still shows where the files would go.
+      // A Reset brings the options back to their defaults: the menu shows the folder the files
+      // go to now, and the stored folder is no choice any more.
       await app.execute('app', 'document.querySelector("[data-reset]").click()');
       await waitFor(() => app.execute('app', 'return !document.querySelector("[data-file]")'), {
         what: 'the list to empty',
       });
-      assert.equal(await folderShown(), `...${out.slice(-20)}`);
-      await shot(app, 'image-convert-reset-folder-kept');
+      const reset = await waitFor(() => folderMenu(), { what: 'the output-folder menu' });
+      assert.equal(reset.shown, 'Same folder');
+      assert.ok(!reset.choices.some((choice) => choice.startsWith('...')), reset.choices.join());
+      await shot(app, 'image-convert-reset-folder');
     } finally {
       spawnSync('chattr', ['-i', input]);
       await fileManager.stop();

@@ -164,45 +164,59 @@ describe('updater', () => {
 
   test('one installation at a time: a second one, from any window, is refused while the first runs', async () => {
     offerSigned(key.sign(packageFile, next));
-    // The package comes slowly, so the first installation still runs when the second asks.
-    server.route(`/pkg/Vantorel-${next}.tar.gz`, readFileSync(packageFile), { delay: 2000 });
-    // A second window with the updater's rights: the settings window, hidden.
-    const opened = await app.invoke('tray', 'plugin:webview|create_webview_window', {
-      options: { label: 'settings', url: 'settings.html', visible: false, width: 700, height: 500 },
-    });
-    assert.ok('ok' in opened, JSON.stringify(opened));
-    await app.waitUntilReady('settings');
-    const [first, second] = [await check(), await check()];
-    await app.execute(
-      'tray',
-      `window.__first = window.__FW__
-         .invoke('plugin:updater|download_and_install', { rid: arguments[0] })
-         .then(() => 'installed', (e) => String(e));`,
-      [first.ok.rid],
-    );
-    await waitFor(() => server.count(`/pkg/Vantorel-${next}.tar.gz`) === 1, {
-      what: 'the first download to begin',
-    });
-    // The other window's offer of the same release, and a second one of the same window.
-    for (const label of ['settings', 'tray']) {
-      const offer = label === 'tray' ? second : await app.invoke(label, 'plugin:updater|check', {});
-      assert.ok(offer.ok, JSON.stringify(offer));
-      const answer = await app.invoke(label, 'plugin:updater|download_and_install', {
-        rid: offer.ok.rid,
+    const path = `/pkg/Vantorel-${next}.tar.gz`;
+    const asked = server.count(path);
+    try {
+      // The package comes slowly, so the first installation still runs when the second asks.
+      server.route(path, readFileSync(packageFile), { delay: 2000 });
+      // A second window with the updater's rights: the settings window, hidden.
+      const opened = await app.invoke('tray', 'plugin:webview|create_webview_window', {
+        options: {
+          label: 'settings',
+          url: 'settings.html',
+          visible: false,
+          width: 700,
+          height: 500,
+        },
       });
-      assert.deepEqual(answer, { err: 'already installing', type: 'string' }, label);
+      assert.ok('ok' in opened, JSON.stringify(opened));
+      await app.waitUntilReady('settings');
+      const [first, second] = [await check(), await check()];
+      await app.execute(
+        'tray',
+        `window.__first = window.__FW__
+           .invoke('plugin:updater|download_and_install', { rid: arguments[0] })
+           .then(() => 'installed', (e) => String(e));`,
+        [first.ok.rid],
+      );
+      await waitFor(() => server.count(path) > asked, { what: 'the first download to begin' });
+      // The other window's offer of the same release, and a second one of the same window.
+      for (const label of ['settings', 'tray']) {
+        const offer =
+          label === 'tray' ? second : await app.invoke(label, 'plugin:updater|check', {});
+        assert.ok(offer.ok, JSON.stringify(offer));
+        const answer = await app.invoke(label, 'plugin:updater|download_and_install', {
+          rid: offer.ok.rid,
+        });
+        assert.deepEqual(answer, { err: 'already installing', type: 'string' }, label);
+      }
+      assert.equal(
+        await app.executeAsync('tray', 'window.__first.then(arguments[0])'),
+        'installed',
+      );
+      assert.deepEqual(staged().sort(), [next, 'pending.json']);
+      // Once it has ended, the next installation may run: it finds the package staged already.
+      assert.deepEqual(
+        await app.invoke('tray', 'plugin:updater|download_and_install', { rid: second.ok.rid }),
+        { ok: null },
+      );
+    } finally {
+      server.route(path, readFileSync(packageFile));
+      // The next test downloads and stages on its own.
+      await app.executeAsync('tray', 'Promise.resolve(window.__first).then(arguments[0])');
+      rmSync(join(updates, next), { recursive: true, force: true });
+      rmSync(join(updates, 'pending.json'), { force: true });
     }
-    assert.equal(await app.executeAsync('tray', 'window.__first.then(arguments[0])'), 'installed');
-    assert.deepEqual(staged().sort(), [next, 'pending.json']);
-    // Once it has ended, the next installation may run: it finds the package staged already.
-    assert.deepEqual(
-      await app.invoke('tray', 'plugin:updater|download_and_install', { rid: second.ok.rid }),
-      { ok: null },
-    );
-    server.route(`/pkg/Vantorel-${next}.tar.gz`, readFileSync(packageFile));
-    // The next test downloads and stages on its own.
-    rmSync(join(updates, next), { recursive: true, force: true });
-    rmSync(join(updates, 'pending.json'), { force: true });
   });
 
   test('a package signed with the release key is downloaded with progress, then staged', async () => {
