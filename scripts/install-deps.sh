@@ -8,6 +8,7 @@ run_pkgs=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libfmt-dev
   libcurl4-openssl-dev libx11-dev libnotify-dev libarchive-dev libraw-dev zip procps
+  fonts-noto-color-emoji
   nodejs npm
 )
 test_pkgs=(

@@ -34,6 +34,10 @@ constexpr std::array kSources = {
     PageSettingSource{"VIDEO_PLATFORM_DOMAIN", "video_platform.domain"},
     PageSettingSource{"VIDEO_PLATFORM_EMBED", "endpoints.video_platform_web", "/embed"},
     PageSettingSource{"VIDEO_PLATFORM_SHARE_ID", "video_platform.share_id"},
+    // The AI text service's chat completions; its key is a service key, never among these.
+    PageSettingSource{"AI_TEXT_URL", "endpoints.ai_text", "/v1/chat/completions"},
+    // Answers the caller's country as JSON; the whole address is the setting.
+    PageSettingSource{"IP_GEOLOCATION_URL", "endpoints.ip_geolocation"},
 };
 
 // Lists of texts, by page name and setting.

@@ -2,6 +2,7 @@ import { EmptyPane } from './EmptyPane';
 import { ToolTab } from './ToolTab';
 import { TAB_TOOLS } from './lib/tools';
 import { Settings } from './settings/Settings';
+import { TextTool } from './text/TextTool';
 
 export interface TabPaneProps {
   /** The selected tab; a name of no tab shows nothing. */
@@ -22,7 +23,7 @@ export function TabPane({ tab, initialAction, withText }: TabPaneProps) {
     case 'misc':
       return <ToolTab tools={TAB_TOOLS[tab]} initialAction={initialAction} />;
     case 'text':
-      return <EmptyPane name={withText ? 'text' : 'none'} />;
+      return withText ? <TextTool /> : <EmptyPane name="none" />;
     case 'settings':
       return <Settings />;
     default:

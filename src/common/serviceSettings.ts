@@ -38,7 +38,11 @@ export type ServiceSettingName =
   /** Address of the platform's embedded player; a video's id follows it after "/". */
   | 'VIDEO_PLATFORM_EMBED'
   /** The share identifier the player preview passes as `si`. */
-  | 'VIDEO_PLATFORM_SHARE_ID';
+  | 'VIDEO_PLATFORM_SHARE_ID'
+  /** Chat completions of the AI text service; its key comes only from `getConstantValue`. */
+  | 'AI_TEXT_URL'
+  /** An address that answers the caller's country as JSON (`country`, a region code). */
+  | 'IP_GEOLOCATION_URL';
 
 /** Settings that hold a list of texts. */
 export type ServiceListName =

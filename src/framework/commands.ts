@@ -17,6 +17,9 @@ export const readHandOverList = (path: string): Promise<string> =>
 export const getConstantValue = (key: string): Promise<string | null> =>
   invoke<string | null>('get_constant_value', { key });
 
+/** The system language as a language tag ("de-DE"); "en-US" when none is set. Never fails. */
+export const getLocale = (): Promise<string> => invoke<string>('get_locale');
+
 /** The machine's model name, or null when it cannot be read. */
 export const getDeviceModel = (): Promise<string | null> =>
   invoke<string | null>('get_mac_device_model');

@@ -239,7 +239,7 @@ export const TOOLS = [
     icon: 'font',
     takesFiles: true,
     routed: false,
-    panel: placeholder,
+    panel: () => import('./misc/font-convert/FontConvertPanel'),
   },
   {
     id: 'batch-rename',
@@ -249,7 +249,7 @@ export const TOOLS = [
     icon: 'rename',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./misc/batch-rename/BatchRenamePanel'),
   },
 ] as const satisfies readonly CatalogueEntry[];
 

@@ -1,4 +1,4 @@
-// The image engine and the name reservation with the real Debian tools, called from the tool
+// The image engine and its unique output names with the real Debian tools, called from the tool
 // window's page: formats and sizes as identify reads them, orientation, the pngquant retry,
 // icons, the fallback converter, hostile names, parallel jobs and in-place replacement.
 

@@ -134,7 +134,7 @@ describe('media and document engines', () => {
     );
   });
 
-  test('a download through yt-dlp from loopback lands under the held name', async () => {
+  test('a download through yt-dlp from loopback lands under the name of its title', async () => {
     clip(file('served.mp4'), 1);
     const body = readFileSync(file('served.mp4'));
     const server = await listenOnLoopback({

@@ -4,20 +4,23 @@
 // readers. The files are made here: a text named .jpg, a JPEG cut short, a PNG of 30000 x
 // 30000 pixels that is small on disk, an 883-byte "billion laughs" drawing, names with "{}"
 // and of 230 bytes; an output folder that cannot be written and a full disk are small file
-// systems mounted for the test where it may mount them.
+// systems mounted for the test where it may mount them. The whole program stays within its
+// memory and the tray answers throughout.
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import { frameSizes, magick } from './lib/media_fixtures.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { launchAgain, startWithArguments } from './lib/launch.mjs';
 import { startBus } from './lib/private_session.mjs';
 import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
 import { Profile } from './lib/program.mjs';
+import { programPid } from './lib/program_process.mjs';
+import { sampleTreeMemory } from './lib/processes.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 
 const CONVERT = '/usr/bin/convert-im6.q16';
@@ -27,6 +30,8 @@ const TOO_LARGE =
 const HOSTILE = 'This SVG file is built to exhaust memory when read: it is left alone.';
 const FOLDER_DENIED = 'The output folder cannot be written: choose another folder.';
 const NO_SPACE = 'Not enough space on the disk: free some space and try again.';
+// The whole program, tool processes included, while it meets these files.
+const MEMORY_LIMIT_KIB = 1.5 * 1024 * 1024;
 
 /** A PNG of 30000 x 30000 one-bit pixels: about 100 KB on disk, 900 megapixels decoded. */
 function hugePng(path) {
@@ -182,6 +187,46 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     });
     await app.waitUntilReady('app');
   });
+  // Through every test: the program's whole process tree is sampled every 200 ms, and the
+  // tray page asks for a command every 200 ms. The tree stays under the limit, and no answer
+  // comes later than a second after it was due (a frozen page is late to ask, a frozen
+  // program late to answer).
+  let memory;
+  beforeEach(async () => {
+    await app.execute(
+      'tray',
+      `const watch = { worst: 0, asked: 0, running: true };
+       window.__trayWatch = watch;
+       const ask = (due) => {
+         if (!watch.running) return;
+         window.__FW__.invoke('plugin:app|version').finally(() => {
+           watch.asked += 1;
+           watch.worst = Math.max(watch.worst, performance.now() - due);
+           setTimeout(() => ask(performance.now() + 200), 200);
+         });
+       };
+       ask(performance.now());
+       return true;`,
+    );
+    memory = sampleTreeMemory(programPid(app));
+  });
+  afterEach(async (t) => {
+    const seen = memory.stop();
+    const tray = await app.execute(
+      'tray',
+      'window.__trayWatch.running = false; return window.__trayWatch',
+    );
+    t.diagnostic(
+      `at most ${Math.round(seen.peakKiB / 1024)} MiB in ${seen.samples} samples; ` +
+        `the tray answered ${tray.asked} times, at worst ${Math.round(tray.worst)} ms after asking`,
+    );
+    assert.ok(
+      seen.peakKiB < MEMORY_LIMIT_KIB,
+      `the program used ${Math.round(seen.peakKiB / 1024)} MiB at most: ${seen.peakNames}`,
+    );
+    assert.ok(seen.samples > 1 && tray.asked > 0, `${seen.samples} samples, ${tray.asked} asks`);
+    assert.ok(tray.worst < 1000, `the tray answered ${Math.round(tray.worst)} ms after it asked`);
+  });
   after(async () => {
     await app?.stop();
     await bus?.stop();
@@ -312,7 +357,7 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     await shot('image-convert-no-space');
   });
 
-  test('the other picture tools fail the picture of 900 megapixels before decoding it', async () => {
+  test('the other picture tools and WebP fail the picture of 900 megapixels before decoding it', async () => {
     const huge = join(folder, 'huge.png');
     if (!existsSync(huge)) hugePng(huge);
     await request('image-optimize', [huge]);
@@ -356,6 +401,27 @@ describe('image and SVG tools on files that cannot give a right result', () => {
     );
     assert.equal(crop.disabled, true);
     await shot('image-crop-cannot-show');
+    await responsive();
+    await request('image-rotate-90-cw', [huge]);
+    await waitFor(
+      () =>
+        app.execute(
+          'app',
+          `return [...document.querySelectorAll('[data-tool="image-rotate"] [data-message]')].some(
+             (m) => m.textContent.includes('900 megapixels'))`,
+        ),
+      { what: 'the Save of Rotate to fail in plain words', timeout: 60_000 },
+    );
+    await shot('image-rotate-too-large');
+    // The WebP encoder is the other program that would decode it whole.
+    const toWebp = join(folder, 'huge for webp.png');
+    copyFileSync(huge, toWebp);
+    await store('image-convert', { selectedFormat: 'webp' });
+    await request('image-convert', [toWebp]);
+    const webpRow = await endedRow(toWebp);
+    assert.equal(webpRow.failure, TOO_LARGE);
+    plain([webpRow.failure, webpRow.detail, webpRow.mark]);
+    assert.ok(!existsSync(join(folder, 'huge for webp-converted.webp')));
   });
 
   test('SVG Convert draws with librsvg: PDF as vectors at its size, square icons; hostile and huge files fail alone', async () => {

@@ -541,8 +541,18 @@ describe('image tools', () => {
       await waitFor(() => logged() > before || busy().then((going) => !going), {
         what: 'the second request to reach the tool',
       });
-      // Taken while the run went on: not listed in it, not run as part of it.
-      if (await busy()) assert.ok(!(await rowNames()).includes(later), 'listed into the run');
+      // Taken while the run went on: not listed in it, not run as part of it. The rows and the
+      // button are read in one go, so the second run starting in between cannot look like it.
+      const seen = await app.execute(
+        'app',
+        `return {
+          going: document.querySelector("[data-process]")?.textContent === "Conversion in progress...",
+          rows: [...document.querySelectorAll("[data-file]")].map((row) => row.dataset.file),
+        }`,
+      );
+      if (seen.going && seen.rows.some((row) => first.includes(row))) {
+        assert.ok(!seen.rows.includes(later), 'listed into the run');
+      }
       const outputs = [...first, later].map((input) => renamed(input, '-converted.jpg'));
       await waitForFiles(outputs, 'both runs');
       await waitFor(async () => (await rowNames()).includes(later), {

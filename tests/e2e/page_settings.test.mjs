@@ -63,6 +63,8 @@ describe('page settings, window address and hand-over list', () => {
       // The video platform as the installation beside the program names it.
       VIDEO_PLATFORM_DOMAIN: 'youtube.com',
       VIDEO_PLATFORM_EMBED: 'https://www.youtube.com/embed',
+      // The AI text service's address, as the installation beside the program ships it.
+      AI_TEXT_URL: 'https://api.openai.com/v1/chat/completions',
       // The digests of the tool archives the build made.
       LIBRARY_DIGESTS: JSON.parse(
         readFileSync(join(dirname(programPath()), 'libraries', 'digests.json'), 'utf8'),

@@ -1,15 +1,17 @@
 // Every run can be stopped: a tool window that closes takes its runs along (running ones with
 // every process they started, queued ones before they start) and a new batch starts at once; a
-// quit leaves no tool process behind; a web process that dies brings every window back.
+// quit leaves no tool process behind; a killed program leaves no empty output and its next start
+// no temporary file; a web process that dies brings every window back.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { IDENTIFIER, Profile, Running } from './lib/program.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { isAlive, treeWhere } from './lib/processes.mjs';
+import { identify } from './lib/media_fixtures.mjs';
 import { installToolLibrary } from './lib/tool_library.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
@@ -41,6 +43,10 @@ describe('stopping runs', () => {
   const library = installToolLibrary(profile);
   const cwebp = join(library, 'webp-x86_64', 'bin', 'cwebp');
   const input = join(profile.home, 'Pictures', 'noise.png');
+  const temporary = join(profile.tmp, `${IDENTIFIER}-${process.getuid()}`);
+  const launches = () => readdirSync(temporary).filter((name) => name.startsWith('run-'));
+  const tempOf = async (running) =>
+    (await running.invoke('tray', 'plugin:path|resolve_directory', { directory: 12 })).ok;
   let app;
 
   /** Starts `count` slow conversions from the window `label`, each its own run_bin call. */
@@ -137,10 +143,6 @@ describe('stopping runs', () => {
   });
 
   test('a start clears what killed launches left in their temporary folders, never a live one', async () => {
-    const temporary = join(profile.tmp, `${IDENTIFIER}-${process.getuid()}`);
-    const launches = () => readdirSync(temporary).filter((name) => name.startsWith('run-'));
-    const tempOf = async (running) =>
-      (await running.invoke('tray', 'plugin:path|resolve_directory', { directory: 12 })).ok;
     const nameOf = (folder) => folder.slice(temporary.length + 1);
     app = await Running.start(profile);
     const first = await tempOf(app);
@@ -168,6 +170,50 @@ describe('stopping runs', () => {
     assert.deepEqual(launches(), [nameOf(current)]);
     assert.match(profile.readLog(), /removed the temporary folders of 2 ended launch\(es\)/);
   });
+  test('a SIGKILL at 10 of 60 engine jobs leaves no empty output, and the next start no temporary file', async () => {
+    const out = join(profile.home, 'killed-batch');
+    mkdirSync(out);
+    await waitFor(() => app.execute('app', 'return Boolean(window.__vantorelEngine)'), {
+      what: 'the engine harness',
+    });
+    const killedTemp = await tempOf(app);
+    await app.execute(
+      'app',
+      `const [input, folder] = arguments;
+       for (let i = 0; i < 60; i += 1) {
+         window.__vantorelEngine.image.convertToWebP(input, {
+           suffix: { enabled: true, value: '-' + i }, outputFolder: folder, removeOriginal: false,
+           resize: false, resizeMethod: 'max-width', resizeMax: 0 }).catch(() => undefined);
+       }
+       return true;`,
+      [input, out],
+    );
+    const sizes = () => readdirSync(out).map((name) => statSync(join(out, name)).size);
+    await waitFor(() => sizes().length >= 10, { timeout: 120_000, what: '10 outputs' });
+    // While the batch runs, every name in the folder belongs to a whole output.
+    assert.deepEqual(
+      sizes().filter((size) => size === 0),
+      [],
+    );
+    assert.ok(readdirSync(killedTemp).length > 0, 'the jobs work in the temporary folder');
+    process.kill(programPid(app), 'SIGKILL');
+    await app.stop();
+
+    app = await Running.start(profile);
+    const current = await tempOf(app);
+    await waitFor(() => launches().length === 1, {
+      what: () => `only the running launch's folder (${launches()})`,
+    });
+    assert.deepEqual(launches(), [current.slice(temporary.length + 1)]);
+    assert.deepEqual(readdirSync(current), [], 'nothing of the killed jobs in the new folder');
+    const made = readdirSync(out);
+    assert.ok(made.length >= 10 && made.length < 60, `${made.length} outputs`);
+    for (const name of made) {
+      assert.match(name, /^noise-\d+\.webp$/, 'only outputs under their final names');
+      assert.deepEqual(identify(join(out, name)), ['WEBP', 2400, 1600], `${name} is whole`);
+    }
+  });
+
   // Last: the test driver's session ends with the web process it drives, so from here on the
   // program is watched through its log.
   test('a web process that ends brings every window back with its page', async () => {

@@ -30,7 +30,8 @@ const json kFullInstallation = json::parse(R"({
     "community_chat": "https://chat.example/invite",
     "product_website": "https://product.example",
     "page_analytics": "https://visits.example/api/event",
-    "ai_text": "https://text.example",
+    "ai_text": "https://text.example/",
+    "ip_geolocation": "https://where.example/json",
     "video_platform_web": "https://videos.example/"
   },
   "video_platform": {"domain": "videos.example", "share_id": "AbCdEfGh12345678"},
@@ -67,6 +68,8 @@ TEST(PageSettings, EachNameTakesItsInstallationSetting) {
     "VIDEO_PLATFORM_DOMAIN": "videos.example",
     "VIDEO_PLATFORM_EMBED": "https://videos.example/embed",
     "VIDEO_PLATFORM_SHARE_ID": "AbCdEfGh12345678",
+    "AI_TEXT_URL": "https://text.example/v1/chat/completions",
+    "IP_GEOLOCATION_URL": "https://where.example/json",
     "SPECIAL_USER_NAMES": ["ada", "grace"],
     "LIBRARY_DIGESTS": {"magick": "c11cbc3bdc52b8b542c482b28a644dbf97bd88a5187e7bf5b59c63f0cee7b3f4"}
   })"));
@@ -143,7 +146,7 @@ TEST(PageSettings, ThePolicyAdmitsEveryAddressThePagesConnectTo) {
     EXPECT_NE(std::find(admitted.begin(), admitted.end(), *origin), admitted.end())
         << source.name << " -> " << *origin << " is not in connect-src";
   }
-  EXPECT_EQ(addresses, 7);
+  EXPECT_EQ(addresses, 9);
   // The preview frame's player lies where the frame policy admits.
   const auto frames = std::find_if(policy->begin(), policy->end(),
                                    [](const auto& d) { return d.name == "frame-src"; });

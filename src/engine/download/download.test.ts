@@ -57,7 +57,7 @@ describe('a download run', () => {
 
   const outputOf = (args: string[]) => String(args[args.indexOf('--output') + 1]);
 
-  it('moves the file to the held name, reports 100 once and completes once', async () => {
+  it('moves the file to the first free name, reports 100 once and completes once', async () => {
     writeFileSync(join(engine.home, 'My 50% clip.mp4'), 'older');
     const progress: number[] = [];
     const completions: boolean[] = [];

@@ -4,8 +4,8 @@ import { error, info } from '../../common/log';
 import { getTempFile } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
 import { finishOutput } from '../output/finish';
-import { holdOutput, releaseHeld } from '../output/uniqueName';
-import { getOutputDir } from '../output/folders';
+import { generateUniqueName } from '../output/uniqueName';
+import { getOutputDir, joinOutput } from '../output/folders';
 import { newJobId, removeJobFiles } from '../output/jobFiles';
 import { hasProgram, programPath, type ProgramName } from '../programs';
 import { progressOnce } from '../progressOnce';
@@ -13,6 +13,28 @@ import { runProgram, spawnProgram, type Spawned } from '../run';
 import { commandLine, literalPercent } from '../toolArgs';
 import { downloadProgress, titleStem } from './names';
 import type { DownloadCallbacks, DownloadHandle } from './types';
+
+/** One download's yt-dlp call: the variant's `selection` between the options every download has. */
+function ytDlpArguments(
+  selection: readonly string[],
+  ffmpeg: string,
+  temp: string,
+  url: string,
+): string[] {
+  return [
+    // A user's own yt-dlp configuration must not change what the tool runs.
+    '--ignore-config',
+    ...selection,
+    '--progress',
+    '--ffmpeg-location',
+    ffmpeg,
+    '--output',
+    temp,
+    // The address can never be read as an option.
+    '--',
+    url,
+  ];
+}
 
 /** How the three download functions differ: their checks, names and log lines. */
 export interface DownloadVariant {
@@ -26,7 +48,8 @@ export interface DownloadVariant {
   readonly untitled: string;
   /** The temporary file's name: it begins with the run's private id. */
   readonly tempName: (id: string, chosen: string) => string;
-  readonly args: (ffmpeg: string, temp: string) => string[];
+  /** yt-dlp's options that choose what is fetched and how it is made (format, extraction). */
+  readonly selection: readonly string[];
   readonly pathLines: (output: string, temp: string) => string[];
   readonly commandLine: (line: string) => string;
   /** yt-dlp's output pieces are logged (audio), and where progress is looked for. */
@@ -66,7 +89,9 @@ export async function startDownload(
 ): Promise<DownloadHandle> {
   const jobId = newJobId();
   let ended = false;
+  // The name the file will likely take; it is taken only once the download is whole.
   let output: string | undefined;
+  let destination = { directory: '', template: '' };
   let child: Spawned | undefined;
   const progress = progressOnce((percentage: number) => request.progress(percentage));
   const complete = (canceled: boolean): void => {
@@ -74,11 +99,8 @@ export async function startDownload(
     ended = true;
     request.completion(canceled);
   };
-  // Nothing of a run that did not finish stays: not its held name, not yt-dlp's files.
-  const cleanUp = async (): Promise<void> => {
-    if (output !== undefined) await releaseHeld(output);
-    await removeJobFiles(jobId);
-  };
+  // Nothing of a run that did not finish stays: none of yt-dlp's files.
+  const cleanUp = (): Promise<void> => removeJobFiles(jobId);
 
   const closed = async (payload: TerminatedPayload): Promise<void> => {
     for (const line of variant.closeLines(payload)) info(line);
@@ -90,13 +112,14 @@ export async function startDownload(
       return complete(true);
     }
     try {
-      await finishOutput({
+      const finished = await finishOutput({
         result: await getTempFile(variant.tempName(jobId, chosen)),
-        destination: { held: output },
+        destination,
         originals: [],
         removeOriginal: false,
         signal: request.signal,
       });
+      output = finished.path;
     } catch (failure) {
       if (variant.reportsMove) error(`Failed to process downloaded file: ${causeText(failure)}`);
       await cleanUp();
@@ -113,8 +136,9 @@ export async function startDownload(
     const folder = await getOutputDir(request.outputFolder);
     if (folder === '') throw RunFailure.step('Failed to determine output directory');
     const stem = titleStem(request.title, variant.untitled);
-    output = await holdOutput(folder, `${stem}{}.${variant.extension}`);
-    chosen = output.slice(output.lastIndexOf('/') + 1);
+    destination = { directory: folder, template: `${stem}{}.${variant.extension}` };
+    chosen = await generateUniqueName(destination.template, folder);
+    output = joinOutput(folder, chosen);
     const temp = await getTempFile(variant.tempName(jobId, chosen));
     for (const line of variant.pathLines(output, temp)) info(line);
     return temp;
@@ -130,7 +154,12 @@ export async function startDownload(
       await requirePrograms(variant.checks);
       temp = await name();
     }
-    const args = variant.args(await programPath('ffmpeg'), literalPercent(temp));
+    const args = ytDlpArguments(
+      variant.selection,
+      await programPath('ffmpeg'),
+      literalPercent(temp),
+      request.url,
+    );
     const hidden = new Map([
       [literalPercent(temp), '<output>'],
       [request.url, '<address>'],
@@ -168,7 +197,10 @@ export async function startDownload(
 
   const pid = child.pid;
   return {
-    output: output as string,
+    // Where the file is once placed; before that, the name it will likely take.
+    get output() {
+      return output as string;
+    },
     async cancel() {
       // After the end the id may belong to another process.
       if (ended) return;

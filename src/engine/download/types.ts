@@ -10,7 +10,10 @@ export interface DownloadCallbacks {
 
 export interface DownloadHandle {
   cancel: () => Promise<void>;
-  /** Where the file will be once the run succeeds. */
+  /**
+   * Where the file is once the run succeeded. Before, the name it will likely take: the name
+   * is taken only when the file is whole, the next free one when another took it meanwhile.
+   */
   output: string;
 }
 

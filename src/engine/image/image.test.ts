@@ -116,7 +116,9 @@ describe('conversion', () => {
     const cwebp = join(engine.root, 'appdata', 'lib', 'webp-x86_64', 'bin');
     mkdirSync(cwebp, { recursive: true });
     writeFileSync(join(cwebp, 'cwebp'), '');
+    const seenWhileRunning: string[][] = [];
     engine.runBins.set('cwebp', (args) => {
+      seenWhileRunning.push(readdirSync(engine.home).sort());
       writeFileSync(String(args[3]), `webp of ${args[0]}`);
       return ['', ''];
     });
@@ -133,6 +135,10 @@ describe('conversion', () => {
       'photo.jpg',
       'photo.png',
     ]);
+    // No name is taken while the tool runs: a kill then leaves nothing under an output name.
+    expect(seenWhileRunning.map((names) => names.filter((name) => name.endsWith('.webp')))).toEqual(
+      [[], []],
+    );
   });
 
   it("answers ImageMagick's failure when the fallback cannot write the target", async () => {

@@ -3,9 +3,7 @@ import { error, info } from '../../common/log';
 import { loggedPath } from '../../common/logPaths';
 import { getPathComponents } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
-import { classified, outputProblem } from '../failureSentence';
 import { finishOutput } from '../output/finish';
-import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir } from '../output/folders';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { hasProgram, programPath } from '../programs';
@@ -67,15 +65,14 @@ async function uprightSource(
 
 /**
  * `file` (a picture cwebp reads) as WebP under the stem, the enabled suffix and ".webp" in the
- * output folder. The name is held from the start and the finished file takes it in one step,
- * so a failed run leaves nothing under it.
+ * output folder. The finished file takes its name in one step, so a failed run leaves nothing
+ * under it.
  */
 export async function convertToWebP(
   file: string,
   options: ResizableImageTransformOptions,
 ): Promise<ImageTransformResult> {
   const jobId = newJobId();
-  let held: string | undefined;
   try {
     info(`Starting WebP conversion for file: ${loggedPath(file)}`);
     info('Starting WebP conversion');
@@ -88,31 +85,28 @@ export async function convertToWebP(
     const [stem, , name] = getPathComponents(file);
     const folder = await getOutputDir(options.outputFolder, file);
     const suffix = options.suffix.enabled ? options.suffix.value : '';
-    held = await holdOutput(folder, `${stem}${suffix}{}.webp`).catch((failure: unknown) => {
-      throw classified(failure, outputProblem);
-    });
-    info(`Output file path: ${loggedPath(held)}`);
 
     const plain = await plainInput(file, jobId);
     const source = wantsResize(options)
       ? await resizeToWebp(plain, name, options, jobId)
       : await uprightSource(plain, name, jobId, options.signal);
-    // cwebp writes a private file; the finished picture takes the held name in one step.
+    // cwebp writes a private file; the finished picture takes its name in one step.
     const encoded = await jobTempFile(jobId, `${name}.cwebp.webp`);
     await runProgram('cwebp', [source, '-short', '-o', encoded], { signal: options.signal });
     const finished = await finishOutput({
       result: encoded,
-      destination: { held },
+      destination: { directory: folder, template: `${stem}${suffix}{}.webp` },
       originals: [file],
       removeOriginal: options.removeOriginal,
       signal: options.signal,
-      lines: { removing: (original) => info(`Removing original file: ${loggedPath(original)}`) },
+      lines: {
+        placed: (path) => info(`Output file path: ${loggedPath(path)}`),
+        removing: (original) => info(`Removing original file: ${loggedPath(original)}`),
+      },
     });
-    held = undefined;
     info(`WebP conversion completed. New size: ${finished.size} bytes`);
     return imageResult(finished);
   } catch (failure) {
-    if (held !== undefined) await releaseHeld(held);
     error(`WebP conversion failed: ${causeText(failure)}`);
     throw RunFailure.of('Failed to convert image to WebP: ', failure);
   } finally {

@@ -40,6 +40,8 @@ describe('the finishing step', () => {
       const destination: Destination = held
         ? { held: await holdOutput(out, 'held-x{}.png') }
         : { directory: out, template: 'named-x{}.png' };
+      // A planned name holds nothing on disk while the work runs.
+      expect(listing()).not.toContain(held ? 'held-x.png' : 'named-x.png');
       const seen: string[] = [];
       const finished = await finishOutput({
         result,
@@ -76,6 +78,32 @@ describe('the finishing step', () => {
     });
     expect(listing()).toEqual(['photo-x.png']);
     expect(existsSync(engine.trash)).toBe(false);
+  });
+
+  it('gives two jobs that planned one name two outputs, the first name to the first placed', async () => {
+    setUp();
+    const planned = await Promise.all([
+      holdOutput(out, 'clip{}.mp4'),
+      holdOutput(out, 'clip{}.mp4'),
+    ]);
+    expect(planned).toEqual([join(out, 'clip.mp4'), join(out, 'clip.mp4')]);
+    const placed: string[] = [];
+    for (const [i, held] of planned.entries()) {
+      const result = join(engine.temp, `job${i}.mp4`);
+      writeFileSync(result, `clip ${i}`);
+      placed.push(
+        (
+          await finishOutput({
+            result,
+            destination: { held },
+            originals: [],
+            removeOriginal: false,
+          })
+        ).path,
+      );
+    }
+    expect(placed).toEqual([join(out, 'clip.mp4'), join(out, 'clip(1).mp4')]);
+    expect(placed.map((path) => readFileSync(path, 'utf8'))).toEqual(['clip 0', 'clip 1']);
   });
 
   it('counts a result whose original cannot be removed as made, with a note and a log line', async () => {
@@ -165,13 +193,13 @@ describe('the finishing step', () => {
   it.each([
     [
       'the move fails',
-      { failures: [{ cmd: 'rename', prefix: '/', text: 'No space left on device' }] },
+      { failures: [{ cmd: 'rename', prefix: '/', text: 'No space left on device (os error 28)' }] },
       undefined,
       'No space left on device',
     ],
     ['the job was stopped', {}, stopped.signal, 'Stopped'],
   ])(
-    'leaves nothing under a held or reserved name and the original untouched when %s',
+    'leaves nothing under an output name and the original untouched when %s',
     async (_, options, signal, text) => {
       setUp(options);
       for (const held of [false, true]) {

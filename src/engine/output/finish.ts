@@ -1,9 +1,10 @@
 // The one finishing step of every engine job: the result is put in place under its output
 // name, and only then do the originals go, when the user asked for that: to the user's trash
-// where their file system has one, as the file managers do, else deleted. Before the result is
-// in place a failure (or a stop) leaves the originals untouched and nothing under a reserved
-// name. An original that cannot be removed after that leaves the result counted as made: the
-// failure is logged and comes back as a note for the job's row.
+// where their file system has one, as the file managers do, else deleted. The output name is
+// taken only here, by a rename that never replaces (the next free name when it is taken), so
+// before the result is in place a failure (or a stop) leaves the originals untouched and
+// nothing under a final name. An original that cannot be removed after that leaves the result
+// counted as made: the failure is logged and comes back as a note for the job's row.
 import { fs } from '../../framework';
 import { error } from '../../common/log';
 import { loggedPath } from '../../common/logPaths';
@@ -12,9 +13,12 @@ import { causeText } from '../failure';
 import { classified, outputProblem, removalReason } from '../failureSentence';
 import { throwIfStopped } from '../run';
 import { joinOutput } from './folders';
-import { fillSlot, holdOutput, releaseHeld } from './uniqueName';
+import { fillSlot, heldDestination, placeUnique } from './uniqueName';
 
-/** Where a result goes: the first free name of a template, or a name held since before. */
+/**
+ * Where a result goes: the first free name of a template in a folder. `held` is a path that
+ * `holdOutput` planned, placed the same way (kept for its callers).
+ */
 export type Destination =
   | { readonly directory: string; readonly template: string }
   | { readonly held: string };
@@ -28,10 +32,10 @@ export interface FinishLines {
 
 export interface FinishRequest {
   /**
-   * The finished result, in the temporary folder as a rule. None when the work wrote straight
-   * under the held name (a folder of pages).
+   * The finished result: a file in the temporary folder or beside its outputs, or a folder
+   * made beside its outputs under a private name (a folder of pages).
    */
-  readonly result?: string;
+  readonly result: string;
   readonly destination: Destination;
   /** The inputs the result was made from. */
   readonly originals: readonly string[];
@@ -54,42 +58,27 @@ export interface Finished {
 }
 
 async function place(request: FinishRequest): Promise<{ path: string; replacedInput: boolean }> {
-  const { result, destination } = request;
-  if ('held' in destination) {
-    try {
-      throwIfStopped(request.signal);
-      if (result !== undefined && result !== destination.held) {
-        await moveFile(result, destination.held);
-      }
-    } catch (failure) {
-      await releaseHeld(destination.held);
-      throw classified(failure, outputProblem);
-    }
-    return { path: destination.held, replacedInput: false };
-  }
-  if (result === undefined) throw new Error('a result named at the finish must be given');
+  const { result } = request;
+  const { directory, template } =
+    'held' in request.destination ? heldDestination(request.destination.held) : request.destination;
   throwIfStopped(request.signal);
-  const { directory, template } = destination;
-  // The result that is to take its original's own name waits beside it under a private name
-  // until the original is in the trash: the original is never overwritten.
-  const first = joinOutput(directory, fillSlot(template, 0));
-  if (request.removeOriginal && request.originals.length === 1 && request.originals[0] === first) {
-    const staged = partialPath(first);
-    await moveFile(result, staged).catch((failure: unknown) => {
-      throw classified(failure, outputProblem);
-    });
-    return { path: staged, replacedInput: true };
-  }
-  const target = await holdOutput(directory, template).catch((failure: unknown) => {
-    throw classified(failure, outputProblem);
-  });
   try {
-    await moveFile(result, target);
+    // The result that is to take its original's own name waits beside it under a private name
+    // until the original is in the trash: the original is never overwritten.
+    const first = joinOutput(directory, fillSlot(template, 0));
+    if (
+      request.removeOriginal &&
+      request.originals.length === 1 &&
+      request.originals[0] === first
+    ) {
+      const staged = partialPath(first);
+      await moveFile(result, staged);
+      return { path: staged, replacedInput: true };
+    }
+    return { path: await placeUnique(result, directory, template), replacedInput: false };
   } catch (failure) {
-    await releaseHeld(target);
     throw classified(failure, outputProblem);
   }
-  return { path: target, replacedInput: false };
 }
 
 /**
@@ -98,27 +87,24 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
  */
 async function takeOriginalName(
   staged: string,
-  destination: { readonly directory: string; readonly template: string },
+  { directory, template }: { readonly directory: string; readonly template: string },
 ): Promise<{ path: string; replacedInput: boolean }> {
-  const first = joinOutput(destination.directory, fillSlot(destination.template, 0));
+  const first = joinOutput(directory, fillSlot(template, 0));
   if (await fs.renameNoReplace(staged, first).catch(() => false)) {
     return { path: first, replacedInput: true };
   }
-  const target = await holdOutput(destination.directory, destination.template);
-  try {
-    await fs.rename(staged, target);
-  } catch (failure) {
-    await releaseHeld(target);
+  const path = await placeUnique(staged, directory, template).catch((failure: unknown) => {
     throw classified(failure, outputProblem);
-  }
-  return { path: target, replacedInput: false };
+  });
+  return { path, replacedInput: false };
 }
 
 /**
  * Puts the result in place, then removes the originals when asked. Fails, with the originals
- * untouched and no held name left behind, while the result is not in place yet; after that only
- * when a result waiting beside the original it replaces can take no name in that folder at all
- * (the original is in the trash then, the result whole under its private name).
+ * untouched, the result where it was and nothing under an output name, while the result is not
+ * in place yet; after that only when a result waiting beside the original it replaces can take
+ * no name in that folder at all (the original is in the trash then, the result whole under its
+ * private name).
  */
 export async function finishOutput(request: FinishRequest): Promise<Finished> {
   let placed = await place(request);
@@ -138,8 +124,12 @@ export async function finishOutput(request: FinishRequest): Promise<Finished> {
       }
     }
   }
-  if (placed.replacedInput && 'directory' in request.destination) {
-    placed = await takeOriginalName(placed.path, request.destination);
+  if (placed.replacedInput) {
+    const { destination } = request;
+    placed = await takeOriginalName(
+      placed.path,
+      'held' in destination ? heldDestination(destination.held) : destination,
+    );
     request.lines?.placed?.(placed.path);
   }
   const size = await fs

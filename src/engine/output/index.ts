@@ -4,8 +4,8 @@ export {
   fillSlot,
   generateUniqueName,
   holdOutput,
+  placeUnique,
   releaseHeld,
-  reserveUniqueName,
   SLOT,
 } from './uniqueName';
 export { finishOutput } from './finish';

@@ -7,7 +7,7 @@ import { installDiskFs, type DiskFsOptions } from '../../framework/testing/diskF
 import { installFakeProgram } from '../../common/testServices';
 import { folders, getOutputDir } from './folders';
 import { finishOutput } from './finish';
-import { fillSlot, generateUniqueName, reserveUniqueName } from './uniqueName';
+import { fillSlot, generateUniqueName, placeUnique } from './uniqueName';
 import { nameTail } from './jobFiles';
 import { partialPath } from '../../common/tempFiles';
 
@@ -82,23 +82,62 @@ describe('generateUniqueName', () => {
   });
 });
 
-describe('reserveUniqueName', () => {
-  it('gives 16 parallel jobs of one template 16 distinct names, each held on disk', async () => {
-    // A slow existence test lets every job see the same free names first.
-    program({ existsDelayMs: 5 });
-    const names = await Promise.all(
-      Array.from({ length: 16 }, () => reserveUniqueName('photo{}.webp', root)),
+describe('placeUnique', () => {
+  /** `count` finished results of their own, each to be placed under one template. */
+  function results(count: number, folder = false): string[] {
+    const temp = join(root, 'tmp');
+    mkdirSync(temp);
+    return Array.from({ length: count }, (_, i) => {
+      const result = join(temp, `job${i}`);
+      if (folder) {
+        mkdirSync(result);
+        writeFileSync(join(result, 'page-1.png'), `page of ${i}`);
+      } else writeFileSync(result, `result of ${i}`);
+      return result;
+    });
+  }
+
+  it('gives 16 jobs racing for one name 16 distinct outputs, none lost and none empty', async () => {
+    program();
+    mkdirSync(join(root, 'out'));
+    const out = join(root, 'out');
+    writeFileSync(join(out, 'photo(2).webp'), 'older');
+    const placed = await Promise.all(
+      results(16).map((result) => placeUnique(result, out, 'photo{}.webp')),
     );
-    expect(new Set(names).size).toBe(16);
-    expect(listing()).toEqual([...names].sort());
+    expect(new Set(placed).size).toBe(16);
+    expect(placed).not.toContain(join(out, 'photo(2).webp'));
+    expect(readFileSync(join(out, 'photo(2).webp'), 'utf8')).toBe('older');
+    const contents = listing(out).map((name) => readFileSync(join(out, name), 'utf8'));
+    expect(contents.sort()).toEqual(
+      ['older', ...Array.from({ length: 16 }, (_, i) => `result of ${i}`)].sort(),
+    );
+    expect(listing(join(root, 'tmp'))).toEqual([]);
   });
 
-  it('makes folders exclusively too', async () => {
-    program({ existsDelayMs: 5 });
-    const names = await Promise.all(
-      [1, 2, 3].map(() => reserveUniqueName('doc{}', root, { folder: true })),
+  it('places folders of pages the same way, each whole under its own name', async () => {
+    program();
+    const placed = await Promise.all(
+      results(3, true).map((result) => placeUnique(result, root, 'doc{}')),
     );
-    expect(names.sort()).toEqual(['doc', 'doc(1)', 'doc(2)']);
+    expect(placed.map((path) => path.slice(root.length + 1)).sort()).toEqual([
+      'doc',
+      'doc(1)',
+      'doc(2)',
+    ]);
+    for (const path of placed) expect(listing(path)).toEqual(['page-1.png']);
+  });
+
+  it('fails with the file service text and leaves the result where it was', async () => {
+    program({
+      failures: [{ cmd: 'rename', prefix: '/', text: 'Read-only file system (os error 30)' }],
+    });
+    const [result = ''] = results(1);
+    await expect(placeUnique(result, root, 'photo{}.webp')).rejects.toBe(
+      'Read-only file system (os error 30)',
+    );
+    expect(readFileSync(result, 'utf8')).toBe('result of 0');
+    expect(listing()).toEqual(['tmp']);
   });
 });
 
@@ -144,41 +183,25 @@ describe('finishOutput', () => {
   });
 
   it.each([
-    [
-      'the rename and the copy',
-      [
-        { cmd: 'rename', prefix: '/', text: 'Invalid cross-device link (os error 18)' },
-        { cmd: 'copy_file', prefix: '/', text: 'No space left on device (os error 28)' },
-      ],
-      [true, false],
-      'no-space',
-    ],
-    [
-      'the reservation',
-      [{ cmd: 'write_file', prefix: '/', text: 'Read-only file system (os error 30)' }],
-      [false],
-      'folder-denied',
-    ],
-  ])(
-    'leaves the original untouched and no reserved name when %s fails',
-    async (_, failures, removals, problem) => {
-      program({ failures });
-      const { out, result, input } = files();
-      for (const removeOriginal of removals) {
-        await expect(
-          finishOutput({
-            result,
-            destination: { directory: out, template: 'photo{}.png' },
-            originals: [input],
-            removeOriginal,
-          }),
-        ).rejects.toMatchObject({ problem });
-        expect(readFileSync(input, 'utf8')).toBe('original, larger');
-        expect(listing(out)).toEqual(['photo.png']);
-        expect(readFileSync(result, 'utf8')).toBe('small');
-      }
-    },
-  );
+    ['the disk is full', 'No space left on device (os error 28)', 'no-space'],
+    ['the folder is read-only', 'Read-only file system (os error 30)', 'folder-denied'],
+  ] as const)('leaves the original untouched and no output when %s', async (_, text, problem) => {
+    program({ failures: [{ cmd: 'rename', prefix: '/', text }] });
+    const { out, result, input } = files();
+    for (const removeOriginal of [false, true]) {
+      await expect(
+        finishOutput({
+          result,
+          destination: { directory: out, template: 'photo{}.png' },
+          originals: [input],
+          removeOriginal,
+        }),
+      ).rejects.toMatchObject({ problem });
+      expect(readFileSync(input, 'utf8')).toBe('original, larger');
+      expect(listing(out)).toEqual(['photo.png']);
+      expect(readFileSync(result, 'utf8')).toBe('small');
+    }
+  });
 });
 
 describe('temporary names', () => {

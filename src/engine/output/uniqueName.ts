@@ -1,6 +1,8 @@
 // Output names that never overwrite: the counter slot of a name template and the search for
-// the first free name. A name is held for its job by creating it exclusively on disk, so no
-// other job (of this page, another window or another program) can take it in the meantime.
+// the first free name. A name is taken only when the finished result is put under it, by a
+// rename that never replaces: nothing sits under a final name while the work runs, so an
+// interruption leaves no empty file behind, and of two jobs racing for one name the second
+// moves on to the next one.
 import { fs } from '../../framework';
 import { joinOutput } from './folders';
 
@@ -21,7 +23,7 @@ export function fillSlot(template: string, counter: number): string {
 
 /**
  * The first candidate of `template` for which nothing (file or folder) exists in `directory`;
- * the name alone. Only tests: use `reserveUniqueName` where the name is about to be written.
+ * the name alone. Only what the name will likely be: `placeUnique` takes the name itself.
  */
 export async function generateUniqueName(template: string, directory: string): Promise<string> {
   for (let counter = 0; ; counter++) {
@@ -31,53 +33,67 @@ export async function generateUniqueName(template: string, directory: string): P
 }
 
 /**
- * The first free candidate, made exclusively: as an empty file, or as an empty folder with
- * `folder` set. A candidate that appears between the test and the creation is skipped; any
- * other refusal fails with the file service's text. The name alone.
+ * Moves `from` (a finished file, or a folder in `directory` itself) under the first candidate
+ * of `template` in `directory` that nothing has: each candidate is taken by a rename that never
+ * replaces, and one taken by anyone else meanwhile sends it on to the next. Any other refusal
+ * fails with the file service's text, `from` left where it was. The full path.
  */
-export async function reserveUniqueName(
-  template: string,
+export async function placeUnique(
+  from: string,
   directory: string,
-  { folder = false } = {},
+  template: string,
 ): Promise<string> {
   for (let counter = 0; ; counter++) {
-    const name = fillSlot(template, counter);
-    const target = joinOutput(directory, name);
-    if (await fs.exists(target)) continue;
-    try {
-      if (folder) await fs.mkdir(target);
-      else await fs.writeFile(target, new Uint8Array(), { createNew: true });
-      return name;
-    } catch (failure) {
-      // Taken by someone else since the test: try the next candidate.
-      if (await fs.exists(target)) continue;
-      throw failure;
-    }
+    const target = joinOutput(directory, fillSlot(template, counter));
+    if (await fs.renameNoReplace(from, target)) return target;
+    // A template without a slot has one candidate only.
+    if (!template.includes(SLOT)) throw new Error(`${target} exists already (os error 17)`);
   }
 }
 
+// ------------------------------------------------ the former reservations, kept for callers
+
 /**
- * Gives up a reservation whose job failed: removes the empty file (or empty folder) again.
- * Something written there meanwhile is left alone. Never fails.
+ * The templates of the paths `holdOutput` planned. Parallel jobs may plan one path, so an entry
+ * stays after use; only the oldest go once there are many.
  */
-export async function releaseHeld(target: string): Promise<void> {
-  try {
-    const info = await fs.stat(target);
-    if (info.isDirectory) await fs.remove(target);
-    else if (info.size === 0) await fs.remove(target);
-  } catch {
-    // Nothing there, or not ours to remove: either way nothing is left to do.
-  }
-}
+const planned = new Map<string, { readonly directory: string; readonly template: string }>();
+const PLANS_KEPT = 1024;
 
 /**
- * Holds the first free name of `template` in `directory` for a job that names its output
- * before the work (an empty file, or an empty folder with `folder`); the full path.
+ * The path the output of `template` in `directory` will likely take; nothing is made on disk.
+ * A destination `{ held }` of this path is placed like `{ directory, template }`.
+ * @deprecated Give the finishing step `{ directory, template }` and read the path it answers.
  */
 export async function holdOutput(
   directory: string,
   template: string,
-  { folder = false } = {},
+  _options: { folder?: boolean } = {},
 ): Promise<string> {
-  return joinOutput(directory, await reserveUniqueName(template, directory, { folder }));
+  const path = joinOutput(directory, await generateUniqueName(template, directory));
+  planned.delete(path);
+  planned.set(path, { directory, template });
+  for (const oldest of planned.keys()) {
+    if (planned.size <= PLANS_KEPT) break;
+    planned.delete(oldest);
+  }
+  return path;
 }
+
+/**
+ * Where a destination `{ held }` goes: its planned template, or, for a path from elsewhere,
+ * that very name first and the counter after it (its own braces are no slot).
+ */
+export function heldDestination(held: string): { directory: string; template: string } {
+  const plan = planned.get(held);
+  if (plan !== undefined) return plan;
+  const at = held.lastIndexOf('/');
+  return { directory: held.slice(0, Math.max(at, 0)), template: `${held.slice(at + 1)}${SLOT}` };
+}
+
+/**
+ * Nothing to give up: a planned name holds nothing on disk, and whatever is there now (maybe
+ * another job's output) is not touched.
+ * @deprecated Nothing is held any more.
+ */
+export const releaseHeld = (_target: string): Promise<void> => Promise.resolve();

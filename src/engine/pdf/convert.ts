@@ -5,7 +5,6 @@ import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
 import { finishOutput } from '../output/finish';
-import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir, joinOutput } from '../output/folders';
 import { runProgram } from '../run';
 import { pdfOutput, type PdfOutput } from './types';
@@ -36,17 +35,17 @@ async function pagesToJpeg(folder: string, signal?: AbortSignal): Promise<void> 
 
 /**
  * A new folder named after the input's stem in the output folder, holding the page images or
- * the HTML pages. The pages are made in a private folder beside it, which takes the held name
- * whole once every page is there: a failure leaves nothing behind.
+ * the HTML pages. The pages are made in a private folder in the output folder, which takes the
+ * first free name whole once every page is there: a failure leaves nothing behind.
  */
 export async function convertPdfTo(file: string, options: PdfConvertOptions): Promise<PdfOutput> {
   const { format, signal } = options;
   info(`Converting PDF to ${format}: ${file}`);
   const [stem] = getPathComponents(file);
   const folder = await getOutputDir(options.outputFolder, file);
-  const target = await holdOutput(folder, `${stem}{}`, { folder: true });
-  const name = target.slice(target.lastIndexOf('/') + 1);
-  const staging = partialPath(target);
+  // The pages are named after the stem, whatever name the folder takes at the end.
+  const name = stem;
+  const staging = partialPath(joinOutput(folder, name));
   try {
     await fs.mkdir(staging);
     await runProgram(PROGRAMS[format], [file, name], { cwd: staging, signal });
@@ -55,17 +54,18 @@ export async function convertPdfTo(file: string, options: PdfConvertOptions): Pr
     if (format === 'jpg') await pagesToJpeg(staging, signal);
     const finished = await finishOutput({
       result,
-      destination: { held: target },
+      destination: { directory: folder, template: `${stem}{}` },
       originals: [file],
       removeOriginal: options.removeOriginal,
       signal,
       lines: { removing: (input) => info(`Removing original file: ${input}`) },
     });
-    info(`Successfully converted PDF to ${format}: ${name}`);
+    info(
+      `Successfully converted PDF to ${format}: ${finished.path.slice(finished.path.lastIndexOf('/') + 1)}`,
+    );
     return pdfOutput(finished);
   } catch (failure) {
     error(`Error converting PDF ${file}: ${causeText(failure)}`);
-    await releaseHeld(target);
     throw RunFailure.of(`Failed to convert PDF to ${format}: `, failure);
   } finally {
     await fs.remove(staging, { recursive: true }).catch(() => undefined);

@@ -6,8 +6,8 @@ import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
 import { finishOutput } from '../output/finish';
-import { holdOutput, releaseHeld } from '../output/uniqueName';
 import { getOutputDir, joinOutput } from '../output/folders';
+import { generateUniqueName } from '../output/uniqueName';
 import { jobTempFile, newJobId, removeJobFiles } from '../output/jobFiles';
 import { pdfOutput, type PdfOutput } from './types';
 
@@ -17,8 +17,8 @@ const loadPdf = async (path: string): Promise<PDFDocument> =>
 
 /**
  * A new folder named after the stem with one file per page (page-1.pdf, ...). The pages are
- * written in a private folder beside it, which takes the held name once all are there; the
- * input goes only after that. A failure is logged and leaves nothing behind.
+ * written in a private folder in the output folder, which takes the first free name once all
+ * are there; the input goes only after that. A failure is logged and leaves nothing behind.
  */
 export async function splitPdf(
   inputFile: string,
@@ -27,15 +27,13 @@ export async function splitPdf(
   signal?: AbortSignal,
 ): Promise<PdfOutput> {
   info(`Splitting PDF file: ${inputFile}`);
-  let target: string | undefined;
   let staging: string | undefined;
   try {
     const source = await loadPdf(inputFile);
     const count = source.getPageCount();
     const [stem] = getPathComponents(inputFile);
     const folder = await getOutputDir(outputFolder, inputFile);
-    target = await holdOutput(folder, `${stem}{}`, { folder: true });
-    staging = partialPath(target);
+    staging = partialPath(joinOutput(folder, stem));
     await fs.mkdir(staging);
     for (let index = 0; index < count; index++) {
       const single = await PDFDocument.create();
@@ -46,7 +44,7 @@ export async function splitPdf(
     return pdfOutput(
       await finishOutput({
         result: staging,
-        destination: { held: target },
+        destination: { directory: folder, template: `${stem}{}` },
         originals: [inputFile],
         removeOriginal,
         signal,
@@ -55,7 +53,6 @@ export async function splitPdf(
     );
   } catch (failure) {
     error(`Error splitting PDF ${inputFile}: ${causeText(failure)}`);
-    if (target !== undefined) await releaseHeld(target);
     throw RunFailure.of('Failed to split PDF: ', failure);
   } finally {
     if (staging !== undefined) await fs.remove(staging, { recursive: true }).catch(() => undefined);
@@ -89,12 +86,11 @@ export async function mergePdf(
   const [first] = inputFiles;
   if (first === undefined) throw RunFailure.of('No PDF files provided for merging');
   const jobId = newJobId();
-  let output: string | undefined;
   try {
     info(`Starting PDF merge process for ${inputFiles.length} files`);
     const folder = await getOutputDir(outputFolder, first);
-    output = await holdOutput(folder, `${fileName}{}.pdf`);
-    info(`Output path: ${output}`);
+    const template = `${fileName}{}.pdf`;
+    info(`Output path: ${joinOutput(folder, await generateUniqueName(template, folder))}`);
     const merged = await PDFDocument.create();
     for (const path of inputFiles) await appendAll(merged, path);
     info(`Saving merged PDF with ${merged.getPageCount()} total pages`);
@@ -102,7 +98,7 @@ export async function mergePdf(
     await fs.writeFile(temp, await merged.save());
     const finished = await finishOutput({
       result: temp,
-      destination: { held: output },
+      destination: { directory: folder, template },
       originals: inputFiles,
       removeOriginal,
       signal,
@@ -116,7 +112,6 @@ export async function mergePdf(
     });
     return pdfOutput(finished);
   } catch (failure) {
-    if (output !== undefined) await releaseHeld(output);
     error(`PDF merge failed: ${causeText(failure)}`);
     throw RunFailure.of('Failed to merge PDF files: ', failure);
   } finally {

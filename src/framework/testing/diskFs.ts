@@ -43,7 +43,9 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
       } catch (failure) {
         if (typeof failure === 'string') throw failure;
         const error = failure as NodeJS.ErrnoException;
-        throw `failed to ${cmd} ${String(args.path ?? args.oldPath ?? args.fromPath)}: ${error.message}`;
+        // The native side ends its texts with the system's error number.
+        const number = error.errno === undefined ? '' : ` (os error ${Math.abs(error.errno)})`;
+        throw `failed to ${cmd} ${String(args.path ?? args.oldPath ?? args.fromPath)}: ${error.message}${number}`;
       }
     });
   const opts = (args: Args): Args => (args.options ?? {}) as Args;
@@ -83,20 +85,23 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
   });
   handle('rename', async (args) => {
     const [from, to] = check('rename', args.oldPath, args.newPath);
-    if (opts(args).noReplace === true) {
-      // Not atomic as the native side is, but the tests race nothing here.
-      if (
-        await nodeFs.lstat(to).then(
-          () => true,
-          () => false,
-        )
-      )
-        return false;
+    if (opts(args).noReplace !== true) {
       await nodeFs.rename(from, to);
-      return true;
+      return null;
     }
-    await nodeFs.rename(from, to);
-    return null;
+    // Node has no rename that refuses a taken name: a file gets a second name (refused when
+    // taken) and loses its first; a folder takes a name made exclusively for it.
+    const info = await nodeFs.lstat(from);
+    try {
+      if (info.isDirectory()) await nodeFs.mkdir(to);
+      else await nodeFs.link(from, to);
+    } catch (failure) {
+      if ((failure as NodeJS.ErrnoException).code === 'EEXIST') return false;
+      throw failure;
+    }
+    if (info.isDirectory()) await nodeFs.rename(from, to);
+    else await nodeFs.unlink(from);
+    return true;
   });
   handle('copy_file', async (args) => {
     const [from, to] = check('copy_file', args.fromPath, args.toPath);

@@ -48,15 +48,18 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   noOutputs?: ReactNode;
 }
 
-/** Opens the file dialog for the tool's kinds of file and takes the chosen ones in. */
+/**
+ * Opens the file dialog for the tool's kinds of file (any file without `extensions`) and takes
+ * the chosen ones in.
+ */
 export async function openFiles(
   onFiles: (paths: string[]) => unknown,
-  name: string,
-  extensions: readonly string[],
+  name?: string,
+  extensions: readonly string[] = [],
 ): Promise<void> {
-  const chosen = await dialog
-    .open({ multiple: true, directory: false, filters: [{ name, extensions: [...extensions] }] })
-    .catch(() => null);
+  const filters =
+    name === undefined || extensions.length === 0 ? [] : [{ name, extensions: [...extensions] }];
+  const chosen = await dialog.open({ multiple: true, directory: false, filters }).catch(() => null);
   if (chosen !== null && chosen.length > 0) void onFiles(chosen);
 }
 

@@ -43,7 +43,7 @@ export interface MediaCompletionProps {
 }
 
 /** The white pill of a finished run. */
-function CompletionPill({ children }: { children: ReactNode }) {
+export function CompletionPill({ children }: { children: ReactNode }) {
   return (
     <div
       className="max-w-full rounded-xl bg-white px-3 py-1 text-center text-xs text-black"

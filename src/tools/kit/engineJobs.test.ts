@@ -76,7 +76,7 @@ describe('the engine’s reporting jobs on the runner', () => {
     expect(readdirSync(engine.temp)).toEqual([]);
   });
 
-  it('an address: the download under its held name, or canceled when stopped', async () => {
+  it('an address: the download under its name, or canceled when stopped', async () => {
     engine.executes.set('exec-kill-all', () => {
       engine.spawned.at(-1)?.close(null, 9);
       return { code: 0 };

@@ -54,11 +54,12 @@ export function downloadJob(
   ) => Promise<DownloadHandle>,
 ): Promise<JobOutput> {
   return new Promise((resolve, reject) => {
-    let output: string | undefined;
+    let handle: DownloadHandle | undefined;
     let canceled: boolean | undefined;
     const settle = (): void => {
-      if (output === undefined || canceled === undefined) return;
-      if (!canceled) resolve({ path: output, size: 0 });
+      if (handle === undefined || canceled === undefined) return;
+      // Read at the end: the file's name is taken only when it is placed.
+      if (!canceled) resolve({ path: handle.output, size: 0 });
       else if (job.signal.aborted) reject(RunFailure.cancelled());
       else reject(RunFailure.step('The download did not finish'));
     };
@@ -69,8 +70,8 @@ export function downloadJob(
         settle();
       },
       job.signal,
-    ).then((handle) => {
-      output = handle.output;
+    ).then((started) => {
+      handle = started;
       settle();
     }, reject);
   });

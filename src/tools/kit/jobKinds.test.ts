@@ -122,7 +122,8 @@ describe('each kind of job on the one life cycle', () => {
         kind: 'plan',
         plan: (files: readonly ListedFile[]) =>
           files.map((file, index) => ({ path: file.path, target: `/p/${index}-${file.name}` })),
-        apply: async (entry: { target: string }) => out(entry.target),
+        apply: (plan: readonly { target: string }[]) =>
+          plan.map(async (entry) => out(entry.target)),
       } as JobKind<Options>,
       outputs: ['/p/0-a.pdf', '/p/1-b.pdf'],
       marked: [
@@ -192,7 +193,7 @@ describe('each kind of job on the one life cycle', () => {
     const tool = runner({
       kind: 'plan',
       plan: (files) => files.map((file) => ({ path: file.path, target: `/p/r${(draw += 1)}.pdf` })),
-      apply: async (entry) => out(entry.target),
+      apply: (plan) => plan.map(async (entry) => out(entry.target)),
     });
     await tool.handleFiles(['/p/a.pdf']);
     const shown = tool.state.get().plan;

@@ -74,13 +74,18 @@ export type JobKind<O, E = undefined> =
       readonly run: (address: string, options: O, job: JobContext) => Promise<JobOutput>;
     }
   /**
-   * A plan over the whole list, shown before the run and kept as shown (rename): each entry
-   * then runs as its own job.
+   * A plan over the whole list, shown before the run and kept as shown (rename). It is applied
+   * as a whole, since one step may wait for another (two files that swap names), and answers
+   * one outcome per entry, in plan order; each entry ends on its row as its own job.
    */
   | {
       readonly kind: 'plan';
       readonly plan: (files: readonly ListedFile[], options: O) => readonly PlanEntry[];
-      readonly apply: (entry: PlanEntry, options: O, job: JobContext) => Promise<JobOutput>;
+      readonly apply: (
+        plan: readonly PlanEntry[],
+        options: O,
+        signal: AbortSignal,
+      ) => readonly Promise<JobOutput>[];
     }
   /** One file shown as a preview, with the user's edit of it (flip, rotate, crop, trim). */
   | {

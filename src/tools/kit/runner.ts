@@ -441,12 +441,23 @@ export class JobRunner<O extends object, E = undefined> {
             start: async (context) => [await job.run(state.address, options, context)],
           },
         ];
-      case 'plan':
-        return state.plan.map((entry) => ({
+      case 'plan': {
+        // Applied once, when the first entry's job starts; a stop of any entry stops the
+        // steps of the plan not taken yet.
+        const stop = new AbortController();
+        let outcomes: readonly Promise<JobOutput>[] | undefined;
+        return state.plan.map((entry, index) => ({
           key: entry.path,
           rows: [entry.path],
-          start: async (context) => [await job.apply(entry, options, context)],
+          start: async (context) => {
+            context.signal.addEventListener('abort', () => stop.abort(), { once: true });
+            outcomes ??= job.apply(state.plan, options, stop.signal);
+            const outcome = outcomes[index];
+            if (outcome === undefined) throw new Error(`no outcome for ${entry.path}`);
+            return [await outcome];
+          },
         }));
+      }
     }
   }
 

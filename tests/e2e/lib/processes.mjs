@@ -99,3 +99,33 @@ export function treeMemory(root) {
     return { pid, name, pssKiB: pss, rssKiB: rss };
   });
 }
+
+/**
+ * Samples the proportional set size of the whole tree below `root` (the program, its web and
+ * network processes and every tool process it started) every `interval` ms until `stop()`,
+ * which gives the largest sum seen, in KiB, the process names of that moment and the count
+ * of samples.
+ */
+export function sampleTreeMemory(root, { interval = 200 } = {}) {
+  let peakKiB = 0;
+  let peakNames = [];
+  let samples = 0;
+  const sample = () => {
+    const tree = treeMemory(root);
+    const total = tree.reduce((sum, entry) => sum + entry.pssKiB, 0);
+    samples += 1;
+    if (total > peakKiB) {
+      peakKiB = total;
+      peakNames = tree.map((entry) => `${entry.name} ${Math.round(entry.pssKiB / 1024)} MiB`);
+    }
+  };
+  sample();
+  const timer = setInterval(sample, interval);
+  return {
+    stop() {
+      clearInterval(timer);
+      sample();
+      return { peakKiB, peakNames, samples };
+    },
+  };
+}

@@ -18,6 +18,23 @@ export async function showTool(app, tab, tool, entry = tool) {
   await sleep(300);
 }
 
+/** Hands `paths` to the tool shown, as its tab does with routed files, and waits for the rows. */
+export async function handFiles(app, tool, paths) {
+  await app.execute('tray', `window.__FW__.emit(arguments[0], { files: arguments[1] })`, [
+    tool,
+    paths,
+  ]);
+  await waitFor(
+    () =>
+      app.execute(
+        'app',
+        'return document.querySelectorAll("[data-file]").length === arguments[0]',
+        [paths.length],
+      ),
+    { what: `${paths.length} listed files` },
+  );
+}
+
 /** Clicks the first element `selector` matches (inside the row of `file`, when given). */
 export function click(app, selector, file) {
   return app.execute(

@@ -1,7 +1,7 @@
 // Waiting on conditions: every end-to-end check polls for the state it needs instead of
 // sleeping for a fixed time, so slow CI machines only make a run longer, never red.
 
-import { existsSync, statSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -33,9 +33,12 @@ export async function waitFor(
   }
 }
 
-/** Outputs are reserved as empty files while they are made: waits until all of `paths` hold data. */
+/**
+ * Waits until all of `paths` exist. An output takes its name only once it is whole, so one
+ * that shows up empty is a fault the caller's checks of its content are there to catch.
+ */
 export const waitForFiles = (paths, what) =>
-  waitFor(() => paths.every((path) => existsSync(path) && statSync(path).size > 0), {
+  waitFor(() => paths.every((path) => existsSync(path)), {
     what,
     timeout: 120_000,
   });

@@ -7,7 +7,7 @@ import { FolderRow } from '../../kit/FolderRow';
 import { ResizeRows } from '../../kit/ResizeRows';
 import { isRawPicture } from '../../kit/pictures';
 import { convertTool } from './convertTool';
-import { resizes, targetChoices } from './options';
+import { imageTargets, resizes } from './options';
 
 export default function ConvertPanel(props: ToolPanelProps) {
   const { options, files, seenExtensions } = useToolState(convertTool.state);
@@ -31,7 +31,7 @@ export default function ConvertPanel(props: ToolPanelProps) {
           <PreferenceRow label="Convert images to:">
             <Select
               label="Select format"
-              items={targetChoices(seenExtensions)}
+              items={imageTargets(seenExtensions)}
               value={options.selectedFormat}
               onchange={(value) => set({ selectedFormat: String(value) })}
             />

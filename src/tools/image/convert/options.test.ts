@@ -3,7 +3,7 @@ import {
   CONVERT_DEFAULTS,
   resizes,
   targetAfterIntake,
-  targetChoices,
+  imageTargets,
   usesWebpEncoder,
 } from './options';
 
@@ -19,7 +19,7 @@ describe('Convert Image targets', () => {
       'webp',
     ],
   ])('listing %j disables %j and selects %s', (seen, disabled, selected) => {
-    const off = targetChoices(seen)
+    const off = imageTargets(seen)
       .filter((choice) => choice.disabled)
       .map((choice) => choice.value);
     expect(off).toEqual(disabled);

@@ -1,5 +1,6 @@
 // Convert Image: its options, its targets and which engine call turns a file into a target.
 import { commonDefaults } from '../../kit/jobs';
+import { firstEnabled, targetChoices, type TargetChoice } from '../../kit/mediaRun';
 import type { ResizeOptions } from '../../kit/pictures';
 
 export interface ConvertOptions extends ResizeOptions {
@@ -26,18 +27,12 @@ export const TARGETS = [
 ] as const;
 
 /** The targets with those disabled whose label names a listed extension (".jpg": JPG only). */
-export function targetChoices(
-  seenExtensions: readonly string[],
-): { label: string; value: string; disabled: boolean }[] {
-  return TARGETS.map((target) => ({
-    ...target,
-    disabled: seenExtensions.includes(target.label.toLowerCase()),
-  }));
-}
+export const imageTargets = (seenExtensions: readonly string[]): TargetChoice[] =>
+  targetChoices(TARGETS, seenExtensions);
 
 /** The target after an intake: the first one still enabled, else WebP. */
 export const targetAfterIntake = (seenExtensions: readonly string[]): string =>
-  targetChoices(seenExtensions).find((choice) => !choice.disabled)?.value ?? 'webp';
+  firstEnabled(imageTargets(seenExtensions), 'webp');
 
 /** WebP from JPEG and PNG goes through the WebP encoder; every other pair through ImageMagick. */
 export const usesWebpEncoder = (target: string, sourceExt: string): boolean =>
