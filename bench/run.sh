@@ -74,8 +74,9 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash -c
   bench "engine: JPEG to WebP" engine_webp.mjs "$program" 100
   bench "engine: H.264 video" engine_video.mjs "$program"
   bench "photos through the road" photo_road.mjs "$program"
+  bench "Compress PDF" pdf_compress.mjs "$program" 50
   if [ ${#failed[@]} -gt 0 ]; then
-    echo "bench: ${#failed[@]} of 7 benchmarks did not run to their end"
+    echo "bench: ${#failed[@]} of 8 benchmarks did not run to their end"
     exit 1
   fi
 ' bench "$here" "$program" "$minimal" >"$log" 2>&1 &

@@ -126,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.starts_with(middle) || !kReasons.contains(text.substr(middle.size()))) std::abort();
     return 0;
   }
-  for (const auto& arg : *built) {
+  std::vector<std::string> all = built->args;
+  all.insert(all.end(), built->secrets.begin(), built->secrets.end());
+  for (const auto& arg : all) {
     const auto at = arg.find(base);
     if (at == std::string::npos) continue;
     const std::string_view place = std::string_view(arg).substr(at + base.size());

@@ -189,7 +189,7 @@ export const TOOLS = [
     icon: 'pdf-convert',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./pdf/convert/ConvertPdfPanel'),
   },
   {
     id: 'pdf-split',
@@ -199,7 +199,7 @@ export const TOOLS = [
     icon: 'pdf-split',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./pdf/split/SplitPdfPanel'),
   },
   {
     id: 'pdf-merge',
@@ -209,7 +209,7 @@ export const TOOLS = [
     icon: 'pdf-merge',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./pdf/merge/MergePdfPanel'),
   },
   {
     id: 'pdf-compress',
@@ -219,7 +219,7 @@ export const TOOLS = [
     icon: 'pdf-compress',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./pdf/compress/CompressPdfPanel'),
   },
   {
     id: 'pdf-encrypt',
@@ -229,7 +229,7 @@ export const TOOLS = [
     icon: 'lock',
     takesFiles: true,
     routed: true,
-    panel: placeholder,
+    panel: () => import('./pdf/encrypt/EncryptPdfPanel'),
   },
   {
     id: 'font-convert',

@@ -39,9 +39,10 @@ std::string doubled_percent(const std::string& text) {
   return out;
 }
 
+// A file name alone, which the program cannot read as an option either.
 bool plain_name(std::string_view text) {
-  return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos &&
-         text.find('\0') == std::string_view::npos;
+  return !text.empty() && text != "." && text != ".." && !text.starts_with('-') &&
+         text.find('/') == std::string_view::npos && text.find('\0') == std::string_view::npos;
 }
 
 // A program that expands wildcards in a file name it cannot find would reach a hidden file
@@ -64,8 +65,11 @@ class Checker {
   Checker(const ToolRule& rule, const ToolArgumentContext& context)
       : rule_(rule), context_(context) {}
 
-  Result<std::vector<std::string>> run(const std::vector<std::string>& values) {
-    std::vector<std::string> out = rule_.first;
+  Result<CheckedArguments> run(const std::vector<std::string>& values) {
+    CheckedArguments checked_arguments;
+    checked_arguments.argument_file = rule_.argument_file;
+    std::vector<std::string>& out = checked_arguments.args;
+    out = rule_.first;
     bool after_separator = false;
     std::size_t slot = 0;
     bool repeating = false;  // the operand at `slot` has taken a token and may take more
@@ -77,16 +81,21 @@ class Checker {
         continue;
       }
       if (const auto* option = after_separator ? nullptr : find_option(token)) {
-        out.insert(out.end(), option->before.begin(), option->before.end());
+        // A secret's tokens go to the argument file, which takes the place of the first one.
+        if (option->secret && checked_arguments.secrets.empty()) {
+          checked_arguments.secrets_at = out.size();
+        }
+        auto& into = option->secret ? checked_arguments.secrets : out;
+        into.insert(into.end(), option->before.begin(), option->before.end());
         if (option->joined) {
           const auto value = std::string_view(token).substr(option->key.size());
-          out.push_back(option->key + FW_TRY(checked(option->values.front(), value, i)));
+          into.push_back(option->key + FW_TRY(checked(option->values.front(), value, i)));
           continue;
         }
-        out.push_back(token);
+        into.push_back(token);
         for (const auto& value : option->values) {
           if (++i >= values.size()) return refuse(i, "is missing");
-          out.push_back(FW_TRY(checked(value, values[i], i)));
+          into.push_back(FW_TRY(checked(value, values[i], i)));
         }
         continue;
       }
@@ -117,7 +126,7 @@ class Checker {
       if (!rule_.operands[slot].optional) return refuse(values.size(), "is missing");
     }
     out.insert(out.end(), rule_.last.begin(), rule_.last.end());
-    return out;
+    return checked_arguments;
   }
 
   std::unexpected<std::string> refuse(std::size_t index, std::string_view why) const {
@@ -248,9 +257,9 @@ class Checker {
 
 }  // namespace
 
-Result<std::vector<std::string>> check_tool_arguments(const ToolRule& rule,
-                                                      const std::vector<std::string>& values,
-                                                      const ToolArgumentContext& context) {
+Result<CheckedArguments> check_tool_arguments(const ToolRule& rule,
+                                              const std::vector<std::string>& values,
+                                              const ToolArgumentContext& context) {
   return Checker(rule, context).run(values);
 }
 

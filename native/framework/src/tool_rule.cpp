@@ -134,15 +134,16 @@ Result<OptionRule> parse_option(const std::string& key, const json& spec,
   }
   if (!spec.is_object()) return at(where, "neither true nor an object");
   option.before = FW_TRY(texts(spec, "before", where));
+  option.secret = FW_TRY(flag(spec, "secret", where));
   if (const auto list = spec.find("values"); list != spec.end()) {
-    FW_TRY(only(spec, {"values", "before"}, where));
+    FW_TRY(only(spec, {"values", "before", "secret"}, where));
     if (!list->is_array() || list->empty()) return at(where + ".values", "not a list of values");
     for (std::size_t i = 0; i < list->size(); ++i) {
       option.values.push_back(
           FW_TRY(parse_value((*list)[i], where + ".values[" + std::to_string(i) + "]", {})));
     }
   } else {
-    option.values.push_back(FW_TRY(parse_value(spec, where, {"before"})));
+    option.values.push_back(FW_TRY(parse_value(spec, where, {"before", "secret"})));
   }
   if (option.joined && option.values.size() != 1) {
     return at(where, "a key ending in \"=\" takes exactly one value");
@@ -186,7 +187,8 @@ Result<bool> whole_match(const std::string& pattern, std::string_view value) {
 Result<ToolRule> parse_tool_rule(const json& spec) {
   const std::string where = "args";
   if (!spec.is_object()) return at(where, "not an object");
-  FW_TRY(only(spec, {"first", "last", "options", "operands", "separator", "cwd"}, where));
+  FW_TRY(only(spec, {"first", "last", "options", "operands", "separator", "cwd", "argument_file"},
+              where));
   ToolRule rule;
   rule.first = FW_TRY(texts(spec, "first", where));
   rule.last = FW_TRY(texts(spec, "last", where));
@@ -227,6 +229,20 @@ Result<ToolRule> parse_tool_rule(const json& spec) {
       rule.cwd = PathAccess::Write;
     } else {
       return at(where + ".cwd", "neither \"read\" nor \"write\"");
+    }
+  }
+  if (const auto file = spec.find("argument_file"); file != spec.end()) {
+    if (!file->is_string() || file->get<std::string>().empty()) {
+      return at(where + ".argument_file", "not a text");
+    }
+    rule.argument_file = file->get<std::string>();
+  }
+  for (const auto& option : rule.options) {
+    if (option.secret && rule.argument_file.empty()) {
+      return at(where + ".options." + option.key, "a secret option needs \"argument_file\"");
+    }
+    if (option.secret && !option.before.empty()) {
+      return at(where + ".options." + option.key, "a secret option takes no \"before\"");
     }
   }
   for (const auto& operand : rule.operands) {

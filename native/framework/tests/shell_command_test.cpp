@@ -222,7 +222,8 @@ TEST_F(ShellArguments, TemplatesWildcardsAndWorkingFolders) {
   ASSERT_TRUE(named.has_value()) << named.error();
   EXPECT_EQ(named->args, (Args{at("in/a.png"), at("out/page")}));
   EXPECT_EQ(named->cwd, scratch_ / "out");
-  for (const auto& name : {"../far/x", "sub/x", "", ".."}) {
+  // A name the program would read as an option ("-h" prints a help and writes nothing).
+  for (const auto& name : {"../far/x", "sub/x", "", "..", "-h", "--help"}) {
     EXPECT_FALSE(build(in_folder, {at("in/a.png"), name}, at("out"))) << name;
   }
   EXPECT_FALSE(build(in_folder, {at("in/a.png"), "page"}, at("in")));  // read only
@@ -230,6 +231,25 @@ TEST_F(ShellArguments, TemplatesWildcardsAndWorkingFolders) {
   EXPECT_FALSE(build(in_folder, {at("in/a.png"), "page"}, "out"));
   // A rule without a working folder takes none.
   EXPECT_FALSE(build(percent, {at("in/a.png"), "-o=" + o}, at("out")));
+}
+
+// Secret options leave the argument list; their tokens wait for the argument file, which takes
+// the place of the first of them.
+TEST_F(ShellArguments, SecretsStayOffTheArgumentList) {
+  const json gs = rule(R"({"first": ["-dSAFER"], "argument_file": "@",
+    "options": {"-q": true, "-p=": {"pattern": "[0-9a-f]+", "secret": true},
+                "-k": {"values": [{"pattern": "[a-z]+"}], "secret": true}},
+    "operands": [{"path": "read"}]})");
+  auto built = build(gs, {"-q", "-p=0a", "-k", "key", at("in/a.png")});
+  ASSERT_TRUE(built.has_value()) << built.error();
+  EXPECT_EQ(built->args, (Args{"-dSAFER", "-q", at("in/a.png")}));
+  EXPECT_EQ(built->secrets, (Args{"-p=0a", "-k", "key"}));
+  EXPECT_EQ(built->secrets_at, 2U);
+  EXPECT_EQ(built->argument_file, "@");
+  // A secret is checked like any value, and its refusal never quotes it.
+  auto refused = build(gs, {"-p=NOT HEX", at("in/a.png")});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().find("NOT HEX"), std::string::npos);
 }
 
 TEST_F(ShellArguments, SeparatorsProgramsAndNoArguments) {
@@ -285,6 +305,10 @@ TEST(ShellToolRule, Refusals) {
            {R"({"operands": [{"path": "write", "in_cwd": true}]})", "args.operands"},
            {R"({"operands": [{"program": "tool"}]})", "args.operands[0].program"},
            {R"({"cwd": "both"})", "args.cwd"},
+           {R"({"options": {"-p=": {"pattern": ".+", "secret": true}}})", "args.options.-p="},
+           {R"({"options": {"-p=": {"pattern": ".+", "secret": 1}}, "argument_file": "@"})",
+            "args.options.-p="},
+           {R"({"argument_file": ""})", "args.argument_file"},
            {R"({"extra": 1})", "args.extra"},
        }) {
     auto parsed = parse_tool_rule(json::parse(c.text));

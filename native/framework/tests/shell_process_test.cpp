@@ -88,6 +88,11 @@ class ShellProcess : public ::testing::Test {
              {"cmd", FW_ARGV_ECHO},
              {"args", json::parse(R"({"first": ["--cat"]})")}},
         json{{"name", "exec-missing"}, {"cmd", "$APPDATA/lib/missing/tool"}, {"args", any_texts}},
+        json{{"name", "exec-secret"},
+             {"cmd", FW_ARGV_ECHO},
+             {"args", json::parse(R"({"first": ["--expand"], "argument_file": "@",
+                                      "options": {"-p=": {"pattern": "<[0-9a-f]+>", "secret": true}},
+                                      "operands": [{"pattern": "[a-z]+"}]})")}},
     };
 
     ShellSettings settings;
@@ -196,6 +201,30 @@ TEST_F(ShellProcess, SpawnHandsEveryValueOverAsOneUnchangedArgument) {
   EXPECT_EQ(json::parse(child.joined("stdout")), json(kAwkwardValues));
   EXPECT_EQ(child.all.back()["data"],
             (json{{"code", 0}, {"signal", nullptr}, {"stopped", nullptr}}));
+}
+
+// A secret reaches the program through its argument file, never on its command line, and the
+// file is gone by the time the page hears of the end: of a run to its end and of a spawned one.
+TEST_F(ShellProcess, SecretsReachTheProgramOnlyThroughAnArgumentFileRemovedAfterTheRun) {
+  auto answer = call("execute", {{"program", "exec-secret"}, {"args", {"-p=<6f>", "doc"}}});
+  ASSERT_TRUE(answer.value) << answer.error.value_or("");
+  const auto out = (*answer.value)["stdout"].get<std::string>();
+  const auto line_end = out.find('\n');
+  const auto argv = json::parse(out.substr(0, line_end));
+  ASSERT_EQ(argv.size(), 2U);
+  EXPECT_TRUE(argv[0].get<std::string>().starts_with("@" + folders.temp.native() + "/"));
+  EXPECT_EQ(argv[1], "doc");
+  EXPECT_EQ(json::parse(out.substr(line_end + 1)), (json{"-p=<6f>", "doc"}));
+  EXPECT_TRUE(fs::is_empty(folders.temp));
+
+  auto& child = listen("secret");
+  auto spawned = call(
+      "spawn", {{"program", "exec-secret"}, {"args", {"-p=<75>", "doc"}}, {"onEvent", "secret"}});
+  ASSERT_TRUE(spawned.value) << spawned.error.value_or("");
+  ASSERT_TRUE(pump_until([&] { return child.terminated(); }));
+  EXPECT_NE(child.joined("stdout").find(R"(["-p=<75>","doc"])"), std::string::npos);
+  EXPECT_EQ(child.joined("stdout").find(R"("-p=<75>","doc"],)"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(folders.temp));
 }
 
 TEST_F(ShellProcess, PositionalCommandsTakeLiteralsAndValidatedValuesOnly) {

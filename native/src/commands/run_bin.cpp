@@ -6,6 +6,7 @@
 #include "commands/registry.h"
 #include "commands/tool_paths.h"
 #include "fw/app.h"
+#include "fw/argument_file.h"
 #include "fw/gate.h"
 #include "fw/log.h"
 #include "fw/plugins/shell_plugin.h"
@@ -76,11 +77,15 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
              const RunBinRules& rules, std::FILE* print_to, RunBinDone done,
              fw::process::RunTag tag) {
   // Standard output only: the log file travels with bug reports and must not carry the
-  // arguments (user paths) or the tools' output.
-  print_block(print_to, "Running command: " + bin + " with args: " + list_form(args) + "\n");
-
+  // arguments (user paths) or the tools' output. A run is printed as the program gets it, so a
+  // secret shows only as the name of its argument file; a call refused before its rule is
+  // known, as it came.
+  const auto print_start = [&](const std::vector<std::string>& shown) {
+    print_block(print_to, "Running command: " + bin + " with args: " + list_form(shown) + "\n");
+  };
   auto program = locate_tool(bin, library);
   if (!program) {
+    print_start(args);
     if (program.error().starts_with(kRefusedProgram)) {
       fw::log::error(kLogTarget, "run_bin: refused a program outside the tool library");
     }
@@ -88,6 +93,7 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
   }
   const auto name = fw::named_command_for(rules.commands, *program, rules.folders);
   if (!name) {
+    print_start(args);
     fw::log::error(kLogTarget, "run_bin: refused a program no named command of the window starts");
     return done(fw::fail(std::string("Failed to execute process: ") + std::string(kRefusedProgram) +
                          "the window may not run this program"));
@@ -95,10 +101,15 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
   auto checked = fw::build_program_call(rules.commands, *name, nlohmann::json(args), std::nullopt,
                                         rules.folders, rules.decide);
   if (!checked) {
+    print_start(args);
     // The rule's words only: the arguments are the user's paths.
     fw::log::warn(kLogTarget, "run_bin: " + checked.error());
     return done(fw::fail("Failed to execute process: " + checked.error()));
   }
+  auto moved = fw::move_secrets_to_file(*checked, rules.folders.temp);
+  print_start(checked->args);
+  if (!moved) return done(fw::fail("Failed to execute process: " + moved.error()));
+  std::shared_ptr<fw::ArgumentFile> secrets = std::move(*moved);
   // The program sees the path it was asked for by as its own name, which matters to
   // multi-call programs reached through a link.
   fw::process::Spec spec(*program, std::move(checked->args));
@@ -106,7 +117,10 @@ void run_bin(fw::process::Runner& processes, const std::string& bin,
   spec.environment = {"PATH=" + std::string(fw::kToolSearchPath)};
   processes.run_to_end(
       std::move(spec),
-      [print_to, done = std::move(done)](fw::Result<fw::process::Finished> finished) {
+      [print_to, done = std::move(done),
+       secrets](fw::Result<fw::process::Finished> finished) mutable {
+        // Read when the program started: gone before anyone hears of the end.
+        secrets.reset();
         if (!finished) return done(fw::fail("Failed to execute process: " + finished.error()));
         const std::string status = run_status(finished->status);
         std::string out = fw::decode_lossy_utf8(finished->out);

@@ -198,10 +198,11 @@ TEST_F(ToolRules, TheEnginesShapesPass) {
        "exec-gs",
        {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + out + ".pdf",
         "-dPDFSETTINGS=/default", "-dEncrypt128Bit", "-dKeyLength=128", "-dEncryptionR=3",
-        "-sOwnerPassword=o w\"n'e;r $x", "-sUserPassword=-dNOSAFER", pdf}},
-      {"PDF pages to PNG", "exec-pdftopng", {pdf, "doc"}, home("out")},
-      {"PDF pages to PPM", "exec-pdftoppm", {pdf, "doc(1)"}, home("out")},
-      {"PDF to HTML", "exec-pdftohtml", {pdf, "doc"}, home("out")},
+        "-dOwnerPassword=<6f20772226>", "-dUserPassword=<2d644e4f5341464552>", pdf}},
+      {"PDF pages to PNG", "exec-pdftopng", {pdf, home("out/doc")}, home("out")},
+      {"PDF pages to PPM", "exec-pdftoppm", {pdf, home("out/doc(1)")}, home("out")},
+      {"PDF pages named like an option", "exec-pdftoppm", {pdf, home("out/-h")}},
+      {"PDF to HTML", "exec-pdftohtml", {pdf, home("out/doc")}, home("out")},
       {"WOFF2 beside its copy", "exec-woff2", {temp("a.woff2")}},
       {"font",
        "exec-fontforge",
@@ -264,6 +265,20 @@ TEST_F(ToolRules, WhatTheProgramGetsIsFixed) {
   }
 }
 
+// A password is a secret of its rule: it goes to Ghostscript's argument file, in the place of the
+// first password, and never onto the command line every local process can read.
+TEST_F(ToolRules, PasswordsStayOffGhostscriptsCommandLine) {
+  const std::string out = temp("o.pdf");
+  auto built = build("exec-gs", {"-sDEVICE=pdfwrite", "-sOutputFile=" + out, "-dOwnerPassword=<6f>",
+                                 "-dUserPassword=<75>", home("doc.pdf")});
+  ASSERT_TRUE(built.has_value()) << built.error();
+  EXPECT_EQ(built->args,
+            (Args{"-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + out, home("doc.pdf")}));
+  EXPECT_EQ(built->secrets, (Args{"-dOwnerPassword=<6f>", "-dUserPassword=<75>"}));
+  EXPECT_EQ(built->secrets_at, 3U);
+  EXPECT_EQ(built->argument_file, "@");
+}
+
 TEST_F(ToolRules, NoWayOutThroughTheTools) {
   const std::string png = home("Pictures/a.png");
   const std::string video = home("Videos/v.mp4");
@@ -287,7 +302,14 @@ TEST_F(ToolRules, NoWayOutThroughTheTools) {
       {"gs a name as its output template", "exec-gs", {"-sOutputFile=" + out + "%d.pdf", pdf}},
       {"gs a password with a line break",
        "exec-gs",
-       {"-sOwnerPassword=a\n-dNOSAFER", "-sOutputFile=" + out, pdf}},
+       {"-dOwnerPassword=<61>\n-dNOSAFER", "-sOutputFile=" + out, pdf}},
+      {"gs a password on the command line",
+       "exec-gs",
+       {"-sOwnerPassword=a", "-sOutputFile=" + out, pdf}},
+      {"gs a password as PostScript",
+       "exec-gs",
+       {"-dUserPassword=(a) (b)", "-sOutputFile=" + out, pdf}},
+      {"pdftoppm pages named like an option", "exec-pdftoppm", {pdf, "-h"}, home("out")},
       // FontForge runs its one script only.
       {"fontforge Python",
        "exec-fontforge",

@@ -4,6 +4,7 @@ import { error, info } from '../../common/log';
 import { getPathComponents } from '../../common/paths';
 import { partialPath } from '../../common/tempFiles';
 import { causeText, RunFailure } from '../failure';
+import { classified, outputProblem } from '../failureSentence';
 import { finishOutput } from '../output/finish';
 import { getOutputDir, joinOutput } from '../output/folders';
 import { runProgram } from '../run';
@@ -17,6 +18,17 @@ export interface PdfConvertOptions {
 }
 
 const PROGRAMS = { png: 'pdftopng', jpg: 'pdftoppm', html: 'pdftohtml' } as const;
+
+/**
+ * A program that ends well but writes nothing (a help text, a document without pages) has
+ * not converted anything: that is a failure, never an empty folder counted as done.
+ */
+async function ensurePages(folder: string, ending: string): Promise<void> {
+  const entries = await fs.readDir(folder).catch(() => []);
+  if (!entries.some((entry) => entry.isFile && entry.name.endsWith(ending))) {
+    throw RunFailure.problem('empty', 'The conversion produced no pages');
+  }
+}
 
 /** Every PPM page of `folder` as JPEG, all at once; a page goes once its JPEG is written. */
 async function pagesToJpeg(folder: string, signal?: AbortSignal): Promise<void> {
@@ -47,10 +59,18 @@ export async function convertPdfTo(file: string, options: PdfConvertOptions): Pr
   const name = stem;
   const staging = partialPath(joinOutput(folder, name));
   try {
-    await fs.mkdir(staging);
-    await runProgram(PROGRAMS[format], [file, name], { cwd: staging, signal });
+    await fs.mkdir(staging).catch((failure: unknown) => {
+      throw classified(failure, outputProblem);
+    });
+    // The root of the page names (the folder of pdftohtml) as an absolute path: a bare name
+    // such as "-h" would be read as an option, and the program would write nothing at all.
+    await runProgram(PROGRAMS[format], [file, joinOutput(staging, name)], {
+      cwd: staging,
+      signal,
+    });
     // pdftohtml makes the folder it is given; the image tools write their pages where they run.
     const result = format === 'html' ? joinOutput(staging, name) : staging;
+    await ensurePages(result, format === 'png' ? '.png' : format === 'jpg' ? '.ppm' : '');
     if (format === 'jpg') await pagesToJpeg(staging, signal);
     const finished = await finishOutput({
       result,

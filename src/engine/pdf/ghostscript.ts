@@ -22,6 +22,10 @@ interface GsJob {
   readonly signal?: AbortSignal;
 }
 
+/** The pages Ghostscript reports on its standard output as it goes: one "Page N" line each. */
+const pagesProcessed = (stdout: string): number =>
+  stdout.split('\n').filter((line) => /^Page \d+$/.test(line.trim())).length;
+
 /** Runs Ghostscript into a private temporary file, then puts the result in place. */
 async function runGhostscript(job: GsJob): Promise<PdfOutput> {
   const [stem, ext, name] = getPathComponents(job.inputFile);
@@ -38,6 +42,21 @@ async function runGhostscript(job: GsJob): Promise<PdfOutput> {
     });
     if (run.stderr !== '') warn(`Ghostscript warnings: ${run.stderr}`);
     if (job.logsOutput && run.stdout !== '') info(`Ghostscript output: ${run.stdout}`);
+    // A document Ghostscript cannot read (damaged, locked by a password) still ends well, with
+    // an empty page written: only pages it reports as processed make a result, which may then
+    // replace the original.
+    if (pagesProcessed(run.stdout) === 0) {
+      // Its own words for the detail, without the banner it prints first.
+      const said = run.stdout
+        .split('\n')
+        .map((line) => line.trim())
+        .filter((line) => line.startsWith('****'))
+        .join('\n');
+      throw RunFailure.problem(
+        'damaged',
+        `Ghostscript could not read any page of the document${said === '' ? '' : `: ${said}`}`,
+      );
+    }
     const finished = await finishOutput({
       result: temp,
       destination: {
@@ -100,8 +119,20 @@ export async function compressPdf(
 }
 
 /**
+ * A password as Ghostscript reads a string given with -d: its UTF-8 bytes in hexadecimal
+ * between angle brackets. No character of it is a blank, a quote or a backslash, so it reaches
+ * Ghostscript whole through the argument file that keeps it off the command line, whatever the
+ * password holds.
+ */
+export const passwordArgument = (option: 'OwnerPassword' | 'UserPassword', password: string) =>
+  `-d${option}=<${[...new TextEncoder().encode(password)]
+    .map((byte) => byte.toString(16).padStart(2, '0'))
+    .join('')}>`;
+
+/**
  * The document protected by an owner and a user password, with 128-bit RC4 (revision 3). Each
- * password reaches Ghostscript whole in one argument and is never logged.
+ * password reaches Ghostscript whole and is never logged: the native side hands it over in a
+ * private argument file, so no process list shows it.
  */
 export async function encryptPdf(
   inputFile: string,
@@ -135,8 +166,8 @@ export async function encryptPdf(
         // Ghostscript knows no "Encrypt128Bit": without these it writes 40-bit keys.
         '-dKeyLength=128',
         '-dEncryptionR=3',
-        `-sOwnerPassword=${ownerPassword}`,
-        `-sUserPassword=${userPassword}`,
+        passwordArgument('OwnerPassword', ownerPassword),
+        passwordArgument('UserPassword', userPassword),
         inputFile,
       ],
       failedRun: 'PDF encryption failed during execution',

@@ -9,7 +9,7 @@ import { useToolState } from './toolState';
 import { CompletionActions, ProcessButton } from './Buttons';
 import { Dropzone } from './Dropzone';
 import { FileList, FileRow } from './FileList';
-import { FileCount, Loading, MediaCompletion, MessageTab, Notice } from './Pills';
+import { FileCount, Loading, MediaCompletion, MessageTab, Notice, PdfCompletion } from './Pills';
 import { PreferencePane } from './Preferences';
 
 export interface BatchTexts {
@@ -34,12 +34,21 @@ export interface BatchPanelProps<O extends object> extends ToolPanelProps {
   target?: (file: ListedFile, options: O) => string | undefined;
   rawPicture?: (file: ListedFile) => boolean;
   showExtension?: boolean;
+  /** Rows show the size of what their job made (not for documents). */
+  showNewSize?: boolean;
+  /** Why the tool refuses a listed file of its kind, shown across its row. */
+  refusal?: string;
+  /** The drop zone's picture. */
+  dropIcon?: IconName;
+  /**
+   * A tool that makes documents: the pill counts the files that gave a result, with this word
+   * ("3 PDFs merged."), and shows nothing when none did.
+   */
+  pdfAction?: string;
   /** Further reasons to keep the process button disabled. */
   blocked?: boolean;
   /** What keeps the listed files from a run, shown under the list. */
   warnings?: readonly string[];
-  /** The drop zone's picture. */
-  dropIcon?: IconName;
   /** Draws a listed file its own way (the tools whose jobs report progress). */
   row?: (file: ListedFile) => ReactNode;
   /** The action area of a tool that is not complete, instead of its process button. */
@@ -71,8 +80,24 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
   const outputs = state.outputFiles.length;
   const listed = state.files.length;
 
+  const done = state.files.filter((file) => file.completed && file.error === undefined).length;
   const foot = !state.processComplete ? (
-    <FileCount count={listed} />
+    <>
+      {state.failure === undefined ? null : (
+        // A failure can run to several lines: a box, not a pill.
+        <MessageTab
+          message={state.failure}
+          class="max-w-full break-words rounded-lg! text-left text-red-300"
+        />
+      )}
+      <FileCount count={listed} />
+    </>
+  ) : props.pdfAction !== undefined ? (
+    done > 0 ? (
+      <PdfCompletion count={done} action={props.pdfAction} />
+    ) : texts.failure === undefined ? null : (
+      <MessageTab message={texts.failure} class="text-red-300" />
+    )
   ) : outputs > 0 ? (
     // Only the files that made an output count as done.
     <MediaCompletion
@@ -126,6 +151,8 @@ export function BatchPanel<O extends { readonly outputFolder: string }>(props: B
                   rawPicture={props.rawPicture?.(file)}
                   target={props.target?.(file, state.options)}
                   showExtension={props.showExtension}
+                  showNewSize={props.showNewSize}
+                  badge={batch.isRefused(file) ? props.refusal : undefined}
                   running={state.running.includes(file.path)}
                   onremove={() => batch.removeItem(file.path)}
                 />

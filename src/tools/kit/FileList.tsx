@@ -27,6 +27,10 @@ export interface FileRowProps {
   target?: string;
   /** Shows the file's own extension under its name (the SVG tools show only the tag). */
   showExtension?: boolean;
+  /** Shows the size of what the job made after the arrow (the PDF tools make documents). */
+  showNewSize?: boolean;
+  /** Why the tool cannot take this file, in a red badge on the row (an encrypted PDF). */
+  badge?: string;
   running: boolean;
   onremove: () => void;
 }
@@ -38,6 +42,8 @@ export function FileRow({
   rawPicture,
   target,
   showExtension = true,
+  showNewSize = true,
+  badge,
   running,
   onremove,
 }: FileRowProps) {
@@ -61,16 +67,19 @@ export function FileRow({
             <UnsupportedTag ext={ext} />
           )}
           <span>{convertSize(file.size)}</span>
-          {done ? (
+          {badge === undefined ? null : <RowBadge text={badge} />}
+          {done && (showNewSize || target !== undefined) ? (
             <>
               <Arrow width={12} height={12} className="shrink-0" />
               {target === undefined ? null : <ExtensionTag ext={target} />}
-              <span
-                className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}
-                data-new-size=""
-              >
-                {convertSize(file.convertedSize)}
-              </span>
+              {showNewSize ? (
+                <span
+                  className={file.convertedSize > file.size ? 'text-red-400' : 'text-white/80'}
+                  data-new-size=""
+                >
+                  {convertSize(file.convertedSize)}
+                </span>
+              ) : null}
             </>
           ) : null}
         </div>
@@ -92,6 +101,18 @@ export function FileRow({
       </div>
       <RowState file={file} running={running} onremove={onremove} />
     </li>
+  );
+}
+
+function RowBadge({ text }: { text: string }) {
+  return (
+    <span
+      className="flex shrink-0 items-center gap-1 whitespace-nowrap rounded-md bg-red-500/90 px-2 py-0.5 text-xxs text-white"
+      data-badge=""
+    >
+      <Icon name="lock" size={12} />
+      {text}
+    </span>
   );
 }
 

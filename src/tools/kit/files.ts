@@ -17,6 +17,8 @@ export interface ListedFile {
   readonly dimensions?: ImageSize;
   /** Why the picture's size could not be read. */
   readonly unmeasured?: string;
+  /** The document is encrypted: the tools that rewrite its pages cannot open it. */
+  readonly encrypted?: boolean;
   /** Its job has ended, in whatever way. */
   readonly completed: boolean;
   /** The size of what its job made: so far while it runs, then of the output. */
@@ -36,7 +38,7 @@ export interface ListedFile {
 }
 
 /** What a tool reads of a file beyond its name and size. */
-export type FileExtras = Pick<ListedFile, 'preview' | 'dimensions' | 'unmeasured'>;
+export type FileExtras = Pick<ListedFile, 'preview' | 'dimensions' | 'unmeasured' | 'encrypted'>;
 
 /** Why a path taken in is not listed (or not shown). */
 export interface IntakeNotice {

@@ -63,6 +63,8 @@ export interface FilesSpec {
   readonly extensions: readonly string[];
   /** Runs every listed file, supported or not (the SVG tools hand all to their loader). */
   readonly runsAll?: boolean;
+  /** A listed file of a supported kind the tool still cannot take (an encrypted PDF). */
+  readonly refuses?: (file: ListedFile) => boolean;
   /** What the tool reads, as a failed row's sentence names it: "a picture". */
   readonly subject?: string;
   /** Reads what the rows show beyond name and size (a preview, the picture's size). */
@@ -187,9 +189,14 @@ export class JobRunner<O extends object, E = undefined> {
   isSupported = (file: Pick<ListedFile, 'name'>): boolean =>
     this.spec.files?.extensions.includes(extensionOf(file.name)) === true;
 
+  /** A file of a supported kind that the tool still cannot take (an encrypted PDF). */
+  isRefused = (file: ListedFile): boolean => this.spec.files?.refuses?.(file) === true;
+
+  private takes = (file: ListedFile): boolean => this.isSupported(file) && !this.isRefused(file);
+
   /** The files a run works on. */
   runnable(files: readonly ListedFile[] = this.state.get().files): ListedFile[] {
-    return this.spec.files?.runsAll === true ? [...files] : files.filter(this.isSupported);
+    return this.spec.files?.runsAll === true ? [...files] : files.filter(this.takes);
   }
 
   // -- Intake --------------------------------------------------------------------------------
@@ -330,7 +337,7 @@ export class JobRunner<O extends object, E = undefined> {
    */
   async run(stored?: unknown): Promise<void> {
     if (stored !== undefined) {
-      this.state.set({ options: withDefaults(this.spec.defaults, stored) });
+      this.state.set((state) => ({ options: this.fromStored(state.options, stored) }));
       this.replan();
     }
     const before = this.state.get();
@@ -380,6 +387,19 @@ export class JobRunner<O extends object, E = undefined> {
     // A newer run took over: this one's end is not its to show.
     if (this.state.get().runId !== runId) return;
     this.finish(options, outputs, totals, failure);
+  }
+
+  /**
+   * The stored options laid over the defaults; what the tool keeps out of its store (the
+   * passwords) stays as entered.
+   */
+  private fromStored(current: O, stored: unknown): O {
+    const options = withDefaults(this.spec.defaults, stored);
+    const filter = this.spec.stored;
+    if (typeof filter !== 'function') return options;
+    const kept = new Set(Object.keys(filter(this.spec.defaults)));
+    const unstored = Object.entries(current).filter(([key]) => !kept.has(key));
+    return { ...options, ...Object.fromEntries(unstored) };
   }
 
   /** Starts a new run with the current options (after a run whose jobs were all stopped). */

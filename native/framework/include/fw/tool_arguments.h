@@ -37,9 +37,19 @@ struct ToolArgumentContext {
   std::optional<std::filesystem::path> cwd;  // the working folder, checked
 };
 
-Result<std::vector<std::string>> check_tool_arguments(const ToolRule& rule,
-                                                      const std::vector<std::string>& values,
-                                                      const ToolArgumentContext& context);
+// A checked argument list. The tokens of secret options are kept apart from it: the program
+// gets them only through an argument file whose token (the rule's "argument_file" prefix and
+// the file's path) goes at `secrets_at` of `args` (fw/argument_file.h).
+struct CheckedArguments {
+  std::vector<std::string> args;
+  std::vector<std::string> secrets;
+  std::size_t secrets_at = 0;
+  std::string argument_file;  // the rule's prefix
+};
+
+Result<CheckedArguments> check_tool_arguments(const ToolRule& rule,
+                                              const std::vector<std::string>& values,
+                                              const ToolArgumentContext& context);
 
 // The working folder the page named, checked against the rule's "cwd": an existing folder the
 // window reaches for that access; answered with its links resolved.

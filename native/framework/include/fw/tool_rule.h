@@ -20,7 +20,8 @@
 //     },
 //     "operands": [{"literal": "convert", "optional": true}, {"path": "read"}, {"path": "write"}],
 //     "separator": "--",                     operands only after this token, which must be there
-//     "cwd": "write"                         a working folder the page may name, and its access
+//     "cwd": "write",                        a working folder the page may name, and its access
+//     "argument_file": "@"                   how the program names a file it reads arguments from
 //   }
 // A value: {"literal": text} | {"pattern": regular expression over the whole value} |
 // {"path": "read"|"write"|"read-write"} | {"program": "$FOLDER/path" or absolute path} |
@@ -29,7 +30,10 @@
 // name it cannot find), "folder" (an existing folder, not a file), "in_cwd" (a plain name in the
 // working folder). An operand may carry "prefix" (text the token begins with, before the value),
 // "optional", "repeat" (any number of such tokens; with "optional" none at all) and "before"; an
-// option may carry "before". Options may be given any number of times.
+// option may carry "before". Options may be given any number of times. An option may carry
+// "secret" (a password): its token never goes on the program's command line, where every local
+// process can read it, but into a private file the program reads its arguments from (the
+// rule's "argument_file" prefix followed by the file's path stands in its place).
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -58,6 +62,7 @@ struct OptionRule {
   bool joined = false;            // the key ends in "=": its value is the rest of the token
   std::vector<ValueRule> values;  // in order; a joined key has exactly one
   std::vector<std::string> before;
+  bool secret = false;
 };
 
 struct OperandRule {
@@ -75,6 +80,7 @@ struct ToolRule {
   std::vector<OperandRule> operands;
   std::string separator;  // empty: none
   std::optional<PathAccess> cwd;
+  std::string argument_file;  // empty: the program reads no argument file (no secret options)
 };
 
 // Reads a rule in the form above; the failure names the member at fault ("options.-i.path").

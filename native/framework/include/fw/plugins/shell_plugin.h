@@ -52,11 +52,14 @@ inline constexpr std::string_view kShellChildEventPrefix = "shell://child/";
 inline constexpr std::string_view kToolSearchPath = "/usr/bin:/bin";
 
 // What a named command starts: the resolved program, its argument list (argv[1..]) and the
-// checked working folder.
+// checked working folder; the secret arguments apart, for an argument file (fw/argument_file.h).
 struct ProgramCall {
   std::filesystem::path program;
   std::vector<std::string> args;
   std::optional<std::filesystem::path> cwd;
+  std::vector<std::string> secrets;
+  std::size_t secrets_at = 0;
+  std::string argument_file;
 };
 
 // Looks `name` up among the named commands of `scope` and builds its argument list from the

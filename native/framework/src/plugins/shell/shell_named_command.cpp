@@ -87,7 +87,8 @@ Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_vi
   if (cmd == entry->end() || !cmd->is_string()) {
     return fail(fmt::format("the named command `{}` names no program", name));
   }
-  ProgramCall call{FW_TRY(resolve_program(name, cmd->get<std::string>(), folders)), {}, {}};
+  ProgramCall call;
+  call.program = FW_TRY(resolve_program(name, cmd->get<std::string>(), folders));
 
   // No rule, or false: the program takes no arguments at all.
   ToolRule rule;
@@ -111,7 +112,11 @@ Result<ProgramCall> build_program_call(const CommandScope& scope, std::string_vi
     call.cwd = FW_TRY(check_tool_cwd(rule, *cwd, context));
     context.cwd = call.cwd;
   }
-  call.args = FW_TRY(check_tool_arguments(rule, given, context));
+  auto checked = FW_TRY(check_tool_arguments(rule, given, context));
+  call.args = std::move(checked.args);
+  call.secrets = std::move(checked.secrets);
+  call.secrets_at = checked.secrets_at;
+  call.argument_file = std::move(checked.argument_file);
   return call;
 }
 

@@ -14,6 +14,7 @@
 
 #include "fw/app.h"
 #include "fw/args.h"
+#include "fw/argument_file.h"
 #include "fw/event_bus.h"
 #include "fw/gobject.h"
 #include "fw/guard.h"
@@ -130,12 +131,18 @@ Result<std::string> input_bytes(const Args& args) {
 }
 
 // A tool runs with this program's environment, but finds its helpers only in the system's
-// folders.
-process::Spec tool_spec(ProgramCall program) {
+// folders. Its secret arguments wait in their file (`secrets`) until the run has ended.
+struct ToolRun {
+  process::Spec spec;
+  std::shared_ptr<ArgumentFile> secrets;
+};
+
+Result<ToolRun> tool_run(ProgramCall program, const fs::path& temp) {
+  std::shared_ptr<ArgumentFile> secrets = FW_TRY(move_secrets_to_file(program, temp));
   process::Spec spec(std::move(program.program), std::move(program.args));
   spec.cwd = std::move(program.cwd);
   spec.environment = {"PATH=" + std::string(kToolSearchPath)};
-  return spec;
+  return ToolRun{std::move(spec), std::move(secrets)};
 }
 
 void open_with_default_handler(const std::string& address, std::function<void(Status)> done) {
@@ -168,6 +175,7 @@ struct ShellPlugin::State {
     std::string channel;
     std::string owner;  // the window that spawned it: the only one that may end it or write to it
     std::unique_ptr<Child> child;
+    std::shared_ptr<ArgumentFile> secrets;
     PieceSplitter out;
     PieceSplitter err;
   };
@@ -251,12 +259,14 @@ Status ShellPlugin::State::execute(Call& call) {
   const Args args(call);
   auto name = FW_TRY(args.get<std::string>("program"));
   auto options = FW_TRY(parse_options(args));
-  auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
+  auto run = FW_TRY(tool_run(FW_TRY(program_call(call, args, name, options)), folders.temp));
   process::RunTag tag{call.window_label(), std::move(options.run_id)};
   auto answer = std::make_shared<Call>(std::move(call));
   runner->run_to_end(
-      std::move(spec),
-      [answer, name](Result<process::Finished> finished) {
+      std::move(run.spec),
+      [answer, name, secrets = std::move(run.secrets)](Result<process::Finished> finished) mutable {
+        // Read when the program started: gone before anyone hears of the end.
+        secrets.reset();
         if (!finished) {
           answer->reject(fmt::format("failed to start `{}`: {}", name, finished.error()));
           return;
@@ -288,11 +298,13 @@ Status ShellPlugin::State::spawn(Call& call) {
     return fail(args.mismatch("onEvent", channel, "a channel id of letters, digits, '-' and '_'"));
   }
   auto options = FW_TRY(parse_options(args));
-  auto spec = tool_spec(FW_TRY(program_call(call, args, name, options)));
+  auto run = FW_TRY(tool_run(FW_TRY(program_call(call, args, name, options)), folders.temp));
+  auto& spec = run.spec;
 
   auto record = std::make_shared<std::unique_ptr<Spawned>>(std::make_unique<Spawned>());
   Spawned* raw = record->get();
   raw->name = name;
+  raw->secrets = std::move(run.secrets);
   raw->channel = std::move(channel);
   raw->owner = call.window_label();
   ChildHandlers handlers;
@@ -301,6 +313,7 @@ Status ShellPlugin::State::spawn(Call& call) {
     for (const auto& piece : splitter.push(bytes)) emit_piece(*raw, stream, piece);
   };
   handlers.on_exit = [this, raw](ExitStatus status) {
+    raw->secrets.reset();
     for (auto stream : {Stream::Stdout, Stream::Stderr}) {
       auto rest = (stream == Stream::Stdout ? raw->out : raw->err).finish();
       if (!rest.empty()) emit_piece(*raw, stream, rest);
