@@ -35,6 +35,7 @@ export function UpdateOverlay({
   const [installing, setInstalling] = useState(false);
   const [restarting, setRestarting] = useState(false);
   const [progress, setProgress] = useState<number | undefined>(undefined);
+  const [elsewhere, setElsewhere] = useState(false);
 
   useEffect(() => {
     void findOffer(services).then((found) => {
@@ -54,10 +55,15 @@ export function UpdateOverlay({
     if (offer === null) return;
     setShowUpdate(false);
     setInstalling(true);
-    await installOffer(offer, services, (value) => {
+    const outcome = await installOffer(offer, services, (value) => {
       if (live.current) setProgress(value);
     });
-    if (live.current) setInstalling(false);
+    if (!live.current) return;
+    setInstalling(false);
+    if (outcome === 'elsewhere') {
+      setProgress(undefined);
+      setElsewhere(true);
+    }
   };
 
   const restart = async () => {
@@ -100,6 +106,16 @@ export function UpdateOverlay({
             Please do not close this window until the installation is complete.
           </small>
         </p>
+      </Panel>
+    );
+  }
+  if (elsewhere) {
+    return (
+      <Panel state="elsewhere">
+        <p className="text-sm">The update is being installed in another window.</p>
+        <div className="flex gap-2">
+          <PanelButton onClick={() => setElsewhere(false)}>OK</PanelButton>
+        </div>
       </Panel>
     );
   }

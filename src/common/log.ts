@@ -1,6 +1,7 @@
 // The page's log: every line goes to the page console and to the program's log file, where it
 // sits beside the native lines and the other windows' lines.
 import { writeLog, type LogLevelName } from '../framework';
+import { withoutUserPaths } from './logPaths';
 import { maskSecrets } from './secrets';
 
 export type LogLevel = LogLevelName;
@@ -15,11 +16,11 @@ const CONSOLE: Record<LogLevel, (message: string) => void> = {
 
 /**
  * Writes `message` unchanged (the native log adds time, source and level) apart from masking
- * known service keys: the log file travels with bug reports. The native hand-over is not
+ * known service keys and the user's files: the log file travels with bug reports. The native hand-over is not
  * awaited and its failure is dropped: logging must never break the caller.
  */
 export function log(level: LogLevel, message: string): void {
-  const text = maskSecrets(message);
+  const text = withoutUserPaths(maskSecrets(message));
   CONSOLE[level](text);
   // Also covers a page opened outside the program, where there is no bridge at all.
   writeLog(level, text).catch(() => undefined);

@@ -170,7 +170,8 @@ describe('moveFile', () => {
       expect(readFileSync(target, 'utf8')).toBe('new');
       expect(entries(move.from)).toEqual([]);
       expect(entries(move.to)).toEqual(['a.png']);
-      expect(move.logged).toContainEqual([3, `Moving ${source} to ${target}`]);
+      // The log tells the kind of file, never where the user keeps it.
+      expect(move.logged).toContainEqual([3, 'Moving <file>.png to <file>.png']);
     } finally {
       move.cleanup();
     }

@@ -3,6 +3,7 @@
 import { fs, path } from '../framework';
 import { randomId } from './ids';
 import { info } from './log';
+import { hideFromLog, loggedPath } from './logPaths';
 import { isSettingsRecord } from './settings';
 import { store } from './store';
 
@@ -14,6 +15,13 @@ import { store } from './store';
  * record as it is stored at that moment, and returned.
  */
 export async function getTempDir(): Promise<string> {
+  const folder = await findTempDir();
+  // The files there are named after the user's.
+  hideFromLog({ folders: [folder] });
+  return folder;
+}
+
+async function findTempDir(): Promise<string> {
   const settings = await store.get('settings');
   if (!isSettingsRecord(settings)) return path.tempDir();
   const folder = settings.tempFolder;
@@ -63,7 +71,7 @@ export function partialPath(target: string): string {
  * removal of the source leaves both.
  */
 export async function moveFile(from: string, to: string): Promise<void> {
-  info(`Moving ${from} to ${to}`);
+  info(`Moving ${loggedPath(from)} to ${loggedPath(to)}`);
   try {
     await fs.rename(from, to);
     return;

@@ -29,8 +29,10 @@ function page({ enabled = true, online = true, offer = false }: Setup = {}) {
   const state = { offer };
   program.fw.handle('plugin:updater|enabled', () => enabled);
   program.fw.handle('plugin:updater|check', () => (state.offer ? OFFER : null));
-  program.fw.handle('plugin:updater|download', () => null);
-  program.fw.handle('plugin:updater|install', () => null);
+  program.fw.handle('plugin:updater|download_and_install', ({ onEvent }) => {
+    if (onEvent !== undefined) program.fw.deliver(String(onEvent), { event: 'Finished' });
+    return null;
+  });
   const ticks: { period: number; tick: () => void }[] = [];
   const updater = new Updater({ every: (period, tick) => void ticks.push({ period, tick }) });
   const commands = () =>
@@ -104,7 +106,7 @@ describe('the hourly checker', () => {
       'Update have been installed and will take effect upon the next launch.',
     ]);
     expect(heard).toEqual(['0.0.320']);
-    expect(commands().slice(-2)).toEqual(['plugin:updater|download', 'plugin:updater|install']);
+    expect(commands().slice(-1)).toEqual(['plugin:updater|download_and_install']);
   });
 
   it('a tick whose check fails ends quietly and the next one checks again', async () => {
@@ -136,7 +138,7 @@ describe('installAvailableUpdate', () => {
     const { program, updater, commands } = page({ offer: true });
     let finish: () => void = () => undefined;
     program.fw.handle(
-      'plugin:updater|download',
+      'plugin:updater|download_and_install',
       () => new Promise<null>((resolve) => (finish = () => resolve(null))),
     );
     await updater.checkForUpdates();
@@ -148,8 +150,7 @@ describe('installAvailableUpdate', () => {
     await Promise.all([first, second]);
     expect(commands().filter((c) => c !== 'plugin:updater|enabled')).toEqual([
       'plugin:updater|check',
-      'plugin:updater|download',
-      'plugin:updater|install',
+      'plugin:updater|download_and_install',
     ]);
   });
 
@@ -157,7 +158,7 @@ describe('installAvailableUpdate', () => {
     const { program, updater, commands } = page({ offer: true });
     let finish: () => void = () => undefined;
     program.fw.handle(
-      'plugin:updater|download',
+      'plugin:updater|download_and_install',
       () => new Promise<null>((resolve) => (finish = () => resolve(null))),
     );
     const offered = await platformCheck();
@@ -172,20 +173,19 @@ describe('installAvailableUpdate', () => {
     await Promise.all([prompt, about]);
     expect(updater.isInstalling).toBe(false);
     expect(commands().filter((c) => /download|install/.test(c))).toEqual([
-      'plugin:updater|download',
-      'plugin:updater|install',
+      'plugin:updater|download_and_install',
     ]);
   });
 
-  it('rejects with the download failure and installs nothing', async () => {
-    const { program, updater, commands } = page({ offer: true });
-    program.fw.handle('plugin:updater|download', () => {
-      throw 'Download request failed with status: 500';
-    });
-    await updater.checkForUpdates();
-    await expect(updater.installAvailableUpdate()).rejects.toBe(
-      'Download request failed with status: 500',
-    );
-    expect(commands()).not.toContain('plugin:updater|install');
+  it('rejects with the failure of the download or of a refused installation', async () => {
+    for (const refusal of ['Download request failed with status: 500', 'already installing']) {
+      const { program, updater } = page({ offer: true });
+      program.fw.handle('plugin:updater|download_and_install', () => {
+        throw refusal;
+      });
+      await updater.checkForUpdates();
+      await expect(updater.installAvailableUpdate()).rejects.toBe(refusal);
+      expect(updater.isInstalling).toBe(false);
+    }
   });
 });

@@ -21,8 +21,7 @@ type CheckerState = 'idle' | 'starting' | 'running' | 'off';
 
 /** What an installation needs of an update. */
 export interface Installable {
-  download(onEvent?: (event: platform.DownloadEvent) => void): Promise<void>;
-  install(): Promise<void>;
+  downloadAndInstall(onEvent?: (event: platform.DownloadEvent) => void): Promise<void>;
 }
 
 export class Updater {
@@ -125,14 +124,17 @@ export class Updater {
   }
 }
 
+// One call from the download to the staged package: the program refuses a second installation
+// while it runs, from this page or from another window.
 async function install(
   update: Installable,
   onEvent?: (event: platform.DownloadEvent) => void,
 ): Promise<void> {
   info('Downloading update...');
-  await update.download(onEvent);
-  info('Installing update...');
-  await update.install();
+  await update.downloadAndInstall((event) => {
+    onEvent?.(event);
+    if (event.event === 'Finished') info('Installing update...');
+  });
   info('Update have been installed and will take effect upon the next launch.');
 }
 

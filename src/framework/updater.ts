@@ -67,6 +67,10 @@ export class Update {
     await invoke('plugin:updater|install', { rid: this.rid });
   }
 
+  /**
+   * Downloads, verifies and stages the package in one call: while it runs, another
+   * installation (of any window) is refused (`isAlreadyInstalling`).
+   */
   async downloadAndInstall(onEvent?: (event: DownloadEvent) => void): Promise<void> {
     await this.withProgress('plugin:updater|download_and_install', onEvent);
   }
@@ -101,3 +105,7 @@ export async function check(options: CheckOptions = {}): Promise<Update | null> 
   const metadata = await invoke<UpdateMetadata | null>('plugin:updater|check', args);
   return metadata === null ? null : new Update(metadata);
 }
+
+/** Whether `failure` is the refusal of an installation because another one runs. */
+export const isAlreadyInstalling = (failure: unknown): boolean =>
+  String(failure instanceof Error ? failure.message : failure) === 'already installing';

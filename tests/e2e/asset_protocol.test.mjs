@@ -142,28 +142,28 @@ describe('asset protocol', () => {
 
   // Pages address a file as the origin, "/", and the whole path percent-encoded; the "/" after
   // the origin separates the two and is no part of the path.
-  test('logs every refusal with the refused path', async () => {
+  test('logs every refusal, but never the refused path: the log travels with bug reports', async () => {
     const wanted = [
-      `asset protocol not configured to allow the path: ${files.inHiddenFolder}`,
-      `asset protocol not configured to allow the path: ${files.hiddenFile}`,
-      `asset protocol not configured to allow the path: ${files.outside}`,
-      `asset protocol path "${traversal}" is not valid: ` +
-        'cannot traverse directory, rewrite the path without the use of `../`',
+      ...Array(3).fill('asset protocol refused a path: not allowed'),
+      'asset protocol refused a path: not valid',
     ];
     // Records are written as the requests are answered; give the last ones a moment.
     const errorRecords = () =>
       lines(profile.readLog())
         .filter((line) => line.includes('][ERROR] '))
         .map((line) => line.slice(line.indexOf('][ERROR] ') + '][ERROR] '.length));
-    await waitFor(() => wanted.every((message) => errorRecords().includes(message)), {
-      what: 'every refusal in the log',
-      timeout: 10_000,
-    }).catch(() => {});
+    const count = (records, message) => records.filter((record) => record === message).length;
+    await waitFor(
+      () => wanted.every((message) => count(errorRecords(), message) >= count(wanted, message)),
+      { what: 'every refusal in the log', timeout: 10_000 },
+    ).catch(() => {});
     const records = errorRecords();
-    for (const message of wanted) assert.ok(records.includes(message), `log lacks: ${message}`);
-    assert.ok(
-      !records.some((message) => message.includes('holiday photo.png') && !message.includes('..')),
-      'an allowed file was logged as refused',
-    );
+    for (const message of new Set(wanted)) {
+      assert.ok(count(records, message) >= count(wanted, message), `log lacks: ${message}`);
+    }
+    const log = profile.readLog();
+    for (const refused of [files.inHiddenFolder, files.hiddenFile, files.outside, traversal]) {
+      assert.ok(!log.includes(refused), `the log names ${refused}`);
+    }
   });
 });

@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PDFDocument } from 'pdf-lib';
 import { after, before, describe, test } from 'node:test';
@@ -267,6 +267,21 @@ describe('image tools', () => {
       );
       assert.equal(readFileSync(broken, 'utf8'), 'not a picture at all');
       assert.ok(!existsSync(join(folder, 'broken.png')));
+      // The original waits in the user's trash, as the file managers leave it.
+      const trash = join(profile.data, 'Trash');
+      assert.equal(asShown(join(trash, 'files', 'keep-the-png.jpg')).format, 'JPEG');
+      assert.match(
+        readFileSync(join(trash, 'info', 'keep-the-png.jpg.trashinfo'), 'utf8'),
+        /^Path=.*keep-the-png\.jpg$/m,
+      );
+      // The log travels with bug reports: it tells the kind of each file, never which one.
+      const log = profile.readLog();
+      assert.match(log, /Input file: <file>\.jpg/);
+      const told = [join(profile.home, 'in'), folder, 'keep-the-png', 'broken.jpg'];
+      const names = Object.values(pictures).map((picture) => basename(picture));
+      for (const text of [...told, ...names, 'a photo', 'upside down', 'café ünïcode']) {
+        assert.ok(!log.includes(text), `the log names ${text}`);
+      }
     } finally {
       await app.execute('app', `localStorage.removeItem('image-convert-config')`);
     }
@@ -314,6 +329,8 @@ describe('image tools', () => {
     });
     assert.ok(statSync(input).mtimeMs >= before);
     assert.ok(!existsSync(input.replace('.png', '-rotated.png')), 'no second file');
+    // The picture it replaced is in the trash, never overwritten.
+    assert.equal(identify(join(profile.data, 'Trash', 'files', 'wide.png')).size, '4000x10');
     await shot(app, 'image-rotate-done');
   });
 
@@ -345,6 +362,21 @@ describe('image tools', () => {
     );
     await sleep(300);
     await shot(app, 'image-crop-box');
+    // The panel shown again (another tool, then Crop Image) keeps the box where it was drawn.
+    const box = () =>
+      app.execute(
+        'app',
+        `const box = document.querySelector('[data-crop-box]')?.getBoundingClientRect();
+         return box ? [box.left, box.top, box.width, box.height].map(Math.round) : null;`,
+      );
+    const drawn = await box();
+    await app.execute('app', `document.querySelector('[data-value="image-flip"]').click()`);
+    await waitFor(async () => (await box()) === null, { what: 'another tool' });
+    await app.execute('app', `document.querySelector('[data-value="image-crop"]').click()`);
+    await waitFor(async () => (await box()) !== null, { what: 'the crop box shown again' });
+    await sleep(500);
+    assert.deepEqual(await box(), drawn);
+    await shot(app, 'image-crop-box-shown-again');
     await app.execute('app', 'document.querySelector("[data-process]").click()');
     const output = join(profile.home, 'in', 'a photo-cropped.jpg');
     await waitForFiles([output], 'the cropped picture');
@@ -575,13 +607,33 @@ describe('image tools', () => {
       );
       assert.match(row.note, /^The original could not be removed: /);
       assert.deepEqual([row.failed, row.made], [false, true]);
-      assert.match(profile.readLog(), /Failed to remove original file .*stuck\.jpg: /);
+      assert.match(profile.readLog(), /Failed to remove original file <file>\.jpg: /);
+      // The output-folder menu shows the stored folder the files went to.
+      const folderMenu = () =>
+        app.execute(
+          'app',
+          `const menu = [...document.querySelectorAll('select')].find((select) =>
+             [...select.options].some((option) => option.textContent === 'Same folder'));
+           return menu && { shown: menu.selectedOptions[0]?.textContent ?? null,
+                            choices: [...menu.options].map((option) => option.textContent) };`,
+        );
+      assert.equal((await folderMenu()).shown, `...${out.slice(-20)}`);
       await shot(app, 'image-convert-kept-original');
       await app.execute('app', 'document.querySelector("[data-show-in-finder]").click()');
       const [call] = await waitFor(() => recorded(shown).length > 0 && recorded(shown), {
         what: 'the file manager to be asked to show the output',
       });
       assert.equal(call, `ShowItems ${pathToFileURL(output).href}`);
+      // A Reset brings the options back to their defaults: the menu shows the folder the files
+      // go to now, and the stored folder is no choice any more.
+      await app.execute('app', 'document.querySelector("[data-reset]").click()');
+      await waitFor(() => app.execute('app', 'return !document.querySelector("[data-file]")'), {
+        what: 'the list to empty',
+      });
+      const reset = await waitFor(() => folderMenu(), { what: 'the output-folder menu' });
+      assert.equal(reset.shown, 'Same folder');
+      assert.ok(!reset.choices.some((choice) => choice.startsWith('...')), reset.choices.join());
+      await shot(app, 'image-convert-reset-folder');
     } finally {
       spawnSync('chattr', ['-i', input]);
       await fileManager.stop();

@@ -4,7 +4,14 @@
 // program runs from its own installed copy, which an applied update replaces.
 
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { installTree } from './lib/install_tree.mjs';
@@ -19,6 +26,7 @@ import {
 } from './lib/release_server.mjs';
 import { waitFor } from './lib/wait.mjs';
 import { RecordingServer } from './lib/fake_server.mjs';
+import { saveScreen } from './lib/screens.mjs';
 
 /** Every process running `program`, with the processes below them. */
 function runningFrom(program) {
@@ -151,6 +159,63 @@ describe('updater', () => {
       });
       assert.deepEqual(staged(), []);
       assert.deepEqual(readdirSync(join(updates, '.partial')), []);
+    }
+  });
+
+  test('one installation at a time: a second one, from any window, is refused while the first runs', async () => {
+    offerSigned(key.sign(packageFile, next));
+    const path = `/pkg/Vantorel-${next}.tar.gz`;
+    const asked = server.count(path);
+    try {
+      // The package comes slowly, so the first installation still runs when the second asks.
+      server.route(path, readFileSync(packageFile), { delay: 2000 });
+      // A second window with the updater's rights: the settings window, hidden.
+      const opened = await app.invoke('tray', 'plugin:webview|create_webview_window', {
+        options: {
+          label: 'settings',
+          url: 'settings.html',
+          visible: false,
+          width: 700,
+          height: 500,
+        },
+      });
+      assert.ok('ok' in opened, JSON.stringify(opened));
+      await app.waitUntilReady('settings');
+      const [first, second] = [await check(), await check()];
+      await app.execute(
+        'tray',
+        `window.__first = window.__FW__
+           .invoke('plugin:updater|download_and_install', { rid: arguments[0] })
+           .then(() => 'installed', (e) => String(e));`,
+        [first.ok.rid],
+      );
+      await waitFor(() => server.count(path) > asked, { what: 'the first download to begin' });
+      // The other window's offer of the same release, and a second one of the same window.
+      for (const label of ['settings', 'tray']) {
+        const offer =
+          label === 'tray' ? second : await app.invoke(label, 'plugin:updater|check', {});
+        assert.ok(offer.ok, JSON.stringify(offer));
+        const answer = await app.invoke(label, 'plugin:updater|download_and_install', {
+          rid: offer.ok.rid,
+        });
+        assert.deepEqual(answer, { err: 'already installing', type: 'string' }, label);
+      }
+      assert.equal(
+        await app.executeAsync('tray', 'window.__first.then(arguments[0])'),
+        'installed',
+      );
+      assert.deepEqual(staged().sort(), [next, 'pending.json']);
+      // Once it has ended, the next installation may run: it finds the package staged already.
+      assert.deepEqual(
+        await app.invoke('tray', 'plugin:updater|download_and_install', { rid: second.ok.rid }),
+        { ok: null },
+      );
+    } finally {
+      server.route(path, readFileSync(packageFile));
+      // The next test downloads and stages on its own.
+      await app.executeAsync('tray', 'Promise.resolve(window.__first).then(arguments[0])');
+      rmSync(join(updates, next), { recursive: true, force: true });
+      rmSync(join(updates, 'pending.json'), { force: true });
     }
   });
 
@@ -338,5 +403,20 @@ describe('updater without an update server', () => {
       await app.execute('app', `return document.querySelector('[data-update-prompt]')`),
       null,
     );
+  });
+
+  test('"Check for Updates" in the About pane says no update server is configured', async () => {
+    await app.execute('app', `document.querySelector('[data-tab-cell="settings"]').click()`);
+    await app.execute('app', `document.querySelector('[data-value="about"]').click()`);
+    const label = () =>
+      app.execute('app', `return document.querySelector('[data-update-button]')?.textContent`);
+    await waitFor(async () => (await label()) === 'Check for Updates', { what: 'the About pane' });
+    await app.execute('app', `document.querySelector('[data-update-button]').click()`);
+    await waitFor(async () => (await label()) === 'No update server configured', {
+      what: 'the button to say there is no update server',
+    });
+    await saveScreen(app, 'app', 'update-about-no-server');
+    // It is no lasting state: the button checks again after a moment.
+    await waitFor(async () => (await label()) === 'Check for Updates', { what: 'a new check' });
   });
 });

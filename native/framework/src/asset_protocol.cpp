@@ -141,8 +141,9 @@ HttpResponse not_found(const std::string& path) {
   return plain(404, "file not found: " + path);
 }
 
-HttpResponse forbidden(std::string message) {
-  log::error(kLogTarget, message);
+// The page reads the path it asked for; the log, which travels with bug reports, only why.
+HttpResponse forbidden(std::string message, const std::string& why) {
+  log::error(kLogTarget, "asset protocol refused a path: " + why);
   return plain(403, std::move(message));
 }
 
@@ -175,10 +176,11 @@ HttpResponse serve_local_file(const PathScope& scope, std::string_view request_p
   auto checked = scope.check(path);
   if (!checked) {
     if (checked.error().kind == Refusal::Traversal) {
-      return forbidden("asset protocol path \"" + path +
-                       "\" is not valid: " + checked.error().cause);
+      return forbidden(
+          "asset protocol path \"" + path + "\" is not valid: " + checked.error().cause,
+          "not valid");
     }
-    return forbidden("asset protocol not configured to allow the path: " + path);
+    return forbidden("asset protocol not configured to allow the path: " + path, "not allowed");
   }
 
   // The checked path holds no links, so O_NOFOLLOW refuses a link swapped in since the check.

@@ -234,10 +234,11 @@ TEST_F(AssetProtocolTest, PipeIsNotFoundInsteadOfStalling) {
 
 struct RefusalCase {
   std::string path;     // encoded, below the root
-  std::string message;  // the logged text, with {} standing for the decoded path
+  std::string message;  // the answer's text, with {} standing for the decoded path
 };
 
-TEST_F(AssetProtocolTest, RefusalsAreForbiddenAndLogged) {
+// The page reads the refused path; the log, which travels with bug reports, only why.
+TEST_F(AssetProtocolTest, RefusalsAreForbiddenAndLoggedWithoutThePath) {
   const std::string outside = "asset protocol not configured to allow the path: {}";
   const std::string traversal =
       "asset protocol path \"{}\" is not valid: cannot traverse directory, rewrite the path "
@@ -261,13 +262,15 @@ TEST_F(AssetProtocolTest, RefusalsAreForbiddenAndLogged) {
 
     const auto response = fw::serve_local_file(scope_, request, "bytes=0-");
     EXPECT_EQ(response.status, 403);
-    EXPECT_EQ(response.body.find("OUTSIDE-CONTENT"), std::string::npos);
+    EXPECT_EQ(response.body, expected);
     EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::nullopt);
     const auto records = take_records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, fw::log::Level::Error);
     EXPECT_EQ(records[0].target, "fw::asset_protocol");
-    EXPECT_EQ(records[0].message, expected);
+    EXPECT_EQ(records[0].message, c.message == outside
+                                      ? "asset protocol refused a path: not allowed"
+                                      : "asset protocol refused a path: not valid");
   }
 }
 

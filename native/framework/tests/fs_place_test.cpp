@@ -202,9 +202,9 @@ TEST_F(FsPlaceTest, RemovingToTheTrashElseDeleting) {
   EXPECT_TRUE(stdfs::exists(tree.outside / "keep"));
   const auto missing = fs.call("remove", with_path(tree.home / "gone", {{"trash", true}}));
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("failed to move " + (tree.home / "gone").native() +
-                                          " to the trash: "))
-      << missing.error();
+  // With the system's error number, as every failed file operation tells it.
+  EXPECT_EQ(missing.error(), "failed to move " + (tree.home / "gone").native() +
+                                 " to the trash: No such file or directory (os error 2)");
 }
 
 }  // namespace

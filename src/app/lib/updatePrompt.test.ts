@@ -17,11 +17,9 @@ function update(events: DownloadEvent[], failure?: string): PromptUpdate & { ins
   return {
     available: true,
     installed: false,
-    async download(onEvent) {
+    async downloadAndInstall(onEvent) {
       for (const event of events) onEvent(event);
       if (failure !== undefined) throw failure;
-    },
-    async install() {
       this.installed = true;
     },
   };
@@ -32,10 +30,7 @@ function services(overrides: Partial<PromptServices> = {}) {
   const all: PromptServices = {
     enabled: async () => true,
     check: async () => update([]),
-    install: async (offered, onEvent) => {
-      await offered.download(onEvent);
-      await offered.install();
-    },
+    install: (offered, onEvent) => offered.downloadAndInstall(onEvent),
     downloadLibraries: async (progress) => {
       for (const value of [14, 29, 43, 57, 71, 86, 100]) progress(value);
     },
@@ -96,7 +91,7 @@ describe('installing from the prompt', () => {
       { event: 'Finished' },
     ]);
     const { installed, shown, notes, logged } = await run(offer);
-    expect(installed).toBe(true);
+    expect(installed).toBe('installed');
     expect(offer.installed).toBe(true);
     expect(shown).toEqual([13, 50, 50, 57, 65, 72, 79, 86, 93, 100, 100]);
     expect(notes).toEqual([`Vantorel: ${INSTALLED_MESSAGE}`]);
@@ -123,7 +118,7 @@ describe('installing from the prompt', () => {
         for (const value of [14, 29, 43, 57, 71, 86]) progress(value);
       },
     });
-    expect(installed).toBe(true);
+    expect(installed).toBe('installed');
     expect(shown.slice(-2)).toEqual([93, 100]);
     expect(notes).toHaveLength(1);
   });
@@ -131,9 +126,18 @@ describe('installing from the prompt', () => {
   it('a failed download is logged; nothing is installed or announced', async () => {
     const offer = update([], 'Download request failed with status: 404');
     const { installed, notes, logged } = await run(offer);
-    expect(installed).toBe(false);
+    expect(installed).toBe('failed');
     expect(offer.installed).toBe(false);
     expect(notes).toEqual([]);
     expect(logged).toEqual(['Error installing updates: Download request failed with status: 404']);
+  });
+
+  it("stops at once, renewing nothing, when another window's installation runs", async () => {
+    const offer = update([], 'already installing');
+    const downloadLibraries = vi.fn(async () => undefined);
+    const { installed, notes } = await run(offer, { downloadLibraries });
+    expect(installed).toBe('elsewhere');
+    expect(downloadLibraries).not.toHaveBeenCalled();
+    expect(notes).toEqual([]);
   });
 });

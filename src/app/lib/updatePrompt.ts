@@ -20,8 +20,7 @@ type DownloadEvent = updater.DownloadEvent;
 /** What the prompt needs of an offered update. */
 export interface PromptUpdate {
   readonly available: boolean;
-  download(onEvent: (event: DownloadEvent) => void): Promise<void>;
-  install(): Promise<void>;
+  downloadAndInstall(onEvent: (event: DownloadEvent) => void): Promise<void>;
 }
 
 export interface PromptServices {
@@ -70,17 +69,19 @@ export async function findOffer(services: PromptServices): Promise<PromptUpdate 
   }
 }
 
+/** How an installation from the prompt ended: another window's installation stops this one. */
+export type InstallOutcome = 'installed' | 'failed' | 'elsewhere';
+
 /**
  * Downloads and installs `update`, then renews the tool archives, reporting the bar's value to
  * `show`: the download 0-50 (by received bytes; without a known length the bar slides until the
- * download ends), the archives 50-100. Resolves true when the update is installed; a failure is
- * logged and resolves false.
+ * download ends), the archives 50-100. A failure is logged.
  */
 export async function installOffer(
   update: PromptUpdate,
   services: PromptServices,
   show: (progress: number) => void,
-): Promise<boolean> {
+): Promise<InstallOutcome> {
   try {
     let total = 0;
     let received = 0;
@@ -104,9 +105,9 @@ export async function installOffer(
     await services.downloadLibraries((value) => show(Math.round(50 + value / 2)));
     services.notify(INSTALLED_TITLE, INSTALLED_MESSAGE);
     show(100);
-    return true;
+    return 'installed';
   } catch (failure) {
     error(`Error installing updates: ${getErrorMessage(failure)}`);
-    return false;
+    return updater.isAlreadyInstalling(failure) ? 'elsewhere' : 'failed';
   }
 }

@@ -1,5 +1,6 @@
 // The two audio jobs: conversion to another format and re-encoding in the same one.
 import { error, info } from '../../common/log';
+import { loggedPath } from '../../common/logPaths';
 import { getTemplate } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
 import { ffmpegCommandLine, ffmpegPreamble, startFfmpegJob } from '../video/ffmpegJob';
@@ -36,7 +37,7 @@ export async function convertAudio(
 ): Promise<MediaTransformHandle> {
   try {
     info('Starting audio conversion process');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     info(`Target format: ${options.format}`);
     const format = options.format.toLowerCase();
     const suffix = options.suffix.enabled ? options.suffix.value : '';
@@ -77,7 +78,7 @@ export async function optimizeAudio(
 ): Promise<MediaTransformHandle> {
   try {
     info('Starting audio optimization process');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     const job = await ffmpegPreamble(file, {
       tempName: ({ name }) => name,
       template: ({ stem, ext }) => getTemplate(stem, ext, options),

@@ -2,6 +2,7 @@
 // once when ImageMagick fails.
 import { fs } from '../../framework';
 import { error, info } from '../../common/log';
+import { LOGGED_FOLDER, loggedPath } from '../../common/logPaths';
 import { getPathComponents, getTemplate } from '../../common/paths';
 import { RunFailure } from '../failure';
 import { finishOutput } from '../output/finish';
@@ -73,10 +74,10 @@ async function attempt(run: Attempt): Promise<ImageTransformResult> {
   const { file, options, jobId } = run;
   const { format } = options;
   info('Starting image conversion');
-  info(`Input file: ${file}, Target format: ${format}`);
+  info(`Input file: ${loggedPath(file)}, Target format: ${format}`);
   const folder = await getOutputDir(options.outputFolder, file);
   if (folder === '') throw RunFailure.step('Failed to determine output directory');
-  info(`Output directory: ${folder}`);
+  info(`Output directory: ${LOGGED_FOLDER}`);
 
   const [stem, , name] = getPathComponents(file);
   const source = run.readFrom;
@@ -125,7 +126,7 @@ async function attempt(run: Attempt): Promise<ImageTransformResult> {
     removeOriginal: options.removeOriginal,
     signal: options.signal,
     lines: {
-      placed: (path) => info(`Output file path: ${path}`),
+      placed: (path) => info(`Output file path: ${loggedPath(path)}`),
       removing: () => info('Removing original file'),
     },
   });

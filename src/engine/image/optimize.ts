@@ -2,6 +2,7 @@
 // the rest; ImageMagick scales first when asked.
 import { fs } from '../../framework';
 import { error, info } from '../../common/log';
+import { loggedPath } from '../../common/logPaths';
 import { getPathComponents, getTemplate } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
 import { classified, outputProblem } from '../failureSentence';
@@ -105,7 +106,7 @@ export async function optimizeImage(
   const { signal } = options;
   try {
     info('Starting image optimization process');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     await checkPicture(file);
     const folder = await getOutputDir(options.outputFolder, file);
     if (folder === '') throw RunFailure.step('Failed to determine output directory');
@@ -140,7 +141,7 @@ export async function optimizeImage(
       removeOriginal: options.removeOriginal,
       signal,
       lines: {
-        placed: (path) => info(`Output path: ${path}`),
+        placed: (path) => info(`Output path: ${loggedPath(path)}`),
         removing: () => info('Removing original file'),
       },
     });

@@ -1,5 +1,6 @@
 // WebP conversion with cwebp; ImageMagick scales first when asked.
 import { error, info } from '../../common/log';
+import { loggedPath } from '../../common/logPaths';
 import { getPathComponents } from '../../common/paths';
 import { causeText, RunFailure } from '../failure';
 import { finishOutput } from '../output/finish';
@@ -73,9 +74,9 @@ export async function convertToWebP(
 ): Promise<ImageTransformResult> {
   const jobId = newJobId();
   try {
-    info(`Starting WebP conversion for file: ${file}`);
+    info(`Starting WebP conversion for file: ${loggedPath(file)}`);
     info('Starting WebP conversion');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     if (!(await hasProgram('cwebp'))) {
       throw RunFailure.step(`cwebp binary not found at path: ${await programPath('cwebp')}`);
     }
@@ -99,8 +100,8 @@ export async function convertToWebP(
       removeOriginal: options.removeOriginal,
       signal: options.signal,
       lines: {
-        placed: (path) => info(`Output file path: ${path}`),
-        removing: (original) => info(`Removing original file: ${original}`),
+        placed: (path) => info(`Output file path: ${loggedPath(path)}`),
+        removing: (original) => info(`Removing original file: ${loggedPath(original)}`),
       },
     });
     info(`WebP conversion completed. New size: ${finished.size} bytes`);

@@ -106,12 +106,12 @@ describe('downloadLib', () => {
     expect(unpacked).toEqual([
       [expect.stringMatching(new RegExp(`^${TEMP}/ffmpeg-[\\w-]{21}\\.tar\\.gz$`)), destination],
     ]);
-    const temporary = unpacked[0]?.[0];
     expect(lines()).toEqual([
       '3 Checking if library lib/ffmpeg exists...',
       '3 Downloading ffmpeg...',
       '3 Downloaded completed.',
-      `3 Writing to ${temporary}...`,
+      // The temporary folder's files are named after the user's: the log hides them all.
+      '3 Writing to <file>.gz...',
       '3 Extracting ffmpeg...',
       `3 Destination: ${destination}`,
       '3 Decompressing ffmpeg...',

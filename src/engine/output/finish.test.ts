@@ -62,6 +62,22 @@ describe('the finishing step', () => {
       expect(existsSync(input)).toBe(false);
     }
     expect(listing()).toEqual(['held-x.png', 'named-x.png']);
+    // Both originals wait in the user's trash, as the file managers leave them.
+    expect(readdirSync(join(engine.trash, 'files')).sort()).toEqual(['held.png', 'named.png']);
+    expect(readFileSync(join(engine.trash, 'files', 'held.png'), 'utf8')).toBe('original');
+  });
+
+  it('deletes an original on a file system without a trash', async () => {
+    setUp({ trash: undefined });
+    const { result, input } = job();
+    await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo-x{}.png' },
+      originals: [input],
+      removeOriginal: true,
+    });
+    expect(listing()).toEqual(['photo-x.png']);
+    expect(existsSync(engine.trash)).toBe(false);
   });
 
   it('gives two jobs that planned one name two outputs, the first name to the first placed', async () => {
@@ -112,21 +128,30 @@ describe('the finishing step', () => {
     expect(readFileSync(finished.path, 'utf8')).toBe('result');
     expect(listing()).toEqual(['merged.png', 'photo.png', 'second.png']);
     expect(engine.logged.map(([, line]) => line)).toContain(
-      `Failed to remove original file ${input}: Operation not permitted (os error 1)`,
+      'Failed to remove original file <file>.png: Operation not permitted (os error 1)',
     );
   });
 
-  it('replaces an original that takes its own name in one rename, and keeps it otherwise', async () => {
+  it('gives an original that the result replaces to the trash first, and keeps it otherwise', async () => {
     setUp();
     const { result, input } = job();
+    const placed: string[] = [];
     const replaced = await finishOutput({
       result,
       destination: { directory: out, template: 'photo{}.png' },
       originals: [input],
       removeOriginal: true,
+      lines: {
+        placed: (path) => placed.push(path),
+        // The result waits beside the original, whole, while the original goes.
+        removing: () => placed.push(...listing().filter((name) => name.endsWith('.partial'))),
+      },
     });
     expect(replaced).toEqual({ path: input, size: 6, replacedInput: true });
     expect(readFileSync(input, 'utf8')).toBe('result');
+    expect(placed).toEqual([expect.stringMatching(/\.partial$/), input]);
+    expect(listing()).toEqual(['photo.png']);
+    expect(readFileSync(join(engine.trash, 'files', 'photo.png'), 'utf8')).toBe('original');
     const again = job('photo.png');
     const kept = await finishOutput({
       result: again.result,
@@ -136,6 +161,31 @@ describe('the finishing step', () => {
     });
     expect(kept.path).toBe(join(out, 'photo(1).png'));
     expect(readFileSync(again.input, 'utf8')).toBe('original');
+  });
+
+  it('puts the result under the next free name when the original it was to replace stays', async () => {
+    setUp({
+      failures: [{ cmd: 'remove', prefix: '/', text: 'Permission denied (os error 13)' }],
+    });
+    const { result, input } = job();
+    const finished = await finishOutput({
+      result,
+      destination: { directory: out, template: 'photo{}.png' },
+      originals: [input],
+      removeOriginal: true,
+    });
+    expect(finished).toEqual({
+      path: join(out, 'photo(1).png'),
+      size: 6,
+      replacedInput: false,
+      note: 'The original could not be removed: it or its folder is protected against changes.',
+    });
+    expect(listing()).toEqual(['photo(1).png', 'photo.png']);
+    expect(readFileSync(input, 'utf8')).toBe('original');
+    // The log names the kind of file only.
+    expect(engine.logged.map(([, line]) => line)).toContain(
+      'Failed to remove original file <file>.png: Permission denied (os error 13)',
+    );
   });
 
   const stopped = new AbortController();

@@ -1,12 +1,14 @@
 // The one finishing step of every engine job: the result is put in place under its output
-// name, and only then do the originals go, when the user asked for that. The output name is
+// name, and only then do the originals go, when the user asked for that: to the user's trash
+// where their file system has one, as the file managers do, else deleted. The output name is
 // taken only here, by a rename that never replaces (the next free name when it is taken), so
 // before the result is in place a failure (or a stop) leaves the originals untouched and
 // nothing under a final name. An original that cannot be removed after that leaves the result
 // counted as made: the failure is logged and comes back as a note for the job's row.
 import { fs } from '../../framework';
 import { error } from '../../common/log';
-import { moveFile } from '../../common/tempFiles';
+import { loggedPath } from '../../common/logPaths';
+import { moveFile, partialPath } from '../../common/tempFiles';
 import { causeText } from '../failure';
 import { classified, outputProblem, removalReason } from '../failureSentence';
 import { throwIfStopped } from '../run';
@@ -49,7 +51,7 @@ export interface Finished {
   readonly path: string;
   /** Its size in bytes as the file system reports it. */
   readonly size: number;
-  /** The result took its original's own name: that original was replaced, not removed. */
+  /** The result took its original's own name, freed by the original's removal. */
   readonly replacedInput: boolean;
   /** Why an original the user wanted gone is still there. */
   readonly note?: string;
@@ -61,16 +63,17 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
     'held' in request.destination ? heldDestination(request.destination.held) : request.destination;
   throwIfStopped(request.signal);
   try {
-    // The result that takes its original's own name replaces it in one rename: the original
-    // exists until the instant it is replaced.
+    // The result that is to take its original's own name waits beside it under a private name
+    // until the original is in the trash: the original is never overwritten.
     const first = joinOutput(directory, fillSlot(template, 0));
     if (
       request.removeOriginal &&
       request.originals.length === 1 &&
       request.originals[0] === first
     ) {
-      await moveFile(result, first);
-      return { path: first, replacedInput: true };
+      const staged = partialPath(first);
+      await moveFile(result, staged);
+      return { path: staged, replacedInput: true };
     }
     return { path: await placeUnique(result, directory, template), replacedInput: false };
   } catch (failure) {
@@ -79,32 +82,55 @@ async function place(request: FinishRequest): Promise<{ path: string; replacedIn
 }
 
 /**
+ * The result waiting beside its original takes the original's name once that is free, else
+ * (the original stayed, or something took the name meanwhile) the next free name.
+ */
+async function takeOriginalName(
+  staged: string,
+  { directory, template }: { readonly directory: string; readonly template: string },
+): Promise<{ path: string; replacedInput: boolean }> {
+  const first = joinOutput(directory, fillSlot(template, 0));
+  if (await fs.renameNoReplace(staged, first).catch(() => false)) {
+    return { path: first, replacedInput: true };
+  }
+  const path = await placeUnique(staged, directory, template).catch((failure: unknown) => {
+    throw classified(failure, outputProblem);
+  });
+  return { path, replacedInput: false };
+}
+
+/**
  * Puts the result in place, then removes the originals when asked. Fails, with the originals
- * untouched, the result where it was and nothing under an output name, only while the result
- * is not in place yet.
+ * untouched, the result where it was and nothing under an output name, while the result is not
+ * in place yet; after that only when a result waiting beside the original it replaces can take
+ * no name in that folder at all (the original is in the trash then, the result whole under its
+ * private name).
  */
 export async function finishOutput(request: FinishRequest): Promise<Finished> {
-  const placed = await place(request);
-  request.lines?.placed?.(placed.path);
+  let placed = await place(request);
+  if (!placed.replacedInput) request.lines?.placed?.(placed.path);
   const notes: string[] = [];
   if (request.removeOriginal) {
     for (const original of request.originals) {
       request.lines?.removing?.(original);
-      // Replaced by the result in one rename: it is gone already.
-      if (placed.replacedInput && original === placed.path) {
-        request.lines?.removed?.(original);
-        continue;
-      }
       try {
-        await fs.remove(original);
+        await fs.moveToTrash(original);
         request.lines?.removed?.(original);
       } catch (failure) {
-        error(`Failed to remove original file ${original}: ${causeText(failure)}`);
+        error(`Failed to remove original file ${loggedPath(original)}: ${causeText(failure)}`);
         // A row names its one original already; a merge names which of its originals stayed.
         const which = request.originals.length === 1 ? 'The original' : nameOf(original);
         notes.push(`${which} could not be removed${removalReason(failure)}`);
       }
     }
+  }
+  if (placed.replacedInput) {
+    const { destination } = request;
+    placed = await takeOriginalName(
+      placed.path,
+      'held' in destination ? heldDestination(destination.held) : destination,
+    );
+    request.lines?.placed?.(placed.path);
   }
   const size = await fs
     .stat(placed.path)

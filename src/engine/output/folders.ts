@@ -1,5 +1,6 @@
 // Where the outputs of a file action go: the output-folder choices and their folder paths.
 import { path } from '../../framework';
+import { hideFromLog } from '../../common/logPaths';
 import { SAME_FOLDER } from '../../common/paths';
 
 /** The choices of every tool's output-folder control, in order; the last opens a dialog. */
@@ -17,6 +18,12 @@ const USER_FOLDERS: Readonly<Record<string, () => Promise<string>>> = {
  * names, and any other value unchanged. Nothing is tested or created.
  */
 export async function getOutputDir(outputFolder: string, file?: string): Promise<string> {
+  const folder = await outputDirOf(outputFolder, file);
+  hideFromLog({ folders: [folder] });
+  return folder;
+}
+
+async function outputDirOf(outputFolder: string, file?: string): Promise<string> {
   if (outputFolder === SAME_FOLDER) {
     if (file === undefined || file === '') return '';
     return file.slice(0, Math.max(file.lastIndexOf('/'), 0));

@@ -25,6 +25,8 @@ export interface EngineProgram extends FakeProgram {
   readonly root: string;
   readonly temp: string;
   readonly home: string;
+  /** The user's trash, where originals removed on request go. */
+  readonly trash: string;
   readonly spawned: SpawnedTool[];
   readonly killed: number[];
   /** While true, spawns wait for their turn (the native queue) until `admit` starts them. */
@@ -52,7 +54,8 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
   const home = join(root, 'home');
   const appData = join(root, 'appdata');
   for (const folder of [temp, home, appData]) mkdirSync(folder, { recursive: true });
-  installDiskFs(program.fw, options);
+  const trash = join(root, 'Trash');
+  installDiskFs(program.fw, { trash, ...options });
   const folders: Record<number, string> = { 12: temp, 14: appData, 18: home, 6: home, 7: home };
   program.fw.handle(
     'plugin:path|resolve_directory',
@@ -116,6 +119,7 @@ export function installEngineProgram(options: DiskFsOptions = {}): EngineProgram
     root,
     temp,
     home,
+    trash,
     spawned,
     killed,
     holdSpawns: false,

@@ -1,5 +1,6 @@
 // The four video jobs: their arguments, names, messages and failure texts.
 import { error, info } from '../../common/log';
+import { loggedPath } from '../../common/logPaths';
 import { getTemplate } from '../../common/paths';
 import { sendSignal } from '../../common/signals';
 import { causeText, RunFailure } from '../failure';
@@ -174,7 +175,7 @@ export async function optimizeVideo(
 ): Promise<MediaTransformHandle> {
   try {
     info('Starting video optimization process');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     const job = await ffmpegPreamble(file, {
       tempName: ({ name }) => name,
       template: sameKind(options),
@@ -205,7 +206,7 @@ export async function trimVideo(
 ): Promise<MediaTransformHandle> {
   try {
     info('Starting video trim process');
-    info(`Input file: ${file}`);
+    info(`Input file: ${loggedPath(file)}`);
     const job = await ffmpegPreamble(file, {
       tempName: ({ name }) => name,
       template: sameKind(options),

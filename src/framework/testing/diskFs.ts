@@ -11,6 +11,12 @@ export interface DiskFsOptions {
   readonly existsDelayMs?: number;
   /** A command and path prefix that fail with a text, to inject a failure at one step. */
   readonly failures?: ReadonlyArray<{ cmd: string; prefix: string; text: string }>;
+  /**
+   * The user's trash (a folder with files/ and info/, as the freedesktop trash): a removal to
+   * the trash moves the entry there. Without it, the file system has no trash and such a
+   * removal deletes.
+   */
+  readonly trash?: string;
 }
 
 type Args = Record<string, unknown>;
@@ -60,6 +66,14 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
   handle('remove', async (args) => {
     const [path] = check('remove', args.path);
     const info = await nodeFs.lstat(path);
+    if (opts(args).trash === true && options.trash !== undefined) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      await nodeFs.mkdir(`${options.trash}/info`, { recursive: true });
+      await nodeFs.mkdir(`${options.trash}/files`, { recursive: true });
+      await nodeFs.writeFile(`${options.trash}/info/${name}.trashinfo`, `Path=${path}\n`);
+      await nodeFs.rename(path, `${options.trash}/files/${name}`);
+      return 'trashed';
+    }
     if (info.isDirectory()) {
       await (opts(args).recursive === true
         ? nodeFs.rm(path, { recursive: true })
@@ -67,7 +81,7 @@ export function installDiskFs(fw: FakeBridge, options: DiskFsOptions = {}): void
     } else {
       await nodeFs.unlink(path);
     }
-    return null;
+    return opts(args).trash === true ? 'deleted' : null;
   });
   handle('rename', async (args) => {
     const [from, to] = check('rename', args.oldPath, args.newPath);

@@ -91,9 +91,28 @@ describe('the update button', () => {
     expect(logged.at(-1)?.[1]).toMatch(/^Error updating Vantorel: (offline|bad signature)$/);
   });
 
+  it("says so while another window's installation runs, and renews nothing", async () => {
+    installFakeProgram();
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const updates = service({ installAvailableUpdate: () => Promise.reject('already installing') });
+    expect(await labels('install', updates)).toEqual([
+      'Checking for updates...',
+      'Installing Updates...',
+      'Installing in another window',
+      'Check for Updates',
+    ]);
+    expect(updates.done).toEqual(['check']);
+  });
+
   it('ignores presses while it works', async () => {
     const updates = service();
-    for (const state of ['checking', 'installing', 'relaunching', 'upToDate'] as const) {
+    for (const state of [
+      'checking',
+      'installing',
+      'relaunching',
+      'upToDate',
+      'elsewhere',
+    ] as const) {
       expect(await labels(state, updates)).toEqual([]);
     }
     expect(updates.done).toEqual([]);

@@ -2,6 +2,7 @@
 // relaunch, as a sequence of labelled states.
 import { getErrorMessage } from '../../common/errors';
 import { error, info } from '../../common/log';
+import { updater } from '../../framework';
 
 /** What the About view needs of the page's updater service. */
 export interface UpdateService {
@@ -24,7 +25,8 @@ export type UpdateButtonState =
   | 'installed'
   | 'relaunching'
   | 'upToDate'
-  | 'noServer';
+  | 'noServer'
+  | 'elsewhere';
 
 export const UPDATE_LABELS: Readonly<Record<UpdateButtonState, string>> = {
   check: 'Check for Updates',
@@ -35,6 +37,7 @@ export const UPDATE_LABELS: Readonly<Record<UpdateButtonState, string>> = {
   relaunching: 'Relaunching...',
   upToDate: 'Already up to date!',
   noServer: 'No update server configured',
+  elsewhere: 'Installing in another window',
 };
 
 /** How long "Already up to date!" (or the missing server) stays before the button can check again. */
@@ -89,6 +92,11 @@ export async function pressUpdateButton(
     show('installed');
   } catch (failure) {
     error(`Error updating Vantorel: ${getErrorMessage(failure)}`);
+    // The program installs one update at a time: another window's installation runs.
+    if (updater.isAlreadyInstalling(failure)) {
+      show('elsewhere');
+      await wait(UP_TO_DATE_MS);
+    }
     show('check');
   }
 }

@@ -22,6 +22,9 @@ export interface AboutProps {
   service?: UpdateService;
 }
 
+// Busy states that tell something rather than work at it.
+const QUIET_STATES: ReadonlySet<UpdateButtonState> = new Set(['upToDate', 'noServer', 'elsewhere']);
+
 /** The product, its version, its web site and the update button. */
 export function About({ minimal = true, service = pageUpdater }: AboutProps) {
   const version = useAppVersion();
@@ -61,7 +64,7 @@ export function About({ minimal = true, service = pageUpdater }: AboutProps) {
         <Icon
           name={state === 'upToDate' ? 'check' : 'refresh'}
           size={14}
-          class={cn(busy && state !== 'upToDate' && state !== 'noServer' && 'animate-spin')}
+          class={cn(busy && !QUIET_STATES.has(state) && 'animate-spin')}
         />
         <span>{UPDATE_LABELS[state]}</span>
       </button>

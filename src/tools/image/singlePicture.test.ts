@@ -96,7 +96,7 @@ describe('a Save of Flip and Rotate', () => {
     rotateTool.setOptions({ outputFolder: 'Documents', removeOriginal: true });
     await rotateTool.run();
     expect(logged()).toContain(
-      `Failed to remove original file ${input}: Permission denied (os error 13)`,
+      'Failed to remove original file <file>.png: Permission denied (os error 13)',
     );
     const state = rotateTool.state.get();
     expect(state).toMatchObject({

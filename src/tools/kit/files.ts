@@ -2,6 +2,7 @@
 import { fs } from '../../framework';
 import { getErrorMessage } from '../../common/errors';
 import { error } from '../../common/log';
+import { hideFromLog } from '../../common/logPaths';
 import { nameOf } from '../../common/paths';
 import type { ImageSize } from '../../engine/image';
 
@@ -72,6 +73,7 @@ export const FRESH = {
  */
 export async function statusOf(path: string): Promise<{ size: number } | IntakeNotice> {
   const name = nameOf(path);
+  hideFromLog({ files: [path] });
   try {
     const status = await fs.stat(path);
     if (status.isDirectory) return { text: `${name} is a folder: add the files inside it.` };

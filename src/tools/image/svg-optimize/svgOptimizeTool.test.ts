@@ -40,24 +40,23 @@ describe('SVG Optimize', () => {
     const size = `${Buffer.byteLength(optimized)} bytes`;
     const lines = engine.logged.map(([, message]) => message);
     const temp = lines.find((line) => line.startsWith('Writing optimized SVG to '));
-    expect(temp).toMatch(
-      new RegExp(`^Writing optimized SVG to ${engine.temp}/.+-logo\\.svg\\.\\.\\.$`),
-    );
+    // The log names no file of the user's, nor the temporary copies named after them.
+    expect(temp).toBe('Writing optimized SVG to <file>.svg...');
     expect(lines).toEqual(
       expect.arrayContaining([
         'Optimizing 2 SVGs...',
-        'Optimizing logo.svg...',
-        'Removing original file logo.svg...',
-        'Removed original file logo.svg...',
-        `Optimized logo.svg to ${size}`,
+        'Optimizing <file>.svg...',
+        'Removing original file <file>.svg...',
+        'Removed original file <file>.svg...',
+        `Optimized <file>.svg to ${size}`,
         `Total optimized size: ${size}`,
       ]),
     );
     expect(lines.filter((line) => line.startsWith('Error optimizing svg: '))).toHaveLength(1);
     // The original goes only after its optimized text was written.
     const at = (line: string | undefined) => lines.indexOf(String(line));
-    expect(at('Optimizing logo.svg...')).toBeLessThan(at(temp));
-    expect(at(temp)).toBeLessThan(at('Removing original file logo.svg...'));
+    expect(at('Optimizing <file>.svg...')).toBeLessThan(at(temp));
+    expect(at(temp)).toBeLessThan(at('Removing original file <file>.svg...'));
     expect(svgOptimizeTool.state.get().outputFiles).toEqual([logo]);
   });
 

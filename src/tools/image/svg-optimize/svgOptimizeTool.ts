@@ -23,7 +23,7 @@ async function optimizeOne(
     const text = await readDrawing(file.path);
     info(`Optimizing ${file.name}...`);
     const optimized = new TextEncoder().encode(await optimizeDrawing(text));
-    // With the original replaced in its own folder, the result takes its name in one step.
+    // With the original replaced in its own folder, the result takes its name once it is gone.
     const output = await writeOutput(
       file.path,
       ext,

@@ -20,6 +20,8 @@
 //   the given name
 // - `install` {rid} -> null (after a download): stages the package for the next launch
 // - `download_and_install` {rid, onEvent?} -> null
+// One installation at a time across all windows: `install` or `download_and_install` while
+// another of them runs fails with kAlreadyInstalling.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,7 @@ namespace fw {
 class InstallationSettings;
 
 inline constexpr const char* kNoUpdateEndpoints = "Updater does not have any endpoints set.";
+inline constexpr const char* kAlreadyInstalling = "already installing";
 
 struct UpdaterSettings {
   std::vector<std::string> endpoints;

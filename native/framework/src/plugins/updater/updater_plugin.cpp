@@ -80,6 +80,9 @@ struct UpdaterPlugin::State {
   std::mutex mutex;
   std::uint64_t next_rid = 1;
   std::map<std::uint64_t, Offer> offers;
+  // Every window checks on its own and so holds offers of its own: one installation at a time
+  // is kept here, across them all.
+  bool installing = false;
 
   std::uint64_t keep(Release release) {
     std::lock_guard lock(mutex);
@@ -183,7 +186,9 @@ Result<nlohmann::json> UpdaterPlugin::State::fetch_or_install(const Call& call, 
     if (offer == offers.end()) return fail(fmt::format("no update offer with resource id {}", rid));
     if (offer->second.busy) return fail("this update is being downloaded or installed already");
     if (!download && !offer->second.verified) return fail("the update has not been downloaded");
+    if (install && installing) return fail(std::string(kAlreadyInstalling));
     offer->second.busy = true;
+    if (install) installing = true;
     release = offer->second.release;
     verified = offer->second.verified;
   }
@@ -206,6 +211,7 @@ Result<nlohmann::json> UpdaterPlugin::State::fetch_or_install(const Call& call, 
   });
   {
     std::lock_guard lock(mutex);
+    if (install) installing = false;
     if (auto offer = offers.find(rid); offer != offers.end()) {
       offer->second.busy = false;
       offer->second.verified = verified;
