@@ -144,11 +144,12 @@ describe('Ghostscript', () => {
     const input = join(engine.home, 'doc.pdf');
     writeFileSync(input, '%PDF-1.4 damaged');
     const none = { enabled: false, value: '' };
+    // One run at a time: a second run started early could fail before anything awaits it.
     for (const [work, prefix] of [
-      [compressPdf(input, 'Same folder', true, none), 'PDF compression failed'],
-      [encryptPdf(input, 'Same folder', true, none, 'o', 'u'), 'PDF encryption failed'],
+      [() => compressPdf(input, 'Same folder', true, none), 'PDF compression failed'],
+      [() => encryptPdf(input, 'Same folder', true, none, 'o', 'u'), 'PDF encryption failed'],
     ] as const) {
-      const { sentence, detail } = await failureOf(work);
+      const { sentence, detail } = await failureOf(work());
       expect(sentence).toBe('This file is damaged or is not a PDF.');
       // What Ghostscript said goes with the detail.
       expect(detail).toMatch(
