@@ -231,10 +231,10 @@ describe('Convert Font', () => {
     );
     assert.ok(existsSync(fonts.notes));
     assert.ok(!existsSync(join(profile.home, 'more fonts', 'notes-converted.woff')));
-    assert.match(
-      profile.readLog(),
-      /Error converting notes\.txt: notes\.txt is not in a known format/,
-    );
+    // FontForge's reason is logged, the user's file name is not.
+    const log = profile.readLog();
+    assert.match(log, /Error converting <file>\.txt: <file>\.txt is not in a known format/);
+    assert.ok(!log.includes('notes.txt'), 'the log names the file');
     await shot('font-convert-failed');
   });
 });
