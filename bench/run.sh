@@ -42,6 +42,9 @@ E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench.XXXXXX")"
 export E2E_TMP
 trap 'rm -rf "$E2E_TMP"' EXIT
 export NO_AT_BRIDGE=1
+# Xvfb offers only Mesa's software GL, and WebKit's GPU painting threads crash in it now and
+# then (SkiaGPUWorker in swrast_dri); pages are painted on the CPU, as without any GL at all.
+export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \

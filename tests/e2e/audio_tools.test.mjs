@@ -5,14 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import {
-  copyFileSync,
-  existsSync,
-  mkdirSync,
-  readdirSync,
-  readFileSync,
-  writeFileSync,
-} from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { tempFolder } from './lib/engine_page.mjs';
@@ -21,7 +14,7 @@ import { launchAgain, startWithArguments } from './lib/launch.mjs';
 import { probe, silence, streams, tone, toneWithCover } from './lib/media_fixtures.mjs';
 import { Pointer } from './lib/pointer.mjs';
 import { privateSession } from './lib/private_session.mjs';
-import { processTree } from './lib/processes.mjs';
+import { hold, holding, runsOf } from './lib/processes.mjs';
 import { programPid } from './lib/program_process.mjs';
 import { Profile } from './lib/program.mjs';
 import { saveScreen } from './lib/screens.mjs';
@@ -66,14 +59,8 @@ describe('audio tools', () => {
   let requests = 0;
 
   const file = (name) => join(folder, name);
-  const ffmpegsOfOurs = () =>
-    processTree(programPid(app)).filter((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('ffmpeg');
-      } catch {
-        return false;
-      }
-    });
+  /** The ffmpeg runs of the program (on `path`, when given). */
+  const ffmpegsOfOurs = (path) => runsOf(programPid(app), 'ffmpeg', path);
   const tempLeft = () => readdirSync(tempFolder(profile));
 
   async function request(action, files) {
@@ -92,14 +79,15 @@ describe('audio tools', () => {
     });
   }
 
-  /** The job of `path` is going and has written something. */
+  /** The job of `path` (of any row, without one) is going and has written something. */
   const running = (path) =>
     waitFor(
-      async () => {
-        const row = (await rows(app)).find((listed) => listed.path === path);
-        return row?.progress != null && row.progress !== '0%';
-      },
-      { timeout: 120_000, what: `the job of ${path} to report progress` },
+      async () =>
+        (await rows(app)).some(
+          ({ path: shown, progress }) =>
+            (path === undefined || shown === path) && progress != null && progress !== '0%',
+        ),
+      { timeout: 120_000, what: `the job of ${path ?? 'a row'} to report progress` },
     );
 
   before(async () => {
@@ -187,6 +175,7 @@ describe('audio tools', () => {
     await click(app, '[data-process]');
     // The jobs may take turns for the cores: the second one is stopped while it runs.
     await running(inputs[1]);
+    hold(ffmpegsOfOurs(inputs[1]));
     assert.match(await textOf(app, '[data-process]'), /^Conversion in progress\.\.\. \d+%$/);
     await shot(app, 'audio-convert-running');
     await click(app, '[data-stop]', inputs[1]);
@@ -215,7 +204,9 @@ describe('audio tools', () => {
     await drop(inputs);
     await shot(app, 'audio-optimize-listed');
     await click(app, '[data-process]');
-    await running(inputs[0]);
+    // However fast the machine, no job may end before the Cancel.
+    await running();
+    const release = holding(ffmpegsOfOurs);
     assert.match(await textOf(app, '[data-process]'), /^Optimization in progress\.\.\. \d+%$/);
     await shot(app, 'audio-optimize-running');
     await click(app, '[data-cancel]');
@@ -225,6 +216,7 @@ describe('audio tools', () => {
     });
     assert.equal(await textOf(app, '[data-canceled-box]'), 'Optimization canceledTry again');
     await waitFor(() => ffmpegsOfOurs().length === 0, { what: 'no ffmpeg of ours left' });
+    release();
     assert.deepEqual(
       outputs.filter((output) => existsSync(output)),
       [],

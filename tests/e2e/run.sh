@@ -50,6 +50,9 @@ E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-e2e.XXXXXX")"
 export E2E_TMP
 export VANTOREL_PROGRAM="$program"
 export NO_AT_BRIDGE=1
+# Xvfb offers only Mesa's software GL, and WebKit's GPU painting threads crash in it now and
+# then (SkiaGPUWorker in swrast_dri); pages are painted on the CPU, as without any GL at all.
+export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
 # The program's own bus and display come from the wrappers below, never from the caller.
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 

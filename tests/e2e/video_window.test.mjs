@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { clip, probe, streams } from './lib/media_fixtures.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { choose, click, exists, rows, showTool, textOf, waitForEnd } from './lib/tool_panel.mjs';
+import { hold, holding } from './lib/processes.mjs';
 import { flip, near, probeHeight, startVideoTools } from './lib/video_tools.mjs';
 import { sleep, waitFor } from './lib/wait.mjs';
 
@@ -71,6 +72,7 @@ describe('video tools in the window', () => {
     await click(app, '[data-process]');
     // The jobs take turns for the cores: the second one is stopped once it runs.
     await running(long[1]);
+    hold(ffmpegsOfOurs(long[1]));
     assert.match(await textOf(app, '[data-process]'), /^Conversion in progress\.\.\. \d+%$/);
     await shot(app, 'video-convert-running');
     await click(app, '[data-stop]', long[1]);
@@ -99,7 +101,9 @@ describe('video tools in the window', () => {
     await drop(long);
     await shot(app, 'video-optimize-listed');
     await click(app, '[data-process]');
-    await running(long[0]);
+    // However fast the machine, no job may end before the Cancel.
+    await running();
+    const release = holding(ffmpegsOfOurs);
     assert.match(await textOf(app, '[data-process]'), /^Optimization in progress\.\.\. \d+%$/);
     await shot(app, 'video-optimize-running');
     await click(app, '[data-cancel]');
@@ -109,6 +113,7 @@ describe('video tools in the window', () => {
     });
     assert.equal(await textOf(app, '[data-canceled-box]'), 'Optimization canceledTry again');
     await waitFor(() => ffmpegsOfOurs().length === 0, { what: 'no ffmpeg of ours left' });
+    release();
     assert.deepEqual(
       outputs.filter((output) => existsSync(output)),
       [],
@@ -129,11 +134,13 @@ describe('video tools in the window', () => {
     await drop(long);
     await choose(app, 'Resolution', 'Full HD (1080p)');
     await click(app, '[data-process]');
-    await running(long[0]);
+    await running();
+    let release = holding(ffmpegsOfOurs);
     await click(app, '[data-cancel]');
     await waitFor(() => exists(app, '[data-canceled-box]'), { what: 'the canceled box' });
     assert.equal(await textOf(app, '[data-canceled-box]'), 'Conversion canceledTry again');
     await waitFor(() => ffmpegsOfOurs().length === 0, { what: 'no ffmpeg of ours left' });
+    release();
     assert.deepEqual(tempLeft(), []);
     await shot(app, 'video-convert-canceled');
 
@@ -143,12 +150,14 @@ describe('video tools in the window', () => {
     await drop(long);
     await choose(app, 'Playback speed', '0.25');
     await click(app, '[data-process]');
-    await running(long[0]);
+    await running();
+    release = holding(ffmpegsOfOurs);
     await shot(app, 'video-speed-running');
     await click(app, '[data-cancel]');
     await waitFor(() => exists(app, '[data-canceled-box]'), { what: 'the canceled box' });
     assert.equal(await textOf(app, '[data-canceled-box]'), 'Speed change canceledTry again');
     await waitFor(() => ffmpegsOfOurs().length === 0, { what: 'no ffmpeg of ours left' });
+    release();
     assert.deepEqual(
       readdirSync(folder).filter((name) => name.includes('speed-changed')),
       [],
@@ -169,6 +178,7 @@ describe('video tools in the window', () => {
       timeout: 60_000,
       what: 'the trim to report progress',
     });
+    hold(ffmpegsOfOurs());
     await shot(app, 'video-trim-running');
     await click(app, '[data-cancel]');
     await waitFor(() => exists(app, '[data-canceled-box]'), { what: 'the canceled box' });

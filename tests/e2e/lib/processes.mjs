@@ -69,6 +69,34 @@ function signal(pid, name) {
   }
 }
 
+/** The processes of the tree below `root` that run `program` (a file name), on `path` when given. */
+export const runsOf = (root, program, path) =>
+  treeWhere(root, 'cmdline', (line) => {
+    const args = line.split('\0');
+    return args[0].split('/').pop() === program && (path === undefined || args.includes(path));
+  });
+
+/**
+ * Holds each process of `pids` where it is (SIGSTOP): a job held so cannot end on its own before
+ * the test stops it, however fast the machine is; a kill still ends it.
+ */
+export function hold(pids) {
+  if (pids.length === 0) throw new Error('no process to hold');
+  for (const pid of pids) signal(pid, 'SIGSTOP');
+}
+
+/**
+ * Holds every process `find` answers, now and as more start, until the answered release is
+ * called: the jobs of a run, which may start in any order, all stay going.
+ */
+export function holding(find) {
+  hold(find());
+  const timer = setInterval(() => {
+    for (const pid of find()) signal(pid, 'SIGSTOP');
+  }, 20);
+  return () => clearInterval(timer);
+}
+
 /** Asks every process of `pids` (by id) to stop, then forces the ones still running after a while. */
 export async function killTree(pids, { grace = 5_000 } = {}) {
   for (const pid of [...pids].reverse()) signal(pid, 'SIGTERM');

@@ -10,7 +10,7 @@ import { handOverFolder, menuLink, writeList } from './hand_over.mjs';
 import { launchAgain, startWithArguments } from './launch.mjs';
 import { Pointer } from './pointer.mjs';
 import { privateSession } from './private_session.mjs';
-import { treeWhere } from './processes.mjs';
+import { runsOf } from './processes.mjs';
 import { programPid } from './program_process.mjs';
 import { Profile } from './program.mjs';
 import { click, exists, rows } from './tool_panel.mjs';
@@ -174,8 +174,8 @@ export async function startVideoTools(name, make) {
   await pointer.locate('^Vantorel$');
   let requests = 0;
 
-  const ffmpegsOfOurs = () =>
-    treeWhere(programPid(app), 'cmdline', (line) => line.split('\0')[0].endsWith('ffmpeg'));
+  /** The ffmpeg runs of the program (on `path`, when given). */
+  const ffmpegsOfOurs = (path) => runsOf(programPid(app), 'ffmpeg', path);
   // Thumbnails of listed rows stay until their rows go; nothing else may be left.
   const tempLeft = () => readdirSync(tempFolder(profile)).filter((name) => !name.endsWith('.jpg'));
 
@@ -204,14 +204,15 @@ export async function startVideoTools(name, make) {
       { what: `${paths.length} listed files` },
     );
 
-  /** The job of `path` is going and has written something. */
+  /** The job of `path` (of any row, without one) is going and has written something. */
   const running = (path) =>
     waitFor(
-      async () => {
-        const row = (await rows(app)).find((one) => one.path === path);
-        return row?.progress != null && row.progress !== '0%';
-      },
-      { timeout: 120_000, what: `the job of ${path} to report progress` },
+      async () =>
+        (await rows(app)).some(
+          ({ path: shown, progress }) =>
+            (path === undefined || shown === path) && progress != null && progress !== '0%',
+        ),
+      { timeout: 120_000, what: `the job of ${path ?? 'a row'} to report progress` },
     );
 
   /** Records every percentage the start button and the rows show from now on. */
