@@ -1,7 +1,7 @@
+import { OutputRows } from '../../kit/OutputRows';
 import { Select } from '../../../common/controls';
-import { FolderRow } from '../../kit/FolderRow';
 import { MediaPanel } from '../../kit/MediaPanel';
-import { PreferenceRow, PreferenceSuffix, RemoveOriginalToggle } from '../../kit/Preferences';
+import { PreferenceRow } from '../../kit/Preferences';
 import { useToolState } from '../../kit/toolState';
 import type { ToolPanelProps } from '../../panel';
 import { convertAudioTool } from './convertAudioTool';
@@ -34,17 +34,7 @@ export default function ConvertAudioPanel(props: ToolPanelProps) {
               onchange={(value) => set({ format: String(value) })}
             />
           </PreferenceRow>
-          <FolderRow
-            value={options.outputFolder}
-            onchange={(outputFolder) => set({ outputFolder })}
-          />
-          <RemoveOriginalToggle
-            value={options.removeOriginal}
-            plural={files.length !== 1}
-            outputFolder={options.outputFolder}
-            onchange={(removeOriginal) => set({ removeOriginal })}
-          />
-          <PreferenceSuffix value={options.suffix} onchange={(suffix) => set({ suffix })} />
+          <OutputRows options={options} plural={files.length !== 1} set={set} />
         </>
       }
     />

@@ -1,14 +1,9 @@
+import { OutputRows } from '../../kit/OutputRows';
 import { Select } from '../../../common/controls';
 import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
-import {
-  PreferenceRow,
-  PreferenceSuffix,
-  RemoveOriginalToggle,
-  ScaleSlider,
-} from '../../kit/Preferences';
+import { PreferenceRow, ScaleSlider } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
-import { FolderRow } from '../../kit/FolderRow';
 import { SizeSelect } from './SizeSelect';
 import { isJpeg, SVG_TARGETS } from './svgConvert';
 import { svgConvertTool } from './svgConvertTool';
@@ -59,17 +54,7 @@ export default function SvgConvertPanel(props: ToolPanelProps) {
               <SizeSelect value={options.icoSizes} onchange={(icoSizes) => set({ icoSizes })} />
             </PreferenceRow>
           ) : null}
-          <FolderRow
-            value={options.outputFolder}
-            onchange={(outputFolder) => set({ outputFolder })}
-          />
-          <RemoveOriginalToggle
-            value={options.removeOriginal}
-            plural={files.length !== 1}
-            outputFolder={options.outputFolder}
-            onchange={(removeOriginal) => set({ removeOriginal })}
-          />
-          <PreferenceSuffix value={options.suffix} onchange={(suffix) => set({ suffix })} />
+          <OutputRows options={options} plural={files.length !== 1} set={set} />
         </>
       }
     />

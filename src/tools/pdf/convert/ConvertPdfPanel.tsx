@@ -1,8 +1,8 @@
+import { OutputRows } from '../../kit/OutputRows';
 import { Select } from '../../../common/controls';
 import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
-import { FolderRow } from '../../kit/FolderRow';
-import { PreferenceRow, RemoveOriginalToggle } from '../../kit/Preferences';
+import { PreferenceRow } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
 import { PDF_PANEL, pdfTexts } from '../pdfTexts';
 import { convertPdfTool, FORMAT_CHOICES, type PdfFormat } from './convertPdfTool';
@@ -28,16 +28,7 @@ export default function ConvertPdfPanel(props: ToolPanelProps) {
               onchange={(format) => set({ format: format as PdfFormat | '' })}
             />
           </PreferenceRow>
-          <FolderRow
-            value={options.outputFolder}
-            onchange={(outputFolder) => set({ outputFolder })}
-          />
-          <RemoveOriginalToggle
-            value={options.removeOriginal}
-            plural={files.length !== 1}
-            outputFolder={options.outputFolder}
-            onchange={(removeOriginal) => set({ removeOriginal })}
-          />
+          <OutputRows options={options} plural={files.length !== 1} set={set} />
         </>
       }
     />

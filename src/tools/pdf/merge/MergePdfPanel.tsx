@@ -1,7 +1,7 @@
+import { OutputRows } from '../../kit/OutputRows';
 import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
-import { FolderRow } from '../../kit/FolderRow';
-import { PreferenceRow, RemoveOriginalToggle } from '../../kit/Preferences';
+import { PreferenceRow } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
 import { PDF_PANEL, pdfTexts } from '../pdfTexts';
 import { mergePdfTool } from './mergePdfTool';
@@ -30,16 +30,7 @@ export default function MergePdfPanel(props: ToolPanelProps) {
               data-file-name=""
             />
           </PreferenceRow>
-          <FolderRow
-            value={options.outputFolder}
-            onchange={(outputFolder) => set({ outputFolder })}
-          />
-          <RemoveOriginalToggle
-            value={options.removeOriginal}
-            plural={files.length !== 1}
-            outputFolder={options.outputFolder}
-            onchange={(removeOriginal) => set({ removeOriginal })}
-          />
+          <OutputRows options={options} plural={files.length !== 1} set={set} />
         </>
       }
     />

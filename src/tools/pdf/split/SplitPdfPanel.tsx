@@ -1,7 +1,6 @@
+import { OutputRows } from '../../kit/OutputRows';
 import { useToolState } from '../../kit/toolState';
 import { BatchPanel } from '../../kit/BatchPanel';
-import { FolderRow } from '../../kit/FolderRow';
-import { RemoveOriginalToggle } from '../../kit/Preferences';
 import type { ToolPanelProps } from '../../panel';
 import { PDF_PANEL, pdfTexts } from '../pdfTexts';
 import { splitPdfTool } from './splitPdfTool';
@@ -19,16 +18,7 @@ export default function SplitPdfPanel(props: ToolPanelProps) {
       refusal="PDF is encrypted, cannot split"
       options={
         <>
-          <FolderRow
-            value={options.outputFolder}
-            onchange={(outputFolder) => set({ outputFolder })}
-          />
-          <RemoveOriginalToggle
-            value={options.removeOriginal}
-            plural={files.length !== 1}
-            outputFolder={options.outputFolder}
-            onchange={(removeOriginal) => set({ removeOriginal })}
-          />
+          <OutputRows options={options} plural={files.length !== 1} set={set} />
         </>
       }
     />
