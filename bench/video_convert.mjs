@@ -2,7 +2,8 @@
 // running program, whose Convert Video converts them all to H.264 MP4 by its automatic start.
 // Beside it, in the same run, the same ffmpeg commands over the same files by hand, as many at
 // once as the program's queue lets ffmpeg run (each run takes a third of the cores). While the
-// tool window works: its longest gap between two frames. Goals are printed, never asserted.
+// tool window works: its longest gap between two frames, apart for taking the hand-over in and
+// for the run. Goals are printed, never asserted.
 // Usage: node bench/video_convert.mjs PROGRAM [CLIPS]   (CLIPS also from BENCH_CLIPS, 8 by
 // default; BENCH_VIDEO_MINUTES caps the tool window's run, 20 by default; needs an X server and
 // a bus)
@@ -110,10 +111,17 @@ try {
 
   await app.execute(
     'app',
-    `window.__frames = { last: performance.now(), worst: 0, running: true };
+    `window.__frames = { last: performance.now(), before: 0, during: 0, running: true };
+     // Until a row reports progress the window takes the hand-over in (the panel, the rows and
+     // their thumbnails); from then on the jobs run.
+     const going = () =>
+       [...document.querySelectorAll('[data-row-progress]')].some((row) => row.textContent !== '0%');
      const tick = (now) => {
        const frames = window.__frames;
-       frames.worst = Math.max(frames.worst, now - frames.last);
+       frames.started ??= going() ? now : undefined;
+       const gap = now - frames.last;
+       if (frames.started === undefined) frames.before = Math.max(frames.before, gap);
+       else frames.during = Math.max(frames.during, gap);
        frames.last = now;
        if (frames.running) requestAnimationFrame(tick);
      };
@@ -133,9 +141,9 @@ try {
   const tool = (performance.now() - started) / 1000;
   const made = written().length;
   console.log(`  the tool window: ${made} of ${outputs.length} outputs in ${fixed(tool, 2)} s`);
-  const worstFrameMs = await app.execute(
+  const frames = await app.execute(
     'app',
-    'window.__frames.running = false; return window.__frames.worst;',
+    'window.__frames.running = false; return window.__frames;',
   );
 
   const ratio = tool / byHand;
@@ -144,11 +152,13 @@ try {
   console.log(`  the tool window (hand-over to last):  ${fixed(tool, 2)} s, ${made} outputs`);
   console.log(`  ratio tool window / by hand:          ${fixed(ratio, 2)}   (goal <= 1.05)`);
   console.log(
-    `  tool window's longest frame gap:      ${fixed(worstFrameMs)} ms   (goal <= 100 ms)`,
+    `  tool window's longest frame gap, run: ${fixed(frames.during)} ms   (goal <= 100 ms)`,
   );
+  console.log(`    before, taking the hand-over in:    ${fixed(frames.before)} ms`);
   console.log(
     `RESULT video_clips=${inputs.length} tool_s=${fixed(tool, 2)} by_hand_s=${fixed(byHand, 2)} ` +
-      `ratio=${fixed(ratio, 2)} outputs=${made} worst_frame_gap_ms=${fixed(worstFrameMs)} cap=${cap}`,
+      `ratio=${fixed(ratio, 2)} outputs=${made} run_frame_gap_ms=${fixed(frames.during)} ` +
+      `hand_over_frame_gap_ms=${fixed(frames.before)} cap=${cap}`,
   );
 } finally {
   await app?.stop();
