@@ -42,8 +42,19 @@ export function probe(path, stream = 'v:0') {
   };
 }
 
-/** A clip of `seconds` with a test picture and a tone, encoded by ffmpeg. */
-export function clip(path, seconds, { size = '320x240', rate = 25 } = {}) {
+const H264 = ['-c:v', 'libx264', '-pix_fmt', 'yuv420p'];
+
+/**
+ * A clip of `seconds` with a test picture of `size` at `rate` and a tone, encoded by ffmpeg:
+ * H.264 4:2:0 and AAC unless `video` and `audio` give other encoders' arguments; `sound: false`
+ * leaves the tone out.
+ */
+export function clip(
+  path,
+  seconds,
+  { size = '320x240', rate = 25, sound = true, video = H264, audio = ['-c:a', 'aac'] } = {},
+) {
+  const tone = sound ? ['-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`] : [];
   run('/usr/bin/ffmpeg', [
     '-v',
     'error',
@@ -52,17 +63,9 @@ export function clip(path, seconds, { size = '320x240', rate = 25 } = {}) {
     'lavfi',
     '-i',
     `testsrc=size=${size}:rate=${rate}:duration=${seconds}`,
-    '-f',
-    'lavfi',
-    '-i',
-    `sine=frequency=440:duration=${seconds}`,
-    '-c:v',
-    'libx264',
-    '-pix_fmt',
-    'yuv420p',
-    '-c:a',
-    'aac',
-    '-shortest',
+    ...tone,
+    ...video,
+    ...(sound ? [...audio, '-shortest'] : []),
     path,
   ]);
 }

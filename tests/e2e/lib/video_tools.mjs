@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { tempFolder } from './engine_page.mjs';
+import { clip } from './media_fixtures.mjs';
 import { handOverFolder, menuLink, writeList } from './hand_over.mjs';
 import { launchAgain, startWithArguments } from './launch.mjs';
 import { Pointer } from './pointer.mjs';
@@ -16,85 +17,24 @@ import { Profile } from './program.mjs';
 import { click, exists, rows } from './tool_panel.mjs';
 import { waitFor } from './wait.mjs';
 
-const ffmpeg = (args) => execFileSync('/usr/bin/ffmpeg', ['-v', 'error', '-y', ...args]);
-
 /** A clip of the test picture alone, without a sound track. */
-export const silentClip = (path, seconds) =>
-  ffmpeg([
-    '-f',
-    'lavfi',
-    '-i',
-    `testsrc=size=320x240:rate=25:duration=${seconds}`,
-    '-c:v',
-    'libx264',
-    '-pix_fmt',
-    'yuv420p',
-    path,
-  ]);
+export const silentClip = (path, seconds) => clip(path, seconds, { sound: false });
 
 /** 321x241: no 4:2:0 encoder takes an odd size, so this one keeps every chroma sample. */
 export const oddClip = (path, seconds) =>
-  ffmpeg([
-    '-f',
-    'lavfi',
-    '-i',
-    `testsrc=size=321x241:rate=25:duration=${seconds}`,
-    '-f',
-    'lavfi',
-    '-i',
-    `sine=frequency=440:duration=${seconds}`,
-    '-c:v',
-    'libx264',
-    '-pix_fmt',
-    'yuv444p',
-    '-c:a',
-    'aac',
-    '-shortest',
-    path,
-  ]);
+  clip(path, seconds, { size: '321x241', video: ['-c:v', 'libx264', '-pix_fmt', 'yuv444p'] });
 
 export const webmClip = (path, seconds) =>
-  ffmpeg([
-    '-f',
-    'lavfi',
-    '-i',
-    `testsrc=size=160x120:rate=15:duration=${seconds}`,
-    '-f',
-    'lavfi',
-    '-i',
-    `sine=frequency=440:duration=${seconds}`,
-    '-c:v',
-    'libvpx-vp9',
-    '-deadline',
-    'realtime',
-    '-c:a',
-    'libopus',
-    '-shortest',
-    path,
-  ]);
+  clip(path, seconds, {
+    size: '160x120',
+    rate: 15,
+    video: ['-c:v', 'libvpx-vp9', '-deadline', 'realtime'],
+    audio: ['-c:a', 'libopus'],
+  });
 
 /** A clip with a key frame every second, where a cut that copies the streams can start. */
 export const sceneClip = (path, seconds) =>
-  ffmpeg([
-    '-f',
-    'lavfi',
-    '-i',
-    `testsrc=size=320x240:rate=25:duration=${seconds}`,
-    '-f',
-    'lavfi',
-    '-i',
-    `sine=frequency=440:duration=${seconds}`,
-    '-c:v',
-    'libx264',
-    '-g',
-    '25',
-    '-pix_fmt',
-    'yuv420p',
-    '-c:a',
-    'aac',
-    '-shortest',
-    path,
-  ]);
+  clip(path, seconds, { video: ['-c:v', 'libx264', '-g', '25', '-pix_fmt', 'yuv420p'] });
 
 /** Seconds of the stream `stream` of `path`, as ffprobe reads them. */
 export const streamSeconds = (path, stream) =>
