@@ -35,7 +35,10 @@ const calls = Number(params.get('calls'));
 const handler = window.webkit.messageHandlers.echo;
 const token = '0123456789abcdef0123456789abcdef';
 const call = async () => {
-  const reply = await handler.postMessage({ token, cmd: 'get_system_architecture', args: {} });
+  const text = await handler.postMessage(
+    JSON.stringify({ token, cmd: 'get_system_architecture', args: {} }),
+  );
+  const reply = JSON.parse(text);
   if (!reply || reply.ok !== 'x86_64') throw new Error('unexpected answer ' + JSON.stringify(reply));
   return reply.ok;
 };
@@ -105,9 +108,9 @@ gboolean on_echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
     std::fprintf(state->times, "%" G_GINT64_FORMAT "\n", g_get_monotonic_time());
     std::fflush(state->times);
   }
-  // Read the message as the program reads its bridge's, and answer from JSON as it does.
-  fw::GCharPtr text(jsc_value_to_json(message, 0));
-  auto answer = fw::adopt(jsc_value_new_from_json(jsc_value_get_context(message), kEchoAnswer));
+  // Read the message as the program reads its bridge's, and answer with JSON text as it does.
+  fw::GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+  auto answer = fw::adopt(jsc_value_new_string(jsc_value_get_context(message), kEchoAnswer));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
 }

@@ -515,7 +515,8 @@ void App::handle_message(Window& window, JSCValue* message, WebKitScriptMessageR
   record_call_time();
 #endif
   try {
-    GCharPtr text(jsc_value_to_json(message, 0));
+    // The bridge sends its call as JSON text; anything else is no call of ours.
+    GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
     auto body = text ? nlohmann::json::parse(text.get(), nullptr, false) : nlohmann::json();
     std::string command = body.is_object() && body.contains("cmd") && body["cmd"].is_string()
                               ? body["cmd"].get<std::string>()

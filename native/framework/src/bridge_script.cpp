@@ -31,12 +31,17 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const invoke = (cmd, args) => {
     let sent;
     try {
-      sent = handler.postMessage({ token, cmd: String(cmd), args: args === undefined ? {} : args });
+      // JSON text both ways: the program reads and answers text and never builds JavaScript
+      // values of its own.
+      sent = handler.postMessage(
+        JSON.stringify({ token, cmd: String(cmd), args: args === undefined ? {} : args }),
+      );
     } catch (e) {
       return Promise.reject(String((e && e.message) || e));
     }
     return sent.then(
-      (reply) => {
+      (text) => {
+        const reply = JSON.parse(text);
         if (reply && Object.prototype.hasOwnProperty.call(reply, "err")) throw String(reply.err);
         return reply ? reply.ok : null;
       },

@@ -27,7 +27,8 @@ void WebKitReplier::send(const nlohmann::json& envelope) {
   answered_ = true;
   // Invalid UTF-8 in a result (a tool's raw output) is replaced instead of throwing.
   const auto text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  auto value = adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
+  // Text, which the bridge parses in the page: no JavaScript objects are built here.
+  auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
   webkit_script_message_reply_return_value(reply_, value.get());
 }
 

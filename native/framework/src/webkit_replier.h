@@ -8,8 +8,9 @@
 
 namespace fw {
 
-// Answers one page call. Every answer is an envelope {"ok": value} or {"err": text} that the
-// page half unwraps, so a rejection reaches the page as the plain text, never an Error object.
+// Answers one page call. Every answer is the JSON text of an envelope {"ok": value} or
+// {"err": text} that the page half parses and unwraps, so a rejection reaches the page as the
+// plain text, never an Error object.
 class WebKitReplier : public Replier {
  public:
   WebKitReplier(WebKitScriptMessageReply* reply, JSCContext* context, std::string command);
