@@ -5,18 +5,11 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { copyFileSync, existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { tempFolder } from './lib/engine_page.mjs';
-import { handOverFolder, menuLink, writeList } from './lib/hand_over.mjs';
-import { launchAgain, startWithArguments } from './lib/launch.mjs';
 import { probe, silence, streams, tone, toneWithCover } from './lib/media_fixtures.mjs';
-import { Pointer } from './lib/pointer.mjs';
-import { privateSession } from './lib/private_session.mjs';
-import { hold, holding, runsOf } from './lib/processes.mjs';
-import { programPid } from './lib/program_process.mjs';
-import { Profile } from './lib/program.mjs';
+import { startMediaTools } from './lib/media_tools.mjs';
+import { hold, holding } from './lib/processes.mjs';
 import { saveScreen } from './lib/screens.mjs';
 import { click, exists, rows, showTool, textOf, waitForEnd } from './lib/tool_panel.mjs';
 import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
@@ -24,8 +17,8 @@ import { sleep, waitFor, waitForFiles } from './lib/wait.mjs';
 const shot = (app, name) => saveScreen(app, 'app', name);
 
 /** A twenty-minute tone, made once and copied: long enough to be stopped while it converts. */
-function longTones(folder, names) {
-  const first = join(folder, names[0]);
+function longTones(file, names) {
+  const first = file(names[0]);
   // Mono Vorbis at its lowest quality keeps the file small and quick to make.
   execFileSync('/usr/bin/ffmpeg', [
     '-v',
@@ -43,80 +36,35 @@ function longTones(folder, names) {
     '0',
     first,
   ]);
-  for (const name of names.slice(1)) copyFileSync(first, join(folder, name));
-  return names.map((name) => join(folder, name));
+  for (const name of names.slice(1)) copyFileSync(first, file(name));
+  return names.map(file);
 }
 
 describe('audio tools', () => {
-  const profile = new Profile('audio-tools');
-  let session;
+  let tools;
   let app;
-  let env;
-  let lists;
+  let file;
   let folder;
-  let pointer;
   let long;
-  let requests = 0;
-
-  const file = (name) => join(folder, name);
-  /** The ffmpeg runs of the program (on `path`, when given). */
-  const ffmpegsOfOurs = (path) => runsOf(programPid(app), 'ffmpeg', path);
-  const tempLeft = () => readdirSync(tempFolder(profile));
-
-  async function request(action, files) {
-    requests += 1;
-    const list = writeList(lists, `request-${requests}`, files);
-    const launch = await launchAgain(profile, [menuLink(action, list)], { env });
-    assert.equal(launch.code, 0, launch.output);
-  }
-
-  async function drop(paths) {
-    if (await exists(app, '[data-reset]')) await click(app, '[data-reset]');
-    await waitFor(() => exists(app, '[data-dropzone]'), { what: 'the empty tool' });
-    await pointer.dropFiles(paths, '[data-dropzone]');
-    await waitFor(async () => (await rows(app)).length === paths.length, {
-      what: 'the dropped files listed',
-    });
-  }
-
-  /** The job of `path` (of any row, without one) is going and has written something. */
-  const running = (path) =>
-    waitFor(
-      async () =>
-        (await rows(app)).some(
-          ({ path: shown, progress }) =>
-            (path === undefined || shown === path) && progress != null && progress !== '0%',
-        ),
-      { timeout: 120_000, what: `the job of ${path ?? 'a row'} to report progress` },
-    );
+  let request;
+  let drop;
+  let running;
+  let ffmpegsOfOurs;
+  let tempLeft;
 
   before(async () => {
-    profile.writeData({ name: 'Ada', settings: { enableHotkey: false, enableAutoStart: true } });
-    lists = handOverFolder(profile);
-    folder = join(profile.home, 'Music');
-    mkdirSync(folder, { recursive: true });
-    tone(file('song.wav'), 3);
-    tone(file('song.ogg'), 3);
-    toneWithCover(file('cover.mp3'), 3);
-    silence(file('silent.wav'), 3);
-    tone(file('voice.m4a'), 1);
-    writeFileSync(file('broken.mp3'), 'not a sound at all');
-    long = longTones(folder, ['long 1.ogg', 'long 2.ogg', 'long 3.ogg']);
-    session = await privateSession();
-    env = { ...session.env, FW_SINGLE_INSTANCE: '1' };
-    app = await startWithArguments(profile, [], { env });
-    await waitFor(async () => [...(await app.windows()).values()].includes('app'), {
-      what: 'the tool window',
+    tools = await startMediaTools('audio-tools', 'Music', (file) => {
+      tone(file('song.wav'), 3);
+      tone(file('song.ogg'), 3);
+      toneWithCover(file('cover.mp3'), 3);
+      silence(file('silent.wav'), 3);
+      tone(file('voice.m4a'), 1);
+      writeFileSync(file('broken.mp3'), 'not a sound at all');
+      long = longTones(file, ['long 1.ogg', 'long 2.ogg', 'long 3.ogg']);
     });
-    await app.waitUntilReady('app');
-    pointer = new Pointer(app, session.env);
-    await pointer.locate('^Vantorel$');
+    ({ app, file, folder, request, drop, running, ffmpegsOfOurs, tempLeft } = tools);
   });
-  after(async () => {
-    await app?.stop();
-    await session?.stop();
-    profile.remove();
-  });
+  after(() => tools?.stop());
 
   test('Convert Audio from the file manager: a song with a cover becomes M4A and OGG without a picture', async () => {
     const inputs = ['song.wav', 'cover.mp3', 'silent.wav'].map(file);
