@@ -87,7 +87,7 @@ export function hold(pids) {
 
 /**
  * Holds every process `find` answers, now and as more start, until the answered release is
- * called: the jobs of a run, which may start in any order, all stay going.
+ * called: no job of a run, whichever order they start in, ends on its own meanwhile.
  */
 export function holding(find) {
   hold(find());
