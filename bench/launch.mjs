@@ -104,3 +104,12 @@ export function percentile(values, p) {
 }
 
 export const fixed = (value, digits = 1) => Number(value).toFixed(digits);
+
+/**
+ * For benchmarks that run tools beside a working window: a desktop's GPU composites the page's
+ * layers, while under Xvfb WebKit's compositor runs in Mesa's llvmpipe and takes more than a core
+ * from the tools measured whenever rows animate. Pages are then painted without it.
+ */
+export function withoutSoftwareCompositor() {
+  process.env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+}

@@ -13,13 +13,14 @@ import { photoPdf } from '../tests/e2e/lib/pdf_fixtures.mjs';
 import { magick } from '../tests/e2e/lib/media_fixtures.mjs';
 import { pageOf } from '../tests/e2e/lib/page_input.mjs';
 import { waitFor } from '../tests/e2e/lib/wait.mjs';
-import { fixed, stopLeftovers } from './launch.mjs';
+import { fixed, stopLeftovers, withoutSoftwareCompositor } from './launch.mjs';
 
 const [program, countText = '50'] = process.argv.slice(2);
 const count = Number(countText);
 // The program's tool queue gives Ghostscript one of about one slot per processor.
 const cap = availableParallelism();
 process.env.VANTOREL_PROGRAM = program;
+withoutSoftwareCompositor();
 
 // The arguments the engine gives Ghostscript, with the -dSAFER its rule puts first.
 const GS_ARGS = [

@@ -45,13 +45,10 @@ export NO_AT_BRIDGE=1
 # Xvfb offers only Mesa's software GL, and WebKit's GPU painting threads crash in it now and
 # then (SkiaGPUWorker in swrast_dri); pages are painted on the CPU, as without any GL at all.
 export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
-# A desktop's GPU composites the page's layers; under Xvfb WebKit's compositor would run in
-# Mesa's llvmpipe and take more than a core from the tools measured while rows animate.
-export WEBKIT_DISABLE_COMPOSITING_MODE=1
 unset DBUS_SESSION_BUS_ADDRESS WEBKIT_INSPECTOR_SERVER
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
-  "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1), pages painted on the CPU without compositing"
+  "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1), pages painted on the CPU"
 
 # The benchmarks write to a file that is followed until they are done, never into a pipe: a
 # process started detached by a program under test (the file-manager host) may hold its output

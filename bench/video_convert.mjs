@@ -18,7 +18,7 @@ import { launchAgain, startWithArguments } from '../tests/e2e/lib/launch.mjs';
 import { startBus } from '../tests/e2e/lib/private_session.mjs';
 import { Profile } from '../tests/e2e/lib/program.mjs';
 import { sleep, waitFor } from '../tests/e2e/lib/wait.mjs';
-import { fixed, stopLeftovers } from './launch.mjs';
+import { fixed, stopLeftovers, withoutSoftwareCompositor } from './launch.mjs';
 
 const [program, clipsText = process.env.BENCH_CLIPS ?? '8'] = process.argv.slice(2);
 const clips = Number(clipsText);
@@ -27,6 +27,7 @@ const cores = availableParallelism();
 // The program's queue: an ffmpeg run holds a third of the cores (rounded up).
 const cap = Math.max(1, Math.floor(cores / Math.max(1, Math.ceil(cores / 3))));
 process.env.VANTOREL_PROGRAM = program;
+withoutSoftwareCompositor();
 
 const FFMPEG = '/usr/bin/ffmpeg';
 const quote = (text) => `'${text.replaceAll("'", "'\\''")}'`;
